@@ -1,0 +1,106 @@
+#include "platform/assets/AssetDatabase.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/assets/JsonFieldReader.h"
+#include "platform/log/Log.h"
+
+namespace Platform {
+namespace fs = std::filesystem;
+namespace {
+std::string& RootStorage() {
+    static std::string root;
+    return root;
+}
+std::string FindRoot() {
+    if (const char* env = std::getenv("VANTREL_ASSETS"); env && *env) return env;
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        for (fs::path dir = exe.parent_path(); !dir.empty() && dir != dir.root_path(); dir = dir.parent_path())
+            if (fs::is_directory(dir / "assets", ec)) return (dir / "assets").string();
+    }
+    return "assets";
+}
+}  // namespace
+
+const std::string& AssetDatabase::Root() {
+    auto& root = RootStorage();
+    if (root.empty()) root = FindRoot();
+    return root;
+}
+
+void AssetDatabase::SetRoot(std::string root) { RootStorage() = std::move(root); }
+
+std::string AssetDatabase::FullPath(std::string_view relativePath) {
+    return (fs::path(Root()) / fs::path(relativePath)).string();
+}
+
+bool AssetDatabase::Exists(std::string_view relativePath) {
+    std::error_code ec;
+    return fs::exists(FullPath(relativePath), ec);
+}
+
+std::optional<std::string> AssetDatabase::ReadText(std::string_view relativePath) {
+    // Asset paths are data: refuse anything that climbs out of the assets folder.
+    fs::path rel(relativePath);
+    for (auto& part : rel)
+        if (part == "..") {
+            Log::Error("asset path '" + std::string(relativePath) + "' leaves the assets folder");
+            return std::nullopt;
+        }
+    if (rel.is_absolute()) {
+        Log::Error("asset path '" + std::string(relativePath) + "' must be relative to the assets folder");
+        return std::nullopt;
+    }
+    std::ifstream in(FullPath(relativePath), std::ios::binary);
+    if (!in) {
+        Log::Error("cannot read asset '" + std::string(relativePath) + "'");
+        return std::nullopt;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::optional<Json> AssetDatabase::ReadJsonFile(std::string_view relativePath) {
+    auto text = ReadText(relativePath);
+    if (!text) return std::nullopt;
+    Json j = Json::parse(*text, nullptr, false);
+    if (j.is_discarded()) {
+        Log::Error("asset '" + std::string(relativePath) + "' is not valid JSON");
+        return std::nullopt;
+    }
+    return j;
+}
+
+bool AssetDatabase::FillFromJson(DataAsset& asset, const Json& json, const std::string& fileForErrors) {
+    if (!json.is_object()) {
+        Log::Error("asset '" + fileForErrors + "' must hold a JSON object");
+        return false;
+    }
+    JsonFieldReader reader(json, "asset '" + fileForErrors + "'");
+    asset.Reflect(reader);
+    asset.OnLoaded();
+    // A wrong field keeps its default; the asset is still usable.
+    return true;
+}
+
+bool AssetDatabase::Fill(DataAsset& asset, const std::string& relativePath) {
+    asset.SetAssetPath(relativePath);
+    auto json = ReadJsonFile(relativePath);
+    if (!json) return false;
+    return FillFromJson(asset, *json, relativePath);
+}
+
+void AssetDatabase::ClearCache() { Cache().clear(); }
+
+std::map<std::pair<std::type_index, std::string>, std::shared_ptr<DataAsset>>& AssetDatabase::Cache() {
+    static std::map<std::pair<std::type_index, std::string>, std::shared_ptr<DataAsset>> cache;
+    return cache;
+}
+
+}  // namespace Platform

@@ -1,0 +1,86 @@
+#include "platform/assets/JsonFieldReader.h"
+
+#include "platform/log/Log.h"
+
+namespace Platform {
+
+JsonFieldReader::JsonFieldReader(const Json& object, std::string where, Resolver resolver)
+    : _json(object), _where(std::move(where)), _resolver(std::move(resolver)) {}
+
+void JsonFieldReader::Fail(const char* field, const std::string& message) {
+    _ok = false;
+    Log::Error(_where + ", field '" + field + "': " + message);
+}
+
+void JsonFieldReader::Value(const char* name, const ValueSlot& slot) {
+    auto it = _json.find(name);
+    if (it == _json.end()) return;
+    std::string error;
+    if (!slot.read(*it, slot.field, error)) Fail(name, error);
+}
+
+Object* JsonFieldReader::Resolve(const char* field, const Json& value) {
+    if (value.is_null()) return nullptr;
+    if (!value.is_string()) {
+        Fail(field, "expected a path to an object");
+        return nullptr;
+    }
+    if (!_resolver) {
+        Fail(field, "references cannot be resolved here");
+        return nullptr;
+    }
+    Object* target = _resolver(value.get<std::string>());
+    if (!target) Fail(field, "no object at path '" + value.get<std::string>() + "'");
+    return target;
+}
+
+void JsonFieldReader::Reference(const char* name, const RefSlot& slot) {
+    auto it = _json.find(name);
+    if (it == _json.end()) return;
+    Object* target = Resolve(name, *it);
+    if (target && !slot.set(slot.field, target))
+        Fail(name, "the object at '" + it->get<std::string>() + "' has no component of the field's type");
+}
+
+void JsonFieldReader::ReferenceList(const char* name, const RefListSlot& slot) {
+    auto it = _json.find(name);
+    if (it == _json.end()) return;
+    if (!it->is_array()) return Fail(name, "expected a list of paths");
+    slot.resize(slot.field, it->size());
+    for (size_t i = 0; i < it->size(); ++i) {
+        Object* target = Resolve(name, (*it)[i]);
+        if (target && !slot.set(slot.field, i, target))
+            Fail(name, "item " + std::to_string(i) + " has no component of the field's type");
+    }
+}
+
+void JsonFieldReader::AssetField(const char* name, const AssetSlot& slot) {
+    auto it = _json.find(name);
+    if (it == _json.end()) return;
+    if (slot.isList) {
+        if (!it->is_array()) return Fail(name, "expected a list of asset paths");
+        slot.clear();
+        for (auto& item : *it) {
+            if (!item.is_string()) {
+                Fail(name, "expected an asset path");
+                continue;
+            }
+            if (!slot.load(item.get<std::string>())) Fail(name, "cannot load asset '" + item.get<std::string>() + "'");
+        }
+        return;
+    }
+    if (it->is_null()) return slot.clear();
+    if (!it->is_string()) return Fail(name, "expected an asset path");
+    if (!slot.load(it->get<std::string>())) Fail(name, "cannot load asset '" + it->get<std::string>() + "'");
+}
+
+void JsonFieldWriter::AssetField(const char* name, const AssetSlot& slot) {
+    auto paths = slot.paths();
+    if (slot.isList) {
+        Result[name] = paths;
+    } else {
+        Result[name] = paths.empty() ? Json() : Json(paths.front());
+    }
+}
+
+}  // namespace Platform

@@ -1,0 +1,45 @@
+// Fills reflected fields (of a component or a data asset) from one JSON object. References are
+// resolved through a callback, since only the caller knows what a path in its file means.
+#pragma once
+#include <functional>
+#include <string>
+
+#include "platform/scene/Reflect.h"
+
+namespace Platform {
+
+class JsonFieldReader final : public Reflector {
+public:
+    using Resolver = std::function<Object*(const std::string& path)>;
+    // where: the prefix of every error line, e.g. "file 'templates/block.json', object 'Block/Visual'".
+    JsonFieldReader(const Json& object, std::string where, Resolver resolver = {});
+
+    bool Ok() const { return _ok; }
+
+protected:
+    void Value(const char* name, const ValueSlot& slot) override;
+    void Reference(const char* name, const RefSlot& slot) override;
+    void ReferenceList(const char* name, const RefListSlot& slot) override;
+    void AssetField(const char* name, const AssetSlot& slot) override;
+
+private:
+    void Fail(const char* field, const std::string& message);
+    Object* Resolve(const char* field, const Json& value);
+
+    const Json& _json;
+    std::string _where;
+    Resolver _resolver;
+    bool _ok = true;
+};
+
+// Writes reflected values back to JSON (the inspector and tests); references as nothing but null/true.
+class JsonFieldWriter final : public Reflector {
+public:
+    Json Result;
+
+protected:
+    void Value(const char* name, const ValueSlot& slot) override { Result[name] = slot.write(slot.field); }
+    void AssetField(const char* name, const AssetSlot& slot) override;
+};
+
+}  // namespace Platform

@@ -1,0 +1,40 @@
+// Asset fields of reflected types: bound to the asset database here so Reflect.h stays small.
+#pragma once
+#include "platform/assets/AssetDatabase.h"
+
+namespace Platform {
+
+template <class T>
+AssetSlot MakeAssetSlot(std::shared_ptr<T>& field) {
+    return AssetSlot{[&field](const std::string& path) {
+                         if (path.empty()) return field = nullptr, true;
+                         auto asset = AssetDatabase::Load<T>(path);
+                         if (!asset) return false;
+                         field = std::move(asset);
+                         return true;
+                     },
+                     [&field]() {
+                         std::vector<std::string> out;
+                         if (field) out.push_back(field->AssetPath());
+                         return out;
+                     },
+                     [&field]() { field = nullptr; }, false};
+}
+
+template <class T>
+AssetSlot MakeAssetListSlot(std::vector<std::shared_ptr<T>>& field) {
+    return AssetSlot{[&field](const std::string& path) {
+                         auto asset = AssetDatabase::Load<T>(path);
+                         if (!asset) return false;
+                         field.push_back(std::move(asset));
+                         return true;
+                     },
+                     [&field]() {
+                         std::vector<std::string> out;
+                         for (auto& a : field) out.push_back(a ? a->AssetPath() : std::string());
+                         return out;
+                     },
+                     [&field]() { field.clear(); }, true};
+}
+
+}  // namespace Platform

@@ -1,0 +1,73 @@
+// The base of every behaviour attached to a scene object. It owns the lifecycle flags and the hooks the
+// frame loop calls; it does not own its object (the object owns it) and it holds no other state.
+#pragma once
+#include <string>
+
+#include "platform/scene/Object.h"
+#include "platform/scene/Ref.h"
+
+namespace Platform {
+
+class SceneObject;
+class Transform;
+class Reflector;
+class Collider;
+struct Collision;
+
+class Component : public Object {
+public:
+    Component() = default;
+    // A copy starts a fresh life: not attached, not created, not started.
+    Component(const Component& other) : Object(other), _enabled(other._enabled) {}
+    ~Component() override = default;
+
+    SceneObject& GetObject() const { return *_object; }
+    SceneObject* ObjectPtr() const { return _object; }
+    Transform& GetTransform() const;
+
+    // The component's own switch; it runs only while enabled and its object is active in the hierarchy.
+    bool Enabled() const { return _enabled; }
+    void SetEnabled(bool enabled);
+    bool IsActiveAndEnabled() const;
+
+    bool IsCreated() const { return _created; }
+    bool IsStarted() const { return _started; }
+    bool IsDestroyed() const { return _destroyed; }
+    bool IsMarkedForDestruction() const { return _markedForDestruction; }
+
+    // The type name under which the component registry knows this component ("" if unregistered).
+    const std::string& TypeName() const;
+
+    // Declares the fields that data files fill, clones remap and the container injects.
+    virtual void Reflect(Reflector&) {}
+
+    // Hooks called by the frame loop. Creation runs once, when the component first is on an active
+    // object in a scene; start runs before its first per-frame hook.
+    virtual void OnCreate() {}
+    virtual void OnStart() {}
+    virtual void OnEnable() {}
+    virtual void OnDisable() {}
+    virtual void OnFrame() {}
+    virtual void OnFixedStep() {}
+    virtual void OnAfterFrame() {}
+    virtual void OnDestroy() {}
+    virtual void OnTriggerEnter(Collider&) {}
+    virtual void OnTriggerExit(Collider&) {}
+    virtual void OnCollisionEnter(const Collision&) {}
+    virtual void OnCollisionExit(const Collision&) {}
+
+private:
+    friend class SceneObject;
+    friend class Scene;
+
+    SceneObject* _object = nullptr;
+    bool _enabled = true;
+    bool _created = false;
+    bool _started = false;
+    bool _enabledNotified = false;
+    bool _destroyed = false;
+    bool _markedForDestruction = false;
+    bool _inUpdateList = false;
+};
+
+}  // namespace Platform

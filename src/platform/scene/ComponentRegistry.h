@@ -1,0 +1,51 @@
+// Component types by name: how data files and clones create them. Each type registers once with
+// PLATFORM_COMPONENT(Type) in its .cpp; the registry owns nothing but the factories.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <vector>
+
+#include "platform/scene/Component.h"
+
+namespace Platform {
+
+class ComponentRegistry {
+public:
+    struct Entry {
+        std::string name;
+        std::type_index type;
+        std::function<std::shared_ptr<Component>()> create;
+        std::function<std::shared_ptr<Component>(const Component&)> clone;
+    };
+
+    template <class T>
+    static bool Register(const char* name) {
+        static_assert(std::is_base_of_v<Component, T>);
+        Entry e{name, typeid(T), [] { return std::make_shared<T>(); }, nullptr};
+        if constexpr (std::is_copy_constructible_v<T>) {
+            e.clone = [](const Component& c) { return std::make_shared<T>(static_cast<const T&>(c)); };
+        }
+        Add(std::move(e));
+        return true;
+    }
+
+    static const Entry* Find(std::string_view name);
+    static const Entry* Find(std::type_index type);
+    static std::vector<std::string> Names();
+
+private:
+    static void Add(Entry entry);
+};
+
+}  // namespace Platform
+
+#define PLATFORM_CONCAT_INNER(a, b) a##b
+#define PLATFORM_CONCAT(a, b) PLATFORM_CONCAT_INNER(a, b)
+// Registers a component type under its unqualified name; use inside the type's namespace in its .cpp.
+#define PLATFORM_COMPONENT(Type)                                                                         \
+    [[maybe_unused]] static const bool PLATFORM_CONCAT(registered_component_, __LINE__) = \
+        ::Platform::ComponentRegistry::Register<Type>(#Type)

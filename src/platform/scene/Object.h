@@ -1,0 +1,24 @@
+// The common base of everything a weak handle (Ref) can point at: scene objects and components.
+// It owns the name and the shared ownership hook; lifetime itself is owned by the scene tree.
+#pragma once
+#include <memory>
+#include <string>
+
+namespace Platform {
+
+class Object : public std::enable_shared_from_this<Object> {
+public:
+    Object() = default;
+    // Copies keep the name only; ownership and identity are never copied.
+    Object(const Object& other) : std::enable_shared_from_this<Object>(), _name(other._name) {}
+    Object& operator=(const Object&) = delete;
+    virtual ~Object() = default;
+
+    const std::string& Name() const { return _name; }
+    void SetName(std::string name) { _name = std::move(name); }
+
+protected:
+    std::string _name;
+};
+
+}  // namespace Platform

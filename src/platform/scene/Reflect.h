@@ -1,0 +1,160 @@
+// One declaration per component type of the fields that data fill, clones remap and the container
+// injects. A Reflector visits them through type-erased slots; it owns no values itself.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "platform/scene/Json.h"
+#include "platform/scene/Ref.h"
+#include "platform/scene/SceneObject.h"
+
+namespace Platform {
+
+class DataAsset;
+
+// A plain value: reads and writes itself as JSON.
+struct ValueSlot {
+    void* field;
+    bool (*read)(const Json&, void* field, std::string& error);
+    Json (*write)(const void* field);
+
+    template <class T>
+    static ValueSlot Of(T& v) {
+        return {&v, [](const Json& j, void* f, std::string& e) { return ReadJson(j, *static_cast<T*>(f), e); },
+                [](const void* f) { return WriteJson(*static_cast<const T*>(f)); }};
+    }
+};
+
+namespace detail {
+// Resolves an object named in data to what a Ref<T> can hold: the object, its transform or a component.
+template <class T>
+T* ResolveTarget(Object* target) {
+    if (!target) return nullptr;
+    if (auto* t = dynamic_cast<T*>(target)) return t;
+    SceneObject* so = dynamic_cast<SceneObject*>(target);
+    if (!so)
+        if (auto* c = dynamic_cast<Component*>(target)) so = c->ObjectPtr();
+    if (!so) return nullptr;
+    if constexpr (std::is_same_v<T, Transform>) {
+        return &so->GetTransform();
+    } else if constexpr (std::is_base_of_v<Component, T>) {
+        return so->GetComponent<T>();
+    } else {
+        return nullptr;
+    }
+}
+}  // namespace detail
+
+// A single weak reference to a scene object or component.
+struct RefSlot {
+    void* field;
+    Object* (*get)(const void* field);
+    // Points the reference at target (an object resolves to its component of the right type);
+    // false when target has nothing of that type.
+    bool (*set)(void* field, Object* target);
+    const char* typeName;
+
+    template <class T>
+    static RefSlot Of(Ref<T>& r) {
+        return {&r, [](const void* f) -> Object* { return static_cast<const Ref<T>*>(f)->Get(); },
+                [](void* f, Object* target) {
+                    T* t = detail::ResolveTarget<T>(target);
+                    *static_cast<Ref<T>*>(f) = Ref<T>(t);
+                    return t != nullptr || target == nullptr;
+                },
+                typeid(T).name()};
+    }
+};
+
+// An ordered list of weak references.
+struct RefListSlot {
+    void* field;
+    size_t (*size)(const void* field);
+    Object* (*get)(const void* field, size_t index);
+    void (*resize)(void* field, size_t size);
+    bool (*set)(void* field, size_t index, Object* target);
+
+    template <class T>
+    static RefListSlot Of(std::vector<Ref<T>>& list) {
+        using L = std::vector<Ref<T>>;
+        return {&list, [](const void* f) { return static_cast<const L*>(f)->size(); },
+                [](const void* f, size_t i) -> Object* { return (*static_cast<const L*>(f))[i].Get(); },
+                [](void* f, size_t n) { static_cast<L*>(f)->resize(n); },
+                [](void* f, size_t i, Object* target) {
+                    T* t = detail::ResolveTarget<T>(target);
+                    (*static_cast<L*>(f))[i] = Ref<T>(t);
+                    return t != nullptr || target == nullptr;
+                }};
+    }
+};
+
+// A data asset field (or list of them), written in data as an asset path.
+struct AssetSlot {
+    std::function<bool(const std::string& path)> load;   // loads and stores; false on failure
+    std::function<std::vector<std::string>()> paths;      // the paths currently held
+    std::function<void()> clear;
+    bool isList;
+};
+
+// A field the injection container fills by type.
+struct InjectSlot {
+    std::type_index type;
+    std::function<void(const std::shared_ptr<void>&)> set;
+    std::function<bool()> isSet;
+};
+
+template <class T>
+AssetSlot MakeAssetSlot(std::shared_ptr<T>& field);
+template <class T>
+AssetSlot MakeAssetListSlot(std::vector<std::shared_ptr<T>>& field);
+
+class Reflector {
+public:
+    virtual ~Reflector() = default;
+
+    template <class T>
+    void Field(const char* name, T& value) {
+        Value(name, ValueSlot::Of(value));
+    }
+    template <class T>
+    void Ref(const char* name, Platform::Ref<T>& ref) {
+        Reference(name, RefSlot::Of(ref));
+    }
+    template <class T>
+    void Refs(const char* name, std::vector<Platform::Ref<T>>& list) {
+        ReferenceList(name, RefListSlot::Of(list));
+    }
+    template <class T>
+    void Asset(const char* name, std::shared_ptr<T>& asset) {
+        AssetField(name, MakeAssetSlot(asset));
+    }
+    template <class T>
+    void Assets(const char* name, std::vector<std::shared_ptr<T>>& assets) {
+        AssetField(name, MakeAssetListSlot(assets));
+    }
+    // An injected component (held weakly) or an injected shared service or asset.
+    template <class T>
+    void Inject(Platform::Ref<T>& ref) {
+        Injection(InjectSlot{typeid(T), [&ref](const std::shared_ptr<void>& p) { ref = Platform::Ref<T>(std::static_pointer_cast<T>(p)); },
+                             [&ref]() { return static_cast<bool>(ref); }});
+    }
+    template <class T>
+    void Inject(std::shared_ptr<T>& ptr) {
+        Injection(InjectSlot{typeid(T), [&ptr](const std::shared_ptr<void>& p) { ptr = std::static_pointer_cast<T>(p); },
+                             [&ptr]() { return static_cast<bool>(ptr); }});
+    }
+
+protected:
+    virtual void Value(const char*, const ValueSlot&) {}
+    virtual void Reference(const char*, const RefSlot&) {}
+    virtual void ReferenceList(const char*, const RefListSlot&) {}
+    virtual void AssetField(const char*, const AssetSlot&) {}
+    virtual void Injection(const InjectSlot&) {}
+};
+
+}  // namespace Platform
+
+#include "platform/scene/AssetSlotImpl.h"

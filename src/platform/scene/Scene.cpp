@@ -1,0 +1,360 @@
+#include "platform/scene/Scene.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/log/Log.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/Reflect.h"
+
+namespace Platform {
+namespace {
+Scene*& CurrentScene() {
+    static Scene* scene = nullptr;
+    return scene;
+}
+}  // namespace
+
+Scene::Scene(std::string name) : _name(std::move(name)) {}
+
+Scene::~Scene() {
+    _tearingDown = true;
+    // Every component hears its destruction while the rest of the scene still exists.
+    auto roots = _roots;
+    for (auto& root : roots) ReleaseObject(*root);
+    _updateList.clear();
+    _pendingStarts.clear();
+    _roots.clear();
+    if (CurrentScene() == this) CurrentScene() = nullptr;
+}
+
+Scene* Scene::Current() { return CurrentScene(); }
+void Scene::SetCurrent(Scene* scene) { CurrentScene() = scene; }
+
+SceneObject& Scene::CreateObject(std::string name, SceneObject* parent) {
+    return Add(SceneObject::Create(std::move(name)), parent);
+}
+
+SceneObject& Scene::Add(std::shared_ptr<SceneObject> root, SceneObject* parent) {
+    SceneObject& ref = *root;
+    if (root->_parent || root->_scene) {
+        Log::Error("Scene::Add: object '" + root->Name() + "' already has a parent");
+        return ref;
+    }
+    if (parent) {
+        root->_parent = parent;
+        parent->_children.push_back(root);
+    } else {
+        _roots.push_back(root);
+    }
+    root->SetSceneRecursive(this);
+    root->RefreshActiveInHierarchy(parent ? parent->_activeInHierarchy : true);
+    root->_transform->_dirty = false;
+    root->_transform->MarkDirty();
+    ActivateTree(ref);
+    return ref;
+}
+
+SceneObject* Scene::FindRoot(std::string_view name) const {
+    for (auto& r : _roots)
+        if (r->Name() == name) return r.get();
+    return nullptr;
+}
+
+SceneObject* Scene::Find(std::string_view path) const {
+    size_t slash = path.find('/');
+    SceneObject* root = FindRoot(path.substr(0, slash));
+    if (!root || slash == std::string_view::npos) return root;
+    Transform* t = root->GetTransform().Find(path.substr(slash + 1));
+    return t ? t->ObjectPtr() : nullptr;
+}
+
+// --- lifecycle ---
+
+void Scene::ActivateTree(SceneObject& object) {
+    if (object._scene != this || object._markedForDestruction) return;
+    // Copies: creation hooks may add or remove components and children.
+    auto components = object._components;
+    for (auto& c : components)
+        if (!c->_destroyed) RefreshComponent(*c);
+    for (size_t i = 0; i < object._children.size(); ++i) {
+        auto child = object._children[i];
+        ActivateTree(*child);
+    }
+}
+
+void Scene::RefreshComponent(Component& c) {
+    SceneObject* o = c._object;
+    bool live = o && o->_scene == this && o->_activeInHierarchy && !c._destroyed;
+    if (live && !c._created) {
+        c._created = true;
+        c.OnCreate();
+        if (c._destroyed || !o->_activeInHierarchy) live = false;
+    }
+    bool shouldBeEnabled = live && c._enabled;
+    if (shouldBeEnabled && !c._enabledNotified) {
+        c._enabledNotified = true;
+        if (!c._inUpdateList) {
+            c._inUpdateList = true;
+            _updateList.push_back(&c);
+            if (!c._started) _pendingStarts.push_back(&c);
+        }
+        c.OnEnable();
+    } else if (!shouldBeEnabled && c._enabledNotified) {
+        c._enabledNotified = false;
+        c.OnDisable();
+    }
+}
+
+void Scene::NotifyActivation(SceneObject& object) {
+    if (object._activeInHierarchy) {
+        ActivateTree(object);
+        return;
+    }
+    object.ForEachInHierarchy([this](SceneObject& o) {
+        auto components = o._components;
+        for (auto& c : components) RefreshComponent(*c);
+    });
+}
+
+void Scene::NotifyEnabledChanged(Component& component) { RefreshComponent(component); }
+
+void Scene::NotifyComponentAdded(Component& component) { RefreshComponent(component); }
+
+// --- frame phases ---
+
+void Scene::RunStarts() {
+    ++_inPass;
+    // Indexed: starts may enable further components, which then start in the same pass.
+    for (size_t i = 0; i < _pendingStarts.size(); ++i) {
+        Component* c = _pendingStarts[i];
+        if (!c || c->_started || c->_destroyed || !c->IsActiveAndEnabled()) continue;
+        c->_started = true;
+        c->OnStart();
+    }
+    // Disabled ones stay queued and start once they are next enabled.
+    std::erase_if(_pendingStarts, [](Component* c) { return !c || c->_started || c->_destroyed; });
+    --_inPass;
+}
+
+void Scene::RunFrameHooks() {
+    ++_inPass;
+    size_t count = _updateList.size();  // components enabled during the pass run next frame
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = _updateList[i];
+        if (c && c->_started && c->IsActiveAndEnabled()) c->OnFrame();
+    }
+    --_inPass;
+}
+
+void Scene::RunFixedStepHooks() {
+    ++_inPass;
+    size_t count = _updateList.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = _updateList[i];
+        if (c && c->_started && c->IsActiveAndEnabled()) c->OnFixedStep();
+    }
+    --_inPass;
+}
+
+void Scene::RunAfterFrameHooks() {
+    ++_inPass;
+    size_t count = _updateList.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = _updateList[i];
+        if (c && c->_started && c->IsActiveAndEnabled()) c->OnAfterFrame();
+    }
+    --_inPass;
+}
+
+// --- destruction ---
+
+void Scene::Destroy(SceneObject& object, float delaySeconds) {
+    if (delaySeconds > 0.0f) {
+        _delayed.push_back({std::static_pointer_cast<SceneObject>(object.shared_from_this()), delaySeconds});
+        return;
+    }
+    if (object._markedForDestruction) return;
+    object._markedForDestruction = true;
+    _pendingDestroy.push_back(object.shared_from_this());
+}
+
+void Scene::Destroy(Component& component) {
+    if (component._markedForDestruction || component._destroyed) return;
+    if (dynamic_cast<Transform*>(&component)) {
+        Log::Error("a transform cannot be destroyed on its own; destroy its object");
+        return;
+    }
+    component._markedForDestruction = true;
+    _pendingDestroy.push_back(component.shared_from_this());
+}
+
+void Scene::ReleaseComponent(Component& c) {
+    if (c._destroyed) return;
+    if (c._enabledNotified) {
+        c._enabledNotified = false;
+        c.OnDisable();
+    }
+    c._destroyed = true;
+    if (c._created) c.OnDestroy();
+    if (c._inUpdateList) {
+        auto it = std::find(_updateList.begin(), _updateList.end(), &c);
+        if (it != _updateList.end()) *it = nullptr;
+        c._inUpdateList = false;
+        _updateListDirty = true;
+    }
+    std::replace(_pendingStarts.begin(), _pendingStarts.end(), &c, static_cast<Component*>(nullptr));
+}
+
+void Scene::ReleaseObject(SceneObject& object) {
+    object._markedForDestruction = true;
+    auto components = object._components;
+    for (auto& c : components) ReleaseComponent(*c);
+    auto children = object._children;
+    for (auto& child : children) ReleaseObject(*child);
+}
+
+void Scene::RemoveFromRoots(SceneObject& object) {
+    auto it = std::find_if(_roots.begin(), _roots.end(), [&](auto& r) { return r.get() == &object; });
+    if (it != _roots.end()) _roots.erase(it);
+}
+
+void Scene::DestroyImmediate(SceneObject& object) {
+    auto keepAlive = object.DetachFromParent();
+    ReleaseObject(object);
+    object.SetSceneRecursive(nullptr);
+    CompactUpdateList();
+}
+
+void Scene::DestroyImmediate(Component& component) {
+    if (dynamic_cast<Transform*>(&component)) {
+        Log::Error("a transform cannot be destroyed on its own; destroy its object");
+        return;
+    }
+    auto keepAlive = component.shared_from_this();
+    ReleaseComponent(component);
+    if (SceneObject* o = component._object) {
+        auto& list = o->_components;
+        list.erase(std::remove_if(list.begin(), list.end(), [&](auto& c) { return c.get() == &component; }),
+                   list.end());
+    }
+    CompactUpdateList();
+}
+
+void Scene::CompactUpdateList() {
+    // Only outside of a hook pass: passes index the list directly.
+    if (!_updateListDirty || _inPass > 0) return;
+    _updateListDirty = false;
+    _updateList.erase(std::remove(_updateList.begin(), _updateList.end(), nullptr), _updateList.end());
+}
+
+void Scene::EndOfFrame(float scaledDelta) {
+    for (auto& d : _delayed) {
+        d.remaining -= scaledDelta;
+        if (d.remaining <= 0.0f)
+            if (auto o = d.object.lock()) Destroy(*o);
+    }
+    _delayed.erase(std::remove_if(_delayed.begin(), _delayed.end(),
+                                  [](const Delayed& d) { return d.remaining <= 0.0f || d.object.expired(); }),
+                   _delayed.end());
+
+    // Hooks run by destruction may destroy more; keep going until the list is empty.
+    std::vector<std::shared_ptr<Object>> released;
+    while (!_pendingDestroy.empty()) {
+        auto batch = std::move(_pendingDestroy);
+        _pendingDestroy.clear();
+        for (auto& weak : batch) {
+            auto obj = weak.lock();
+            if (!obj) continue;
+            if (auto* so = dynamic_cast<SceneObject*>(obj.get())) {
+                if (so->_scene != this) continue;
+                released.push_back(so->DetachFromParent());
+                ReleaseObject(*so);
+                so->SetSceneRecursive(nullptr);
+            } else if (auto* c = dynamic_cast<Component*>(obj.get())) {
+                ReleaseComponent(*c);
+                if (SceneObject* o = c->_object) {
+                    auto& list = o->_components;
+                    list.erase(std::remove_if(list.begin(), list.end(), [&](auto& x) { return x.get() == c; }),
+                               list.end());
+                }
+                released.push_back(obj);
+            }
+        }
+    }
+    CompactUpdateList();
+    released.clear();  // the last owners go here, after every hook has run
+}
+
+// --- cloning ---
+
+namespace {
+class RemapReflector final : public Reflector {
+public:
+    explicit RemapReflector(const std::unordered_map<const Object*, Object*>& map) : _map(map) {}
+
+protected:
+    void Reference(const char*, const RefSlot& slot) override {
+        Object* target = slot.get(slot.field);
+        if (!target) return;
+        if (auto it = _map.find(target); it != _map.end()) slot.set(slot.field, it->second);
+    }
+    void ReferenceList(const char*, const RefListSlot& slot) override {
+        size_t n = slot.size(slot.field);
+        for (size_t i = 0; i < n; ++i) {
+            Object* target = slot.get(slot.field, i);
+            if (!target) continue;
+            if (auto it = _map.find(target); it != _map.end()) slot.set(slot.field, i, it->second);
+        }
+    }
+
+private:
+    const std::unordered_map<const Object*, Object*>& _map;
+};
+
+std::shared_ptr<SceneObject> CopyTree(const SceneObject& src, std::unordered_map<const Object*, Object*>& map,
+                                      std::vector<Component*>& copies) {
+    auto dst = std::make_shared<SceneObject>(src.Name());
+    dst->SetTag(src.Tag());
+    dst->SetLayer(src.Layer());
+    map[&src] = dst.get();
+    for (auto& c : src.Components()) {
+        std::shared_ptr<Component> copy;
+        if (auto* t = dynamic_cast<const Transform*>(c.get())) {
+            copy = std::make_shared<Transform>(*t);
+        } else if (auto* entry = ComponentRegistry::Find(std::type_index(typeid(*c))); entry && entry->clone) {
+            copy = entry->clone(*c);
+        } else {
+            Log::Error("cannot clone component of type '" + std::string(typeid(*c).name()) + "' on '" +
+                       src.Name() + "': it is not registered or not copyable");
+            continue;
+        }
+        map[c.get()] = copy.get();
+        copies.push_back(copy.get());
+        dst->AttachComponent(std::move(copy));
+    }
+    for (auto& child : src.Children()) dst->AddChild(CopyTree(*child, map, copies));
+    // Active flags last, so AddChild saw the copy active while it was being built.
+    if (!src.ActiveSelf()) dst->SetActive(false);
+    return dst;
+}
+}  // namespace
+
+std::shared_ptr<SceneObject> Scene::CloneDetached(const SceneObject& original) {
+    std::unordered_map<const Object*, Object*> map;
+    std::vector<Component*> copies;
+    auto copy = CopyTree(original, map, copies);
+    RemapReflector remap(map);
+    for (Component* c : copies) c->Reflect(remap);
+    return copy;
+}
+
+SceneObject& Scene::Instantiate(const SceneObject& original, SceneObject* parent,
+                                const std::function<void(SceneObject&)>& beforeAdd) {
+    auto copy = CloneDetached(original);
+    if (beforeAdd) beforeAdd(*copy);
+    return Add(std::move(copy), parent);
+}
+
+}  // namespace Platform
