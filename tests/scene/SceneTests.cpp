@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/app/Engine.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/Reflect.h"
+#include "platform/time/Time.h"
+
+using namespace Platform;
+
+namespace {
+std::vector<std::string> g_calls;
+
+class Probe : public Component {
+public:
+    std::string Label = "probe";
+    Ref<Probe> Other;
+    Ref<SceneObject> Target;
+    std::vector<Ref<Transform>> Points;
+
+    void Reflect(Reflector& r) override {
+        r.Field("Label", Label);
+        r.Ref("Other", Other);
+        r.Ref("Target", Target);
+        r.Refs("Points", Points);
+    }
+    void OnCreate() override { g_calls.push_back(Label + ":create"); }
+    void OnStart() override { g_calls.push_back(Label + ":start"); }
+    void OnEnable() override { g_calls.push_back(Label + ":enable"); }
+    void OnDisable() override { g_calls.push_back(Label + ":disable"); }
+    void OnFrame() override { g_calls.push_back(Label + ":frame"); }
+    void OnAfterFrame() override { g_calls.push_back(Label + ":after"); }
+    void OnDestroy() override { g_calls.push_back(Label + ":destroy"); }
+};
+PLATFORM_COMPONENT(Probe);
+
+class SceneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_calls.clear();
+        Time::Reset();
+    }
+    Probe& AddProbe(SceneObject& o, const std::string& label) {
+        auto& p = o.AddComponent<Probe>();
+        p.Label = label;
+        return p;
+    }
+    Engine engine;
+    Scene& scene = engine.GetScene();
+};
+}  // namespace
+
+TEST_F(SceneTest, LifecycleRunsCreateEnableStartFrameAfterInOrder) {
+    auto tree = SceneObject::Create("root");
+    AddProbe(*tree, "a");
+    auto child = SceneObject::Create("child");
+    AddProbe(*child, "b");
+    tree->AddChild(child);
+    EXPECT_TRUE(g_calls.empty()) << "detached objects get no lifecycle calls";
+    scene.Add(tree);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"a:create", "a:enable", "b:create", "b:enable"}));
+    g_calls.clear();
+    engine.Frame(0.016f);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"a:start", "b:start", "a:frame", "b:frame", "a:after", "b:after"}));
+}
+
+TEST_F(SceneTest, InactiveObjectsAndDisabledComponentsGetNoHooks) {
+    auto& o = scene.CreateObject("o");
+    o.SetActive(false);
+    auto& p = AddProbe(o, "p");
+    engine.Frame(0.016f);
+    EXPECT_TRUE(g_calls.empty());
+    o.SetActive(true);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"p:create", "p:enable"}));
+    p.SetEnabled(false);
+    g_calls.clear();
+    engine.Frame(0.016f);
+    EXPECT_TRUE(g_calls.empty()) << "a disabled component neither starts nor updates";
+    p.SetEnabled(true);
+    engine.Frame(0.016f);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"p:enable", "p:start", "p:frame", "p:after"}));
+}
+
+TEST_F(SceneTest, DestroyIsDeferredToTheEndOfTheFrame) {
+    auto& o = scene.CreateObject("o");
+    auto& child = scene.CreateObject("child", &o);
+    AddProbe(child, "c");
+    Ref<SceneObject> handle(&o);
+    engine.Frame(0.016f);
+    g_calls.clear();
+    scene.Destroy(o);
+    EXPECT_TRUE(handle);
+    EXPECT_EQ(scene.FindRoot("o"), &o) << "still queryable until the end of the frame";
+    EXPECT_EQ(o.GetComponentsInChildren<Probe>().size(), 1u);
+    scene.EndOfFrame(0.0f);
+    EXPECT_FALSE(handle) << "a handle to a destroyed object reads as empty";
+    EXPECT_EQ(scene.FindRoot("o"), nullptr);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"c:disable", "c:destroy"}));
+}
+
+TEST_F(SceneTest, DelayedAndImmediateDestruction) {
+    auto& late = scene.CreateObject("late");
+    auto& now = scene.CreateObject("now");
+    Ref<SceneObject> lateRef(&late), nowRef(&now);
+    scene.Destroy(late, 0.5f);
+    scene.DestroyImmediate(now);
+    EXPECT_FALSE(nowRef);
+    engine.Step(20, 0.02f);  // 0.4 s
+    EXPECT_TRUE(lateRef);
+    engine.Step(6, 0.02f);
+    EXPECT_FALSE(lateRef);
+}
+
+TEST_F(SceneTest, DestroyInsideFrameHookDoesNotSkipOthers) {
+    struct Killer : Component {
+        Ref<SceneObject> Victim;
+        void OnFrame() override {
+            if (Victim) GetObject().GetScene()->DestroyImmediate(*Victim);
+        }
+    };
+    auto& a = scene.CreateObject("a");
+    auto& b = scene.CreateObject("b");
+    auto& c = scene.CreateObject("c");
+    a.AddComponent<Killer>().Victim = Ref<SceneObject>(&b);
+    AddProbe(b, "b");
+    AddProbe(c, "c");
+    engine.Frame(0.016f);
+    g_calls.clear();
+    engine.Frame(0.016f);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"c:frame", "c:after"}));
+}
+
+TEST_F(SceneTest, HierarchyQueries) {
+    auto& root = scene.CreateObject("root");
+    auto& a = scene.CreateObject("a", &root);
+    auto& a1 = scene.CreateObject("a1", &a);
+    auto& b = scene.CreateObject("b", &root);
+    AddProbe(root, "r");
+    AddProbe(a1, "a1");
+    AddProbe(b, "b");
+    a.SetActive(false);
+    auto labels = [](const std::vector<Probe*>& list) {
+        std::string s;
+        for (auto* p : list) s += p->Label + " ";
+        return s;
+    };
+    EXPECT_EQ(labels(root.GetComponentsInChildren<Probe>()), "r b ");
+    EXPECT_EQ(labels(root.GetComponentsInChildren<Probe>(true)), "r a1 b ");
+    EXPECT_EQ(a1.GetComponentInParent<Probe>()->Label, "a1");
+    EXPECT_EQ(a.GetComponentInParent<Probe>()->Label, "r");
+    EXPECT_EQ(root.GetTransform().Find("a/a1"), &a1.GetTransform());
+    EXPECT_EQ(scene.Find("root/b"), &b);
+    EXPECT_FALSE(a1.ActiveInHierarchy());
+    EXPECT_TRUE(a1.ActiveSelf());
+}
+
+TEST_F(SceneTest, TransformsComposeAndReparentKeepsWorldPose) {
+    auto& parent = scene.CreateObject("p");
+    auto& child = scene.CreateObject("c", &parent);
+    parent.GetTransform().SetPosition({10, 0, 0});
+    parent.GetTransform().SetLocalScale({2, 2, 2});
+    child.GetTransform().SetLocalPosition({1, 0, 0});
+    EXPECT_NEAR(child.GetTransform().Position().x, 12.0f, 1e-5f);
+    auto& other = scene.CreateObject("o");
+    other.GetTransform().SetPosition({0, 5, 0});
+    child.SetParent(&other, true);
+    EXPECT_NEAR(child.GetTransform().Position().x, 12.0f, 1e-4f);
+    EXPECT_NEAR(child.GetTransform().LocalPosition().y, -5.0f, 1e-4f);
+    EXPECT_NEAR(child.GetTransform().LossyScale().x, 2.0f, 1e-4f);
+    child.GetTransform().SetForward({1, 0, 0});
+    glm::vec3 f = child.GetTransform().Forward();
+    EXPECT_NEAR(f.x, 1.0f, 1e-4f);
+    EXPECT_NEAR(f.z, 0.0f, 1e-4f);
+}
+
+TEST_F(SceneTest, CloneRemapsInsideReferencesAndKeepsOutsideOnes) {
+    auto& outside = scene.CreateObject("outside");
+    auto tmpl = SceneObject::Create("template");
+    auto part = SceneObject::Create("part");
+    auto& partProbe = AddProbe(*part, "part");
+    tmpl->AddChild(part);
+    auto& rootProbe = AddProbe(*tmpl, "root");
+    rootProbe.Other = Ref<Probe>(&partProbe);
+    rootProbe.Target = Ref<SceneObject>(&outside);
+    rootProbe.Points = {Ref<Transform>(&part->GetTransform()), Ref<Transform>(&outside.GetTransform())};
+    part->SetActive(false);
+
+    auto& copy = scene.Instantiate(*tmpl, &outside);
+    auto* copyRoot = copy.GetComponent<Probe>();
+    ASSERT_NE(copyRoot, nullptr);
+    auto* copyPart = copy.FindChild("part");
+    ASSERT_NE(copyPart, nullptr);
+    EXPECT_EQ(copyRoot->Other.Get(), copyPart->GetComponent<Probe>());
+    EXPECT_EQ(copyRoot->Target.Get(), &outside);
+    EXPECT_EQ(copyRoot->Points[0].Get(), &copyPart->GetTransform());
+    EXPECT_EQ(copyRoot->Points[1].Get(), &outside.GetTransform());
+    EXPECT_FALSE(copyPart->ActiveSelf());
+    EXPECT_EQ(rootProbe.Other.Get(), &partProbe) << "the template is untouched";
+    EXPECT_EQ(copy.Parent(), &outside);
+}
