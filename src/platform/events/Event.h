@@ -1,0 +1,140 @@
+// Multicast callback lists for game-wide notifications (level loaded, swipe, block contact...).
+// Owns subscription order, duplicate and removal rules and the per-raise snapshot; it knows nothing
+// about components or their lifetimes: a subscriber must unsubscribe before it dies.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace Platform {
+
+// Identity of a callback that is not a member function: an owner (usually the subscriber's `this`)
+// and a number that tells apart several callbacks of one owner.
+struct EventKey {
+    const void* Owner = nullptr;
+    std::uintptr_t Id = 0;
+
+    constexpr EventKey() = default;
+    constexpr EventKey(const void* owner, std::uintptr_t id = 0) : Owner(owner), Id(id) {}
+};
+
+namespace detail {
+
+// One address per type: member-function identities of unrelated classes never compare equal,
+// even when their objects share an address (a base subobject at offset 0).
+template <class T>
+inline constexpr char EVENT_TYPE_TAG = 0;
+
+struct CallbackIdentity {
+    static constexpr std::size_t METHOD_BYTES = 4 * sizeof(void*);
+
+    const void* Target = nullptr;
+    const void* Kind = nullptr;  // type tag for member handlers, null for keyed callbacks
+    std::array<unsigned char, METHOD_BYTES> Method{};
+
+    friend bool operator==(const CallbackIdentity&, const CallbackIdentity&) = default;
+};
+
+}  // namespace detail
+
+// Subscribing or unsubscribing swaps in a new list, so a raise always walks the list that was current
+// when it began: handlers may subscribe, unsubscribe or clear freely while it runs, and their changes
+// take effect from the next raise. Constant-initialised, so it is safe as a static member of any class
+// whatever the order of static construction. Main thread only.
+template <class... Args>
+class Event {
+public:
+    using Handler = std::function<void(Args...)>;
+
+    constexpr Event() = default;
+    Event(const Event&) = delete;
+    Event& operator=(const Event&) = delete;
+
+    // The call goes through the member pointer, so a virtual handler runs the most-derived override.
+    template <class T, class U>
+        requires std::is_base_of_v<U, T>
+    void Subscribe(T* target, void (U::*method)(Args...)) {
+        U* self = target;
+        Add(MemberIdentity(self, method), [self, method](Args... args) { (self->*method)(args...); });
+    }
+
+    template <class T, class U>
+        requires std::is_base_of_v<U, T>
+    void Unsubscribe(T* target, void (U::*method)(Args...)) {
+        U* self = target;
+        Remove(MemberIdentity(self, method));
+    }
+
+    void Subscribe(EventKey key, Handler handler) {
+        if (handler) Add(KeyIdentity(key), std::move(handler));
+    }
+
+    void Unsubscribe(EventKey key) { Remove(KeyIdentity(key)); }
+
+    void Raise(Args... args) const {
+        const std::shared_ptr<const List> snapshot = _entries;  // keeps this raise's list alive
+        if (!snapshot) return;
+        for (const Entry& entry : *snapshot) entry.Call(args...);
+    }
+
+    std::size_t Count() const { return _entries ? _entries->size() : 0; }
+    bool IsEmpty() const { return Count() == 0; }
+    void Clear() { _entries.reset(); }
+
+private:
+    struct Entry {
+        detail::CallbackIdentity Identity;
+        Handler Call;
+    };
+    using List = std::vector<Entry>;
+
+    template <class U, class M>
+    static detail::CallbackIdentity MemberIdentity(U* target, M method) {
+        static_assert(sizeof(M) <= detail::CallbackIdentity::METHOD_BYTES,
+                      "member function pointer larger than the identity buffer");
+        detail::CallbackIdentity id;
+        id.Target = static_cast<const void*>(target);
+        id.Kind = &detail::EVENT_TYPE_TAG<U>;
+        std::memcpy(id.Method.data(), &method, sizeof(M));
+        return id;
+    }
+
+    static detail::CallbackIdentity KeyIdentity(EventKey key) {
+        detail::CallbackIdentity id;
+        id.Target = key.Owner;
+        std::memcpy(id.Method.data(), &key.Id, sizeof(key.Id));
+        return id;
+    }
+
+    void Add(const detail::CallbackIdentity& identity, Handler handler) {
+        auto next = _entries ? std::make_shared<List>(*_entries) : std::make_shared<List>();
+        next->push_back(Entry{identity, std::move(handler)});
+        _entries = std::move(next);
+    }
+
+    void Remove(const detail::CallbackIdentity& identity) {
+        if (!_entries) return;
+        for (std::size_t i = _entries->size(); i-- > 0;) {
+            if ((*_entries)[i].Identity == identity) {
+                auto next = std::make_shared<List>(*_entries);
+                next->erase(next->begin() + static_cast<std::ptrdiff_t>(i));
+                if (next->empty()) {
+                    _entries.reset();
+                } else {
+                    _entries = std::move(next);
+                }
+                return;
+            }
+        }
+    }
+
+    std::shared_ptr<const List> _entries;
+};
+
+}  // namespace Platform
