@@ -10,6 +10,9 @@
 
 // The loopback extension's names, for headers that predate it; the functions are always looked up at
 // run time so a library without the extension simply reports loopback as unavailable.
+#ifndef ALC_APIENTRY
+#define ALC_APIENTRY
+#endif
 #ifndef ALC_FORMAT_CHANNELS_SOFT
 #define ALC_FORMAT_CHANNELS_SOFT 0x1990
 #define ALC_FORMAT_TYPE_SOFT 0x1991

@@ -44,16 +44,16 @@ SoundClip SoundSynth::Tone(float frequency, float seconds, Waveform wave, float 
 SoundClip SoundSynth::Glide(float fromHz, float toHz, float seconds, Waveform wave, float amplitude) const {
     SoundClip clip = Blank(seconds);
     if (clip.IsEmpty() || !(fromHz > 0.0f) || !(toHz > 0.0f)) return clip;
-    const float n = static_cast<float>(clip.Samples.size());
-    const float ratio = toHz / fromHz;
-    // Phase is accumulated sample by sample so a changing frequency never jumps.
+    // Phase is accumulated sample by sample so a changing frequency never jumps; the frequency moves
+    // by a constant factor per sample, which is the exponential glide without a pow per sample.
+    const double step = std::pow(static_cast<double>(toHz) / fromHz, 1.0 / static_cast<double>(clip.Samples.size()));
+    double hz = fromHz;
     double phase = 0.0;
-    for (std::size_t i = 0; i < clip.Samples.size(); ++i) {
-        const float t = static_cast<float>(i) / n;
-        const float hz = fromHz * std::pow(ratio, t);
-        clip.Samples[i] = amplitude * WaveAt(wave, static_cast<float>(phase));
-        phase += static_cast<double>(hz) / _sampleRate;
+    for (float& sample : clip.Samples) {
+        sample = amplitude * WaveAt(wave, static_cast<float>(phase));
+        phase += hz / _sampleRate;
         phase -= std::floor(phase);
+        hz *= step;
     }
     return clip;
 }
@@ -158,8 +158,8 @@ SoundClip SoundSynth::Swipe() const {
     SoundClip clip = Noise(LENGTH, 0x53A1u);
     // The band rises and falls once: air rushing past and away.
     Filter(clip, FilterKind::BandPass,
-           [](float t) { return 500.0f + 2300.0f * std::sin(std::numbers::pi_v<float> * t); }, 1.4f);
-    LowPass(clip, 6000.0f);
+           [](float t) { return 350.0f + 1650.0f * std::sin(std::numbers::pi_v<float> * t); }, 1.4f);
+    LowPass(clip, 5000.0f);
     ApplyAdsr(clip, {0.06f, 0.05f, 0.55f, 0.07f});
     Normalize(clip, 0.55f);
     clip.Name = SWIPE;
@@ -176,7 +176,7 @@ SoundClip SoundSynth::BlockBreak() const {
     SoundClip grit = Noise(0.06f, 0xC2u);
     Filter(grit, FilterKind::HighPass, [](float) { return 1500.0f; });
     ApplyExpDecay(grit, 0.012f);
-    Mix(clip, grit, 0.018f, 0.5f);
+    Mix(clip, grit, 0.018f, 0.35f);
 
     SoundClip click = Glide(1500.0f, 600.0f, 0.06f);
     ApplyExpDecay(click, 0.012f);
