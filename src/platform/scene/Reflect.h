@@ -138,12 +138,12 @@ public:
     // An injected component (held weakly) or an injected shared service or asset.
     template <class T>
     void Inject(Platform::Ref<T>& ref) {
-        Injection(InjectSlot{typeid(T), [&ref](const std::shared_ptr<void>& p) { ref = Platform::Ref<T>(std::static_pointer_cast<T>(p)); },
+        Injection(InjectSlot{typeid(T), [&ref](const std::shared_ptr<void>& p) { ref = Platform::Ref<T>(std::shared_ptr<T>(p, static_cast<T*>(p.get()))); },
                              [&ref]() { return static_cast<bool>(ref); }});
     }
     template <class T>
     void Inject(std::shared_ptr<T>& ptr) {
-        Injection(InjectSlot{typeid(T), [&ptr](const std::shared_ptr<void>& p) { ptr = std::static_pointer_cast<T>(p); },
+        Injection(InjectSlot{typeid(T), [&ptr](const std::shared_ptr<void>& p) { ptr = std::shared_ptr<T>(p, static_cast<T*>(p.get())); },
                              [&ptr]() { return static_cast<bool>(ptr); }});
     }
 

@@ -321,12 +321,13 @@ std::shared_ptr<SceneObject> CopyTree(const SceneObject& src, std::unordered_map
     map[&src] = dst.get();
     for (auto& c : src.Components()) {
         std::shared_ptr<Component> copy;
-        if (auto* t = dynamic_cast<const Transform*>(c.get())) {
+        const Component& original = *c;
+        if (auto* t = dynamic_cast<const Transform*>(&original)) {
             copy = std::make_shared<Transform>(*t);
-        } else if (auto* entry = ComponentRegistry::Find(std::type_index(typeid(*c))); entry && entry->clone) {
-            copy = entry->clone(*c);
+        } else if (auto* entry = ComponentRegistry::Find(std::type_index(typeid(original))); entry && entry->clone) {
+            copy = entry->clone(original);
         } else {
-            Log::Error("cannot clone component of type '" + std::string(typeid(*c).name()) + "' on '" +
+            Log::Error("cannot clone component of type '" + std::string(typeid(original).name()) + "' on '" +
                        src.Name() + "': it is not registered or not copyable");
             continue;
         }

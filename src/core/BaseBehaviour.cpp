@@ -1,0 +1,57 @@
+#include "core/BaseBehaviour.h"
+
+#if __has_include("platform/physics/RigidBody.h")
+#include "platform/physics/RigidBody.h"
+#define VANTREL_HAS_PHYSICS 1
+#endif
+#include "platform/scene/SceneObject.h"
+
+namespace Pellomar {
+
+Platform::Transform* BaseBehaviour::transform() {
+    if (!_transformIsCached) {
+        _transform = Platform::Ref<Platform::Transform>(ObjectPtr() ? &GetTransform() : nullptr);
+        _transformIsCached = static_cast<bool>(_transform);
+    }
+    return _transform.Get();
+}
+
+Platform::RigidBody* BaseBehaviour::MainRb() {
+#ifdef VANTREL_HAS_PHYSICS
+    if (!_rigidbodyIsCached) {
+        _rigidbody = Platform::Ref<Platform::RigidBody>(ObjectPtr() ? GetObject().GetComponent<Platform::RigidBody>() : nullptr);
+        _rigidbodyIsCached = static_cast<bool>(_rigidbody);
+    }
+#endif
+    return _rigidbody.Get();
+}
+
+void BaseBehaviour::SetMainRb(Platform::RigidBody* body) {
+#ifdef VANTREL_HAS_PHYSICS
+    _rigidbody = Platform::Ref<Platform::RigidBody>(body);
+#endif
+    _rigidbodyIsCached = body != nullptr;
+}
+
+void BaseBehaviour::Init() { _inited = true; }
+
+void BaseBehaviour::BeforeDestroyBehaviour(float /*delay*/) {
+    if (_inited) OnBeforeBehaviourDestroy();
+    _inited = false;
+}
+
+void BaseBehaviour::OnFrame() {
+    if (_inited) OnUpdate();
+}
+void BaseBehaviour::OnFixedStep() {
+    if (_inited) OnFixedUpdate();
+}
+void BaseBehaviour::OnAfterFrame() {
+    if (_inited) OnLateUpdate();
+}
+void BaseBehaviour::OnDestroy() {
+    if (_inited) OnBeforeBehaviourDestroy();
+    _inited = false;
+}
+
+}  // namespace Pellomar
