@@ -21,8 +21,8 @@ using namespace Vantrel::Levels;
 namespace {
 
 constexpr int EXIT_OK = 0;
-constexpr int EXIT_UNSOLVED = 1;  // unsolvable, or a catalogue with any failing level
-constexpr int EXIT_BAD_INPUT = 2;
+constexpr int EXIT_UNSOLVED = 1;   // unsolvable, or a catalogue with any failing level
+constexpr int EXIT_BAD_INPUT = 2;  // a bad flag, level file or catalogue
 constexpr int EXIT_GAVE_UP = 3;
 
 const char* USAGE =
@@ -125,7 +125,7 @@ bool ReadCatalogue(const fs::path& path, std::vector<CatalogueEntry>& entries) {
 int Check(const fs::path& assets, const SolverOptions& options) {
     const fs::path levelsDir = assets / "levels";
     std::vector<CatalogueEntry> entries;
-    if (!ReadCatalogue(levelsDir / "catalogue.json", entries)) return EXIT_UNSOLVED;
+    if (!ReadCatalogue(levelsDir / "catalogue.json", entries)) return EXIT_BAD_INPUT;
 
     std::printf("%-6s %-3s %-36s %-24s %6s %6s %9s  %s\n", "list", "#", "file", "name", "blocks", "swipes",
                 "states", "result");

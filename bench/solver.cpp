@@ -1,0 +1,108 @@
+// Breadth-first solver over the whole shipped level catalogue, plus the parse cost of the level files.
+#include "levels/LevelGrid.h"
+#include "levels/LevelSolver.h"
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using namespace Vantrel::Levels;
+
+namespace {
+
+fs::path LevelsDir() {
+    if (const char* env = std::getenv("VANTREL_ASSETS"); env && *env) return fs::path(env) / "levels";
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    const fs::path besideBuild = exe.parent_path().parent_path() / "assets";
+    if (!ec && fs::exists(besideBuild)) return besideBuild / "levels";
+    return fs::path("assets") / "levels";
+}
+
+struct Catalogue {
+    std::vector<std::string> texts;  // file contents, so the parse benchmark measures no disk reads
+    std::vector<std::string> names;
+    std::vector<LevelGrid> grids;
+};
+
+const Catalogue& Shipped() {
+    static const Catalogue catalogue = [] {
+        Catalogue c;
+        const fs::path dir = LevelsDir();
+        std::ifstream in(dir / "catalogue.json");
+        std::stringstream text;
+        text << in.rdbuf();
+        const auto json = nlohmann::json::parse(text.str(), nullptr, false);
+        if (json.is_discarded()) return c;
+        std::set<std::string> files;
+        for (const char* key : {"_levelsByOrder", "Items"})
+            for (const auto& f : json.value(key, nlohmann::json::array()))
+                if (f.is_string()) files.insert(f.get<std::string>());
+        for (const auto& file : files) {
+            std::ifstream level(dir / file);
+            std::stringstream body;
+            body << level.rdbuf();
+            if (auto grid = ParseLevelText(body.str(), file)) {
+                c.texts.push_back(body.str());
+                c.names.push_back(file);
+                c.grids.push_back(std::move(*grid));
+            }
+        }
+        return c;
+    }();
+    return catalogue;
+}
+
+void BM_ParseCatalogue(benchmark::State& state) {
+    const auto& c = Shipped();
+    if (c.texts.empty()) return state.SkipWithError("no shipped levels found");
+    for (auto _ : state)
+        for (size_t i = 0; i < c.texts.size(); ++i) benchmark::DoNotOptimize(ParseLevelText(c.texts[i], c.names[i]));
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(c.texts.size()));
+}
+BENCHMARK(BM_ParseCatalogue);
+
+void BM_SolveCatalogue(benchmark::State& state) {
+    const auto& c = Shipped();
+    if (c.grids.empty()) return state.SkipWithError("no shipped levels found");
+    size_t states = 0;
+    for (auto _ : state) {
+        states = 0;
+        for (const auto& grid : c.grids) {
+            const SolveResult result = SolveLevel(grid);
+            states += result.statesExplored;
+            benchmark::DoNotOptimize(result.moves.data());
+        }
+    }
+    state.counters["levels"] = static_cast<double>(c.grids.size());
+    state.counters["states"] = static_cast<double>(states);
+    state.counters["states_per_s"] =
+        benchmark::Counter(static_cast<double>(states), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_SolveCatalogue)->Unit(benchmark::kMillisecond);
+
+// The level whose search space is the largest dominates a full check; watch it on its own.
+void BM_SolveHardestLevel(benchmark::State& state) {
+    const auto& c = Shipped();
+    if (c.grids.empty()) return state.SkipWithError("no shipped levels found");
+    size_t hardest = 0, most = 0;
+    for (size_t i = 0; i < c.grids.size(); ++i) {
+        const size_t n = SolveLevel(c.grids[i]).statesExplored;
+        if (n > most) {
+            most = n;
+            hardest = i;
+        }
+    }
+    state.SetLabel(c.names[hardest]);
+    for (auto _ : state) benchmark::DoNotOptimize(SolveLevel(c.grids[hardest]).statesExplored);
+    state.counters["states"] = static_cast<double>(most);
+}
+BENCHMARK(BM_SolveHardestLevel)->Unit(benchmark::kMillisecond);
+
+}  // namespace
