@@ -1,0 +1,674 @@
+#include "platform/render/Renderer.h"
+
+#include <algorithm>
+#include <glm/gtc/type_ptr.hpp>
+#include <map>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/log/Log.h"
+#include "platform/render/Gl.h"
+#include "platform/render/GlProgram.h"
+#include "platform/render/Shaders.h"
+
+namespace Platform {
+namespace {
+
+struct GpuMesh {
+    GLuint Vao = 0, Vbo = 0, Ibo = 0;
+    GLsizei IndexCount = 0;
+    Bounds Box;
+};
+
+struct RenderTarget {
+    GLuint Fbo = 0, Colour = 0, Depth = 0;  // Colour: renderbuffer (multisampled) or texture (resolved)
+    bool ColourIsTexture = false;
+};
+
+constexpr int LIT_INSTANCE_FLOATS = 20;  // mat4 + vec4
+constexpr int PARTICLE_FLOATS = 8;
+constexpr int UI_FLOATS = 17;
+
+void DestroyTarget(RenderTarget& t) {
+    if (t.Fbo) glDeleteFramebuffers(1, &t.Fbo);
+    if (t.ColourIsTexture && t.Colour) glDeleteTextures(1, &t.Colour);
+    if (!t.ColourIsTexture && t.Colour) glDeleteRenderbuffers(1, &t.Colour);
+    if (t.Depth) glDeleteRenderbuffers(1, &t.Depth);
+    t = {};
+}
+
+bool MakeTarget(RenderTarget& t, glm::ivec2 size, int samples, bool colourTexture) {
+    DestroyTarget(t);
+    glGenFramebuffers(1, &t.Fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.Fbo);
+    t.ColourIsTexture = colourTexture;
+    if (colourTexture) {
+        glGenTextures(1, &t.Colour);
+        glBindTexture(GL_TEXTURE_2D, t.Colour);
+        glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, size.x, size.y);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.Colour, 0);
+    } else {
+        glGenRenderbuffers(1, &t.Colour);
+        glBindRenderbuffer(GL_RENDERBUFFER, t.Colour);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, size.x, size.y);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.Colour);
+    }
+    glGenRenderbuffers(1, &t.Depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.Depth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, colourTexture ? 0 : samples, GL_DEPTH_COMPONENT24, size.x, size.y);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.Depth);
+    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return ok;
+}
+
+void InstanceAttrib(GLuint location, GLint components, GLsizei stride, std::size_t offsetBytes) {
+    glEnableVertexAttribArray(location);
+    glVertexAttribPointer(location, components, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetBytes));
+    glVertexAttribDivisor(location, 1);
+}
+
+void SetVec3(GLint loc, glm::vec3 v) { glUniform3fv(loc, 1, glm::value_ptr(v)); }
+void SetVec4(GLint loc, glm::vec4 v) { glUniform4fv(loc, 1, glm::value_ptr(v)); }
+void SetMat4(GLint loc, const glm::mat4& m) { glUniformMatrix4fv(loc, 1, GL_FALSE, glm::value_ptr(m)); }
+
+}  // namespace
+
+struct Renderer::State {
+    RendererOptions Options;
+    bool Ready = false;
+    int Samples = 1;
+    std::uint32_t NextId = 1;
+    std::unordered_map<std::uint32_t, GpuMesh> Meshes;
+    std::unordered_map<std::uint32_t, GLuint> Textures;
+    std::unordered_map<std::uint32_t, Material> Materials;
+    GlProgram Lit, Shadow, SkyPass, Particles, Ui2D;
+    GLuint WhiteTexture = 0;
+    GLuint InstanceBuffer = 0, ParticleBuffer = 0, UiBuffer = 0;
+    GLuint EmptyVao = 0, ParticleVao = 0, UiVao = 0;
+    GLuint ShadowFbo = 0, ShadowDepth = 0;
+    RenderTarget Multisampled, Resolved;
+    glm::ivec2 TargetSize{0};
+
+    // The frame being built.
+    glm::ivec2 FrameSize{0};
+    FrameSettings Settings;
+    std::vector<DrawItem> Items;
+    std::map<std::uint32_t, std::vector<Particle>> ParticleLists;  // by material id, stable draw order
+    UiBatch Ui;
+    RenderStats Stats, LastStats;
+    bool HasFrame = false;
+
+    GLuint TextureId(TextureHandle h) const {
+        auto it = Textures.find(h.Id);
+        return it == Textures.end() ? WhiteTexture : it->second;
+    }
+    bool EnsureTargets(glm::ivec2 size);
+    void DrawShadowPass(const std::vector<std::size_t>& order, const glm::mat4& lightViewProj);
+    void DrawMeshes(const std::vector<std::size_t>& order, bool transparent, const glm::mat4& viewProj,
+                    const glm::mat4& lightViewProj, bool shadows);
+    void DrawParticles(const glm::mat4& viewProj);
+    void DrawUi();
+    void BindInstances(std::size_t firstInstance);
+};
+
+Renderer::Renderer() : _state(std::make_unique<State>()) {}
+Renderer::~Renderer() { Shutdown(); }
+bool Renderer::Ready() const { return _state->Ready; }
+int Renderer::Samples() const { return _state->Samples; }
+UiBatch& Renderer::Ui() { return _state->Ui; }
+const RenderStats& Renderer::Stats() const { return _state->LastStats; }
+
+bool Renderer::Init(const RendererOptions& options) {
+    Shutdown();
+    State& s = *_state;
+    s.Options = options;
+    if (!s.Lit.Build("lit", Shaders::LIT_VERTEX, Shaders::LIT_FRAGMENT) ||
+        !s.Shadow.Build("shadow", Shaders::SHADOW_VERTEX, Shaders::SHADOW_FRAGMENT) ||
+        !s.SkyPass.Build("sky", Shaders::SKY_VERTEX, Shaders::SKY_FRAGMENT) ||
+        !s.Particles.Build("particles", Shaders::PARTICLE_VERTEX, Shaders::PARTICLE_FRAGMENT) ||
+        !s.Ui2D.Build("ui", Shaders::UI_VERTEX, Shaders::UI_FRAGMENT)) {
+        Log::Error("renderer: shaders failed to build");
+        return false;
+    }
+    GLint maxSamples = 1;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    s.Samples = std::clamp(options.Samples, 1, std::max(1, maxSamples));
+
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &s.WhiteTexture);
+    glBindTexture(GL_TEXTURE_2D, s.WhiteTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    glGenBuffers(1, &s.InstanceBuffer);
+    glGenBuffers(1, &s.ParticleBuffer);
+    glGenBuffers(1, &s.UiBuffer);
+    glGenVertexArrays(1, &s.EmptyVao);
+
+    glGenVertexArrays(1, &s.ParticleVao);
+    glBindVertexArray(s.ParticleVao);
+    glBindBuffer(GL_ARRAY_BUFFER, s.ParticleBuffer);
+    InstanceAttrib(0, 4, PARTICLE_FLOATS * sizeof(float), 0);
+    InstanceAttrib(1, 4, PARTICLE_FLOATS * sizeof(float), 4 * sizeof(float));
+
+    glGenVertexArrays(1, &s.UiVao);
+    glBindVertexArray(s.UiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, s.UiBuffer);
+    for (GLuint i = 0; i < 4; ++i) InstanceAttrib(i, 4, UI_FLOATS * sizeof(float), i * 4 * sizeof(float));
+    InstanceAttrib(4, 1, UI_FLOATS * sizeof(float), 16 * sizeof(float));
+    glBindVertexArray(0);
+
+    const int shadowSize = std::clamp(options.ShadowMapSize, 256, 4096);
+    s.Options.ShadowMapSize = shadowSize;
+    glGenTextures(1, &s.ShadowDepth);
+    glBindTexture(GL_TEXTURE_2D, s.ShadowDepth);
+    glTexStorage2D(GL_TEXTURE_2D, 1, GL_DEPTH_COMPONENT24, shadowSize, shadowSize);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &s.ShadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, s.ShadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, s.ShadowDepth, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    const bool shadowOk = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!shadowOk) {
+        Log::Error("renderer: shadow map framebuffer is incomplete");
+        return false;
+    }
+    s.Ready = true;
+    return true;
+}
+
+void Renderer::Shutdown() {
+    State& s = *_state;
+    if (!s.Ready) return;
+    for (auto& [id, m] : s.Meshes) {
+        glDeleteVertexArrays(1, &m.Vao);
+        glDeleteBuffers(1, &m.Vbo);
+        glDeleteBuffers(1, &m.Ibo);
+    }
+    for (auto& [id, t] : s.Textures) glDeleteTextures(1, &t);
+    s.Meshes.clear();
+    s.Textures.clear();
+    s.Materials.clear();
+    const GLuint buffers[] = {s.InstanceBuffer, s.ParticleBuffer, s.UiBuffer};
+    glDeleteBuffers(3, buffers);
+    const GLuint vaos[] = {s.EmptyVao, s.ParticleVao, s.UiVao};
+    glDeleteVertexArrays(3, vaos);
+    glDeleteTextures(1, &s.WhiteTexture);
+    glDeleteTextures(1, &s.ShadowDepth);
+    glDeleteFramebuffers(1, &s.ShadowFbo);
+    DestroyTarget(s.Multisampled);
+    DestroyTarget(s.Resolved);
+    s.Lit.Destroy();
+    s.Shadow.Destroy();
+    s.SkyPass.Destroy();
+    s.Particles.Destroy();
+    s.Ui2D.Destroy();
+    _state = std::make_unique<State>();
+}
+
+MeshHandle Renderer::CreateMesh(const MeshData& mesh) {
+    State& s = *_state;
+    if (!s.Ready || mesh.Vertices.empty() || mesh.Indices.empty()) {
+        Log::Error("renderer: cannot create an empty mesh");
+        return {};
+    }
+    GpuMesh g;
+    g.IndexCount = static_cast<GLsizei>(mesh.Indices.size());
+    g.Box = mesh.ComputeBounds();
+    glGenVertexArrays(1, &g.Vao);
+    glBindVertexArray(g.Vao);
+    glGenBuffers(1, &g.Vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, g.Vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.Vertices.size() * sizeof(Vertex)), mesh.Vertices.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, Position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, Normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, Uv)));
+    glGenBuffers(1, &g.Ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.Ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.Indices.size() * sizeof(std::uint32_t)),
+                 mesh.Indices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, s.InstanceBuffer);
+    for (GLuint i = 0; i < 5; ++i) InstanceAttrib(3 + i, 4, LIT_INSTANCE_FLOATS * sizeof(float), i * 4 * sizeof(float));
+    glBindVertexArray(0);
+    const std::uint32_t id = s.NextId++;
+    s.Meshes.emplace(id, g);
+    return {id};
+}
+
+void Renderer::DestroyMesh(MeshHandle mesh) {
+    auto it = _state->Meshes.find(mesh.Id);
+    if (it == _state->Meshes.end()) return;
+    glDeleteVertexArrays(1, &it->second.Vao);
+    glDeleteBuffers(1, &it->second.Vbo);
+    glDeleteBuffers(1, &it->second.Ibo);
+    _state->Meshes.erase(it);
+}
+
+Bounds Renderer::MeshBounds(MeshHandle mesh) const {
+    auto it = _state->Meshes.find(mesh.Id);
+    return it == _state->Meshes.end() ? Bounds{} : it->second.Box;
+}
+
+TextureHandle Renderer::CreateTexture(const Image& image, const TextureOptions& options) {
+    State& s = *_state;
+    if (!s.Ready || image.Empty() || image.Pixels.size() < static_cast<std::size_t>(image.Width) * image.Height * 4) {
+        Log::Error("renderer: cannot create a texture from an empty image");
+        return {};
+    }
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.Width, image.Height, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.Pixels.data());
+    const GLint wrap = options.Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    if (options.Mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    options.Linear ? (options.Mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR) : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, options.Linear ? GL_LINEAR : GL_NEAREST);
+    const std::uint32_t id = s.NextId++;
+    s.Textures.emplace(id, tex);
+    return {id};
+}
+
+void Renderer::DestroyTexture(TextureHandle texture) {
+    auto it = _state->Textures.find(texture.Id);
+    if (it == _state->Textures.end()) return;
+    glDeleteTextures(1, &it->second);
+    _state->Textures.erase(it);
+}
+
+bool Renderer::UploadFont(Font& font) {
+    State& s = *_state;
+    if (!s.Ready || !font.Loaded()) {
+        Log::Error("renderer: cannot upload a font that is not loaded");
+        return false;
+    }
+    DestroyTexture(font.Atlas);
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font.AtlasWidth(), font.AtlasHeight(), 0, GL_RED, GL_UNSIGNED_BYTE,
+                 font.AtlasPixels().data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    const std::uint32_t id = s.NextId++;
+    s.Textures.emplace(id, tex);
+    font.Atlas = {id};
+    return true;
+}
+
+MaterialHandle Renderer::CreateMaterial(const Material& material) {
+    const std::uint32_t id = _state->NextId++;
+    _state->Materials.emplace(id, material);
+    return {id};
+}
+
+void Renderer::SetMaterial(MaterialHandle handle, const Material& material) {
+    auto it = _state->Materials.find(handle.Id);
+    if (it == _state->Materials.end()) {
+        Log::Error("renderer: SetMaterial on an unknown material");
+        return;
+    }
+    it->second = material;
+}
+
+const Material* Renderer::GetMaterial(MaterialHandle handle) const {
+    auto it = _state->Materials.find(handle.Id);
+    return it == _state->Materials.end() ? nullptr : &it->second;
+}
+
+void Renderer::DestroyMaterial(MaterialHandle handle) { _state->Materials.erase(handle.Id); }
+
+void Renderer::BeginFrame(glm::ivec2 size, const FrameSettings& settings) {
+    State& s = *_state;
+    s.FrameSize = glm::max(size, glm::ivec2(1));
+    s.Settings = settings;
+    s.Items.clear();
+    s.ParticleLists.clear();
+    s.Ui.Clear();
+    s.Stats = {};
+}
+
+void Renderer::Submit(const DrawItem& item) { _state->Items.push_back(item); }
+
+void Renderer::SubmitParticles(MaterialHandle material, std::span<const Particle> particles) {
+    auto& list = _state->ParticleLists[material.Id];
+    list.insert(list.end(), particles.begin(), particles.end());
+}
+
+bool Renderer::State::EnsureTargets(glm::ivec2 size) {
+    if (size == TargetSize && Resolved.Fbo) return true;
+    TargetSize = size;
+    bool ok = MakeTarget(Resolved, size, 0, true);
+    if (ok && Samples > 1) ok = MakeTarget(Multisampled, size, Samples, false);
+    if (!ok) {
+        Log::Error("renderer: cannot create the frame targets");
+        TargetSize = {0, 0};
+    }
+    return ok;
+}
+
+void Renderer::State::BindInstances(std::size_t firstInstance) {
+    glBindBuffer(GL_ARRAY_BUFFER, InstanceBuffer);
+    const std::size_t base = firstInstance * LIT_INSTANCE_FLOATS * sizeof(float);
+    for (GLuint i = 0; i < 5; ++i)
+        glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, LIT_INSTANCE_FLOATS * sizeof(float),
+                              reinterpret_cast<const void*>(base + i * 4 * sizeof(float)));
+}
+
+// Runs of equal (mesh, material) in the sorted order become one instanced draw.
+template <typename Fn>
+void ForEachBatch(const std::vector<DrawItem>& items, const std::vector<std::size_t>& order, Fn&& fn) {
+    std::size_t i = 0;
+    while (i < order.size()) {
+        std::size_t j = i + 1;
+        const DrawItem& first = items[order[i]];
+        while (j < order.size() && items[order[j]].Mesh == first.Mesh && items[order[j]].Material == first.Material) ++j;
+        fn(first, i, j - i);
+        i = j;
+    }
+}
+
+void Renderer::State::DrawShadowPass(const std::vector<std::size_t>& order, const glm::mat4& lightViewProj) {
+    glBindFramebuffer(GL_FRAMEBUFFER, ShadowFbo);
+    glViewport(0, 0, Options.ShadowMapSize, Options.ShadowMapSize);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    glUseProgram(Shadow.Id());
+    SetMat4(Shadow.Uniform("uLightViewProj"), lightViewProj);
+    ForEachBatch(Items, order, [&](const DrawItem& item, std::size_t first, std::size_t count) {
+        auto mesh = Meshes.find(item.Mesh.Id);
+        auto mat = Materials.find(item.Material.Id);
+        if (mesh == Meshes.end() || mat == Materials.end() || !mat->second.CastsShadow || mat->second.Transparent) return;
+        glBindVertexArray(mesh->second.Vao);
+        BindInstances(first);
+        glDrawElementsInstanced(GL_TRIANGLES, mesh->second.IndexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
+        ++Stats.DrawCalls;
+        ++Stats.ShadowDrawCalls;
+    });
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void Renderer::State::DrawMeshes(const std::vector<std::size_t>& order, bool transparent, const glm::mat4& viewProj,
+                                 const glm::mat4& lightViewProj, bool shadows) {
+    const FrameSettings& f = Settings;
+    glUseProgram(Lit.Id());
+    SetMat4(Lit.Uniform("uViewProj"), viewProj);
+    SetMat4(Lit.Uniform("uLightViewProj"), lightViewProj);
+    glUniform1i(Lit.Uniform("uShadows"), shadows ? 1 : 0);
+    glUniform1f(Lit.Uniform("uShadowStrength"), glm::clamp(f.Light.ShadowStrength, 0.0f, 1.0f));
+    glUniform1f(Lit.Uniform("uShadowTexel"), 1.0f / static_cast<float>(Options.ShadowMapSize));
+    glUniform1f(Lit.Uniform("uNormalOffset"), 2.0f * f.Light.ShadowRadius / Options.ShadowMapSize * 1.5f);
+    SetVec3(Lit.Uniform("uLightDir"), glm::normalize(f.Light.Direction));
+    SetVec3(Lit.Uniform("uLightColour"), f.Light.Colour * f.Light.Intensity);
+    SetVec3(Lit.Uniform("uAmbientSky"), f.AmbientLight.Sky);
+    SetVec3(Lit.Uniform("uAmbientGround"), f.AmbientLight.Ground);
+    glUniform1f(Lit.Uniform("uRim"), f.Light.RimStrength);
+    SetVec3(Lit.Uniform("uCameraPos"), f.View.Position);
+    SetVec3(Lit.Uniform("uFogColour"), f.Background.HorizonColour());
+    SetVec3(Lit.Uniform("uFog"), {f.Distance.Start, std::max(f.Distance.End, f.Distance.Start + 0.001f),
+                                  f.Distance.Enabled ? f.Distance.MaxAmount : 0.0f});
+    glUniform1i(Lit.Uniform("uTexture"), 0);
+    glUniform1i(Lit.Uniform("uShadowMap"), 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, ShadowDepth);
+    glActiveTexture(GL_TEXTURE0);
+    ForEachBatch(Items, order, [&](const DrawItem& item, std::size_t first, std::size_t count) {
+        auto mesh = Meshes.find(item.Mesh.Id);
+        auto matIt = Materials.find(item.Material.Id);
+        if (mesh == Meshes.end() || matIt == Materials.end() || matIt->second.Transparent != transparent) return;
+        const Material& m = matIt->second;
+        SetVec4(Lit.Uniform("uBaseColour"), m.BaseColour);
+        SetVec3(Lit.Uniform("uEmission"), m.Emission);
+        glUniform1i(Lit.Uniform("uUnlit"), m.Unlit ? 1 : 0);
+        glUniform1f(Lit.Uniform("uMaterialRim"), m.RimStrength);
+        SetVec4(Lit.Uniform("uUvTransform"), {m.UvOffset, m.UvScale});
+        glBindTexture(GL_TEXTURE_2D, TextureId(m.Texture));
+        glBindVertexArray(mesh->second.Vao);
+        BindInstances(first);
+        glDrawElementsInstanced(GL_TRIANGLES, mesh->second.IndexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
+        ++Stats.DrawCalls;
+        Stats.Instances += static_cast<int>(count);
+        Stats.Triangles += static_cast<int>(count) * mesh->second.IndexCount / 3;
+    });
+}
+
+void Renderer::State::DrawParticles(const glm::mat4& viewProj) {
+    if (ParticleLists.empty()) return;
+    std::vector<float> data;
+    std::vector<std::pair<std::uint32_t, std::size_t>> runs;  // material, count
+    for (const auto& [material, list] : ParticleLists) {
+        if (list.empty()) continue;
+        for (const Particle& p : list)
+            data.insert(data.end(), {p.Position.x, p.Position.y, p.Position.z, p.Size, p.Colour.r, p.Colour.g, p.Colour.b,
+                                     p.Colour.a});
+        runs.emplace_back(material, list.size());
+    }
+    if (runs.empty()) return;
+    glBindBuffer(GL_ARRAY_BUFFER, ParticleBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STREAM_DRAW);
+    glUseProgram(Particles.Id());
+    SetMat4(Particles.Uniform("uViewProj"), viewProj);
+    SetVec3(Particles.Uniform("uCameraRight"), Settings.View.Right());
+    SetVec3(Particles.Uniform("uCameraUp"), Settings.View.Up());
+    glUniform1i(Particles.Uniform("uTexture"), 0);
+    glBindVertexArray(ParticleVao);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    std::size_t first = 0;
+    for (const auto& [materialId, count] : runs) {
+        const auto it = Materials.find(materialId);
+        const Material m = it == Materials.end() ? Material{} : it->second;
+        SetVec4(Particles.Uniform("uBaseColour"), m.BaseColour);
+        glUniform1i(Particles.Uniform("uHasTexture"), m.Texture ? 1 : 0);
+        glBindTexture(GL_TEXTURE_2D, TextureId(m.Texture));
+        const std::size_t base = first * PARTICLE_FLOATS * sizeof(float);
+        glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, PARTICLE_FLOATS * sizeof(float), reinterpret_cast<const void*>(base));
+        glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, PARTICLE_FLOATS * sizeof(float),
+                              reinterpret_cast<const void*>(base + 4 * sizeof(float)));
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(count));
+        ++Stats.DrawCalls;
+        Stats.Particles += static_cast<int>(count);
+        first += count;
+    }
+    glDepthMask(GL_TRUE);
+}
+
+void Renderer::State::DrawUi() {
+    const std::vector<UiItem>& items = Ui.Items();
+    if (items.empty()) return;
+    std::vector<float> data;
+    data.reserve(items.size() * UI_FLOATS);
+    for (const UiItem& u : items) {
+        const float* parts[] = {glm::value_ptr(u.Rect), glm::value_ptr(u.Uv), glm::value_ptr(u.Colour), glm::value_ptr(u.Params)};
+        for (const float* p : parts) data.insert(data.end(), p, p + 4);
+        data.push_back(static_cast<float>(u.Shape));
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, UiBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STREAM_DRAW);
+    glUseProgram(Ui2D.Id());
+    glUniform2f(Ui2D.Uniform("uScreen"), static_cast<float>(FrameSize.x), static_cast<float>(FrameSize.y));
+    glUniform1i(Ui2D.Uniform("uTexture"), 0);
+    glBindVertexArray(UiVao);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    auto needsTexture = [](const UiItem& u) { return u.Shape == UiShape::Image || u.Shape == UiShape::Glyph; };
+    // Shapes drawn purely from their distance field do not care which texture is bound, so they join
+    // whatever run they are in; only a change of texture starts a new draw call.
+    std::size_t i = 0;
+    while (i < items.size()) {
+        TextureHandle texture;
+        bool bound = false;
+        std::size_t j = i;
+        for (; j < items.size(); ++j) {
+            if (!needsTexture(items[j])) continue;
+            if (!bound) {
+                texture = items[j].Texture;
+                bound = true;
+            } else if (!(items[j].Texture == texture)) {
+                break;
+            }
+        }
+        glBindTexture(GL_TEXTURE_2D, TextureId(texture));
+        const std::size_t base = i * UI_FLOATS * sizeof(float);
+        for (GLuint a = 0; a < 4; ++a)
+            glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, UI_FLOATS * sizeof(float),
+                                  reinterpret_cast<const void*>(base + a * 4 * sizeof(float)));
+        glVertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, UI_FLOATS * sizeof(float),
+                              reinterpret_cast<const void*>(base + 16 * sizeof(float)));
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(j - i));
+        ++Stats.DrawCalls;
+        i = j;
+    }
+    Stats.UiItems = static_cast<int>(items.size());
+    glDisable(GL_BLEND);
+}
+
+void Renderer::EndFrame(glm::ivec2 windowSize) {
+    State& s = *_state;
+    if (!s.Ready || !s.EnsureTargets(s.FrameSize)) return;
+    const FrameSettings& f = s.Settings;
+    const glm::vec2 viewport(s.FrameSize);
+
+    // Sort by (transparent, mesh, material) so equal pairs are adjacent; transparent runs go last.
+    std::vector<std::size_t> order(s.Items.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    auto transparent = [&](const DrawItem& d) {
+        const Material* m = nullptr;
+        auto it = s.Materials.find(d.Material.Id);
+        if (it != s.Materials.end()) m = &it->second;
+        return m && m->Transparent;
+    };
+    std::vector<char> isTransparent(s.Items.size());
+    for (std::size_t i = 0; i < s.Items.size(); ++i) isTransparent[i] = transparent(s.Items[i]);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const DrawItem &x = s.Items[a], &y = s.Items[b];
+        if (isTransparent[a] != isTransparent[b]) return isTransparent[a] < isTransparent[b];
+        if (x.Mesh.Id != y.Mesh.Id) return x.Mesh.Id < y.Mesh.Id;
+        return x.Material.Id < y.Material.Id;
+    });
+    std::vector<float> instances;
+    instances.reserve(order.size() * LIT_INSTANCE_FLOATS);
+    for (std::size_t idx : order) {
+        const DrawItem& d = s.Items[idx];
+        const float* m = glm::value_ptr(d.Model);
+        instances.insert(instances.end(), m, m + 16);
+        instances.insert(instances.end(), {d.Colour.r, d.Colour.g, d.Colour.b, d.Colour.a});
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, s.InstanceBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(float)),
+                 instances.empty() ? nullptr : instances.data(), GL_STREAM_DRAW);
+
+    const glm::mat4 viewProj = ViewProjection(f.View, viewport);
+    glm::vec3 lightDir = glm::length(f.Light.Direction) > 1e-6f ? glm::normalize(f.Light.Direction) : glm::vec3(0, -1, 0);
+    const float radius = std::max(f.Light.ShadowRadius, 0.01f);
+    const glm::vec3 up = std::abs(lightDir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    const glm::mat4 lightView = glm::lookAtLH(f.Light.ShadowCentre - lightDir * radius * 2.0f, f.Light.ShadowCentre, up);
+    const glm::mat4 lightViewProj = glm::orthoLH_NO(-radius, radius, -radius, radius, 0.01f, radius * 4.0f) * lightView;
+    const bool shadows = f.Light.Shadows && !s.Items.empty();
+    if (shadows) s.DrawShadowPass(order, lightViewProj);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, s.Samples > 1 ? s.Multisampled.Fbo : s.Resolved.Fbo);
+    glViewport(0, 0, s.FrameSize.x, s.FrameSize.y);
+    glDepthMask(GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glUseProgram(s.SkyPass.Id());
+    SetVec3(s.SkyPass.Uniform("uTop"), f.Background.Top);
+    SetVec3(s.SkyPass.Uniform("uBottom"), f.Background.Bottom);
+    SetVec3(s.SkyPass.Uniform("uHorizon"), f.Background.Horizon);
+    glUniform1f(s.SkyPass.Uniform("uHorizonHeight"),
+                f.Background.UseHorizon ? glm::clamp(f.Background.HorizonHeight, 0.001f, 0.999f) : -1.0f);
+    glBindVertexArray(s.EmptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++s.Stats.DrawCalls;
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    // The view is left-handed (camera looks along +Z), which mirrors counter-clockwise outward faces.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    s.DrawMeshes(order, false, viewProj, lightViewProj, shadows);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    s.DrawMeshes(order, true, viewProj, lightViewProj, shadows);
+    glDepthMask(GL_TRUE);
+    s.DrawParticles(viewProj);
+    s.DrawUi();
+    glBindVertexArray(0);
+
+    if (s.Samples > 1) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, s.Multisampled.Fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.Resolved.Fbo);
+        glBlitFramebuffer(0, 0, s.FrameSize.x, s.FrameSize.y, 0, 0, s.FrameSize.x, s.FrameSize.y, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
+    }
+    if (windowSize.x > 0 && windowSize.y > 0) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, s.Resolved.Fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, s.FrameSize.x, s.FrameSize.y, 0, 0, windowSize.x, windowSize.y, GL_COLOR_BUFFER_BIT,
+                          windowSize == s.FrameSize ? GL_NEAREST : GL_LINEAR);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    s.LastStats = s.Stats;
+    s.HasFrame = true;
+}
+
+Image Renderer::ReadPixels() const {
+    const State& s = *_state;
+    if (!s.Ready || !s.HasFrame || !s.Resolved.Fbo) return {};
+    Image img(s.TargetSize.x, s.TargetSize.y);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.Resolved.Fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, img.Width, img.Height, GL_RGBA, GL_UNSIGNED_BYTE, img.Pixels.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    // GL rows run bottom to top.
+    const std::size_t row = static_cast<std::size_t>(img.Width) * 4;
+    std::vector<std::uint8_t> line(row);
+    for (int y = 0; y < img.Height / 2; ++y) {
+        std::uint8_t* a = img.Pixels.data() + y * row;
+        std::uint8_t* b = img.Pixels.data() + (img.Height - 1 - y) * row;
+        std::copy(a, a + row, line.data());
+        std::copy(b, b + row, a);
+        std::copy(line.data(), line.data() + row, b);
+    }
+    for (std::size_t i = 3; i < img.Pixels.size(); i += 4) img.Pixels[i] = 255;
+    return img;
+}
+
+}  // namespace Platform

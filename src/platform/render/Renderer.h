@@ -1,0 +1,75 @@
+// The GPU side of drawing: owns meshes, textures, materials, the frame's draw list and its passes
+// (shadow map, sky, lit instanced meshes, particles, 2D layer) into an own multisampled target.
+// It needs a current GL ES 3.0 context and knows nothing about windows or scene objects.
+#pragma once
+#include <glm/glm.hpp>
+#include <memory>
+#include <span>
+
+#include "platform/render/DrawItem.h"
+#include "platform/render/Font.h"
+#include "platform/render/FrameSettings.h"
+#include "platform/render/Handles.h"
+#include "platform/render/Image.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshData.h"
+#include "platform/render/UiBatch.h"
+
+namespace Platform {
+
+struct RendererOptions {
+    int Samples = 4;  // clamped to what the context offers; 1 turns multisampling off
+    int ShadowMapSize = 2048;
+};
+
+struct TextureOptions {
+    bool Linear = true;
+    bool Repeat = true;
+    bool Mipmaps = true;
+};
+
+class Renderer {
+public:
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Compiles shaders and creates the fixed GPU objects; logs one error line and returns false on failure.
+    bool Init(const RendererOptions& options = {});
+    void Shutdown();
+    bool Ready() const;
+    int Samples() const;
+
+    MeshHandle CreateMesh(const MeshData& mesh);
+    void DestroyMesh(MeshHandle mesh);
+    Bounds MeshBounds(MeshHandle mesh) const;
+    TextureHandle CreateTexture(const Image& image, const TextureOptions& options = {});
+    void DestroyTexture(TextureHandle texture);
+    MaterialHandle CreateMaterial(const Material& material);
+    // Changing a material changes every item drawn with it from the next frame on.
+    void SetMaterial(MaterialHandle handle, const Material& material);
+    const Material* GetMaterial(MaterialHandle handle) const;
+    void DestroyMaterial(MaterialHandle handle);
+    // Uploads the font's glyph atlas and stores the texture in font.Atlas.
+    bool UploadFont(Font& font);
+
+    // Starts a frame of `size` pixels (the render target follows it).
+    void BeginFrame(glm::ivec2 size, const FrameSettings& settings);
+    void Submit(const DrawItem& item);
+    void SubmitParticles(MaterialHandle material, std::span<const Particle> particles);
+    UiBatch& Ui();
+    // Draws everything submitted, resolves the multisampled target and, when windowSize is not zero,
+    // copies the picture to the default framebuffer scaled to windowSize.
+    void EndFrame(glm::ivec2 windowSize = {0, 0});
+
+    // The last finished frame, rows top to bottom, alpha forced opaque.
+    Image ReadPixels() const;
+    const RenderStats& Stats() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> _state;
+};
+
+}  // namespace Platform
