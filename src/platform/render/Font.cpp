@@ -85,6 +85,8 @@ bool Font::LoadMemory(std::vector<std::uint8_t> ttf, float pixelHeight) {
             stbtt_aligned_quad q;
             stbtt_GetPackedQuad(packed.data(), side, side, i, &x, &y, &q, 0);
             _glyphs[i] = {{q.x0, q.y0}, {q.x1, q.y1}, {q.s0, q.t0, q.s1, q.t1}, x};
+            // Blank glyphs (space) get an empty quad so they cost no UI item.
+            if (stbtt_IsGlyphEmpty(&info, stbtt_FindGlyphIndex(&info, static_cast<int>(FIRST) + i))) _glyphs[i].Offset1 = _glyphs[i].Offset0;
         }
         return true;
     }

@@ -1,0 +1,48 @@
+// Meshes by key: procedural shapes built once from their parameters (through the render module's
+// MeshBuilder) and named meshes registered by code. Owns the CPU geometry only, never GPU objects.
+#pragma once
+#include <memory>
+#include <span>
+#include <string>
+
+#include "platform/render/MeshData.h"
+#include "platform/scene/Json.h"
+
+namespace Platform {
+
+enum class MeshKind { None, BevelCube, Cube, Sphere, Capsule, Cylinder, Cone, Plane, Named };
+
+template <>
+struct EnumNames<MeshKind> {
+    static std::span<const char* const> Get() {
+        static const char* const names[] = {"None", "BevelCube", "Cube", "Sphere", "Capsule",
+                                            "Cylinder", "Cone", "Plane", "Named"};
+        return names;
+    }
+};
+
+// What a mesh renderer asks for. Fields a kind does not use are ignored (and left out of its key).
+struct MeshShape {
+    MeshKind Kind = MeshKind::None;
+    std::string Name;              // Named: the registered mesh
+    glm::vec3 Size{1.0f};          // BevelCube, Cube; Plane uses x and z
+    float Bevel = 0.1f;            // BevelCube
+    float Radius = 0.5f;           // Sphere, Capsule, Cylinder, Cone
+    float Height = 1.0f;           // Capsule (full height), Cylinder, Cone
+    int Segments = 0;              // 0: the builder's default detail
+
+    // Identifies the geometry: equal keys give the same mesh.
+    std::string Key() const;
+};
+
+class MeshLibrary {
+public:
+    // The mesh for a shape (built and cached on first use); null for None or an unknown name.
+    static std::shared_ptr<const MeshData> Get(const MeshShape& shape);
+    static std::shared_ptr<const MeshData> Find(const std::string& name);
+    // Registers geometry under a name (replacing any earlier one of that name).
+    static void Register(const std::string& name, std::shared_ptr<const MeshData> mesh);
+    static void Clear();
+};
+
+}  // namespace Platform
