@@ -163,6 +163,10 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) return Usage("missing command");
     const std::string command = args[0];
+    if (command == "help" || command == "--help" || command == "-h") {
+        std::printf("%s", USAGE);
+        return EXIT_OK;
+    }
     if (command != "solve" && command != "check") return Usage("unknown command '" + command + "'");
 
     SolverOptions options;
