@@ -1,0 +1,86 @@
+// A line (or lines) of text inside a UI element's rectangle: the string, its size, colour and where in
+// the rectangle it sits, optionally shrunk or grown to fit. It owns the text data and the fitting rule;
+// glyphs and drawing belong to the renderer, which also tells it how wide text is (SetMeasurer).
+#pragma once
+#include <functional>
+#include <glm/glm.hpp>
+#include <string>
+#include <string_view>
+
+#include "platform/scene/Json.h"
+#include "platform/ui/UiGraphic.h"
+
+namespace Platform {
+
+enum class TextAnchor {
+    UpperLeft = 0,
+    UpperCentre,
+    UpperRight,
+    MiddleLeft,
+    MiddleCentre,
+    MiddleRight,
+    LowerLeft,
+    LowerCentre,
+    LowerRight
+};
+
+template <>
+struct EnumNames<TextAnchor> {
+    static std::span<const char* const> Get() {
+        static constexpr const char* NAMES[] = {"UpperLeft",  "UpperCentre",  "UpperRight",
+                                                "MiddleLeft", "MiddleCentre", "MiddleRight",
+                                                "LowerLeft",  "LowerCentre",  "LowerRight"};
+        return NAMES;
+    }
+};
+
+// Where the anchor sits in a rectangle: x 0 (left) .. 1 (right), y 0 (bottom) .. 1 (top).
+glm::vec2 TextAnchorFraction(TextAnchor anchor);
+
+// Labels are not pointer targets unless data says so, so a caption never steals a swipe or a click
+// from what is under it (a button still gets clicks through its own captions when they are targets).
+class TextLabel final : public UiGraphic {
+public:
+    // Size of a text at a font size, in the same units as the font size.
+    using Measurer = std::function<glm::vec2(std::string_view utf8, float fontSize)>;
+
+    TextLabel() : UiGraphic(false) {}
+
+    const std::string& Text() const { return _text; }
+    void SetText(std::string text) { _text = std::move(text); }
+    float FontSize() const { return _fontSize; }
+    void SetFontSize(float size) { _fontSize = size; }
+    TextAnchor Alignment() const { return _alignment; }
+    void SetAlignment(TextAnchor alignment) { _alignment = alignment; }
+    // Font asset name; empty means the renderer's default UI font.
+    const std::string& FontName() const { return _fontName; }
+    void SetFontName(std::string name) { _fontName = std::move(name); }
+
+    bool AutoSize() const { return _autoSize; }
+    void SetAutoSize(bool autoSize) { _autoSize = autoSize; }
+    float MinFontSize() const { return _minFontSize; }
+    float MaxFontSize() const { return _maxFontSize; }
+    void SetFontSizeRange(float min, float max);
+
+    // The size to draw at: FontSize, or with AutoSize the largest whole size in [min, max] at which the
+    // text fits the rectangle (min when even that does not fit).
+    float ResolvedFontSize() const;
+
+    // The renderer installs the real font metrics; until then (and headless) a fixed-advance estimate
+    // is used. An empty function restores the estimate.
+    static void SetMeasurer(Measurer measurer);
+    static glm::vec2 Measure(std::string_view utf8, float fontSize);
+
+    void Reflect(Reflector& r) override;
+
+private:
+    std::string _text;
+    float _fontSize = 36.0f;
+    TextAnchor _alignment = TextAnchor::MiddleCentre;
+    std::string _fontName;
+    bool _autoSize = false;
+    float _minFontSize = 10.0f;
+    float _maxFontSize = 72.0f;
+};
+
+}  // namespace Platform
