@@ -22,7 +22,11 @@ void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vec4 world = model * vec4(aPosition, 1.0);
     vWorldPos = world.xyz;
-    vNormal = transpose(inverse(mat3(model))) * aNormal;
+    // The cofactor matrix is the inverse transpose up to a scale, at the cost of three cross products;
+    // the sign of the determinant keeps normals outward on mirrored instances.
+    mat3 m = mat3(model);
+    mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
+    vNormal = cofactor * aNormal * sign(dot(m[0], cofactor[0]));
     vUv = aUv * uUvTransform.zw + uUvTransform.xy;
     vColour = iColour;
     gl_Position = uViewProj * world;
@@ -63,13 +67,13 @@ float Lightness(vec3 n) {
     vec3 s = p.xyz / p.w * 0.5 + 0.5;
     if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
     float sum = 0.0;
-    // 4x4 taps of the hardware 2x2 comparison give a soft, stable edge.
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x) {
-            vec2 o = (vec2(float(x), float(y)) - 1.5) * uShadowTexel * 1.25;
+    // 3x3 taps of the hardware 2x2 comparison, spread a little, give a soft and stable edge.
+    for (int y = -1; y <= 1; ++y)
+        for (int x = -1; x <= 1; ++x) {
+            vec2 o = vec2(float(x), float(y)) * uShadowTexel * 1.5;
             sum += texture(uShadowMap, vec3(s.xy + o, s.z - 0.0015));
         }
-    return sum / 16.0;
+    return sum / 9.0;
 }
 
 void main() {
