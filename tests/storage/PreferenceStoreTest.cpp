@@ -129,11 +129,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, DamagedFile,
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(PreferenceStoreTest, TwoDamagedFilesAreBothKept) {
+    LogCapture log;
     WriteText(_file, "first damage");
     { PreferenceStore store(_dir); }
     WriteText(_file, "second damage");
     { PreferenceStore store(_dir); }
     EXPECT_EQ(DamagedCopies().size(), 2u);
+    EXPECT_EQ(log.Errors().size(), 2u);
 }
 
 // A crash after the temporary file was written but before the rename: the old file is the truth.
@@ -153,6 +155,7 @@ TEST_F(PreferenceStoreTest, LeftoverTemporaryFileIsDiscarded) {
 
 TEST_F(PreferenceStoreTest, LeftoverTemporaryFileWithoutARealFileGivesAnEmptyStore) {
     WriteText(_temp, R"({"save":"half)");
+    LogCapture log;
     PreferenceStore store(_dir);
     EXPECT_FALSE(store.HasKey("save"));
     EXPECT_FALSE(fs::exists(_temp));
@@ -208,6 +211,7 @@ TEST_F(PreferenceStoreTest, MemoryOnlyStoreSavesNothing) {
 }
 
 TEST_F(PreferenceStoreTest, CurrentIsTheStoreSetByTheApplication) {
+    LogCapture log;
     PreferenceStore store(_dir);
     PreferenceStore::SetCurrent(&store);
     EXPECT_EQ(&PreferenceStore::Current(), &store);

@@ -32,7 +32,7 @@ template <class T>
 inline constexpr char EVENT_TYPE_TAG = 0;
 
 struct CallbackIdentity {
-    static constexpr std::size_t METHOD_BYTES = 4 * sizeof(void*);
+    static constexpr std::size_t METHOD_BYTES = 2 * sizeof(void*);
 
     const void* Target = nullptr;
     const void* Kind = nullptr;  // type tag for member handlers, null for keyed callbacks
@@ -61,7 +61,8 @@ public:
         requires std::is_base_of_v<U, T>
     void Subscribe(T* target, void (U::*method)(Args...)) {
         U* self = target;
-        Add(MemberIdentity(self, method), [self, method](Args... args) { (self->*method)(args...); });
+        if (!self || !method) return;
+        Add(Entry{MemberIdentity(self, method), &InvokeMember<U, decltype(method)>, nullptr});
     }
 
     template <class T, class U>
@@ -72,7 +73,8 @@ public:
     }
 
     void Subscribe(EventKey key, Handler handler) {
-        if (handler) Add(KeyIdentity(key), std::move(handler));
+        if (!handler) return;
+        Add(Entry{KeyIdentity(key), &InvokeFunction, std::make_shared<const Handler>(std::move(handler))});
     }
 
     void Unsubscribe(EventKey key) { Remove(KeyIdentity(key)); }
@@ -80,7 +82,7 @@ public:
     void Raise(Args... args) const {
         const std::shared_ptr<const List> snapshot = _entries;  // keeps this raise's list alive
         if (!snapshot) return;
-        for (const Entry& entry : *snapshot) entry.Call(args...);
+        for (const Entry& entry : *snapshot) entry.Invoke(entry, args...);
     }
 
     std::size_t Count() const { return _entries ? _entries->size() : 0; }
@@ -88,11 +90,24 @@ public:
     void Clear() { _entries.reset(); }
 
 private:
+    // Cheap to copy (every change copies the list): member handlers live in the identity itself and
+    // only keyed functions are held, shared, on the heap.
     struct Entry {
         detail::CallbackIdentity Identity;
-        Handler Call;
+        void (*Invoke)(const Entry&, Args...);
+        std::shared_ptr<const Handler> Function;
     };
     using List = std::vector<Entry>;
+
+    template <class U, class M>
+    static void InvokeMember(const Entry& entry, Args... args) {
+        U* self = static_cast<U*>(const_cast<void*>(entry.Identity.Target));
+        M method;
+        std::memcpy(&method, entry.Identity.Method.data(), sizeof(M));
+        (self->*method)(args...);
+    }
+
+    static void InvokeFunction(const Entry& entry, Args... args) { (*entry.Function)(args...); }
 
     template <class U, class M>
     static detail::CallbackIdentity MemberIdentity(U* target, M method) {
@@ -112,9 +127,11 @@ private:
         return id;
     }
 
-    void Add(const detail::CallbackIdentity& identity, Handler handler) {
-        auto next = _entries ? std::make_shared<List>(*_entries) : std::make_shared<List>();
-        next->push_back(Entry{identity, std::move(handler)});
+    void Add(Entry entry) {
+        auto next = std::make_shared<List>();
+        next->reserve(Count() + 1);
+        if (_entries) next->assign(_entries->begin(), _entries->end());
+        next->push_back(std::move(entry));
         _entries = std::move(next);
     }
 
