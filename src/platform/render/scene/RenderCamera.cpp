@@ -12,7 +12,7 @@ namespace Platform {
 PLATFORM_COMPONENT(RenderCamera);
 
 namespace {
-std::vector<Ref<RenderCamera>>& Enabled() {
+std::vector<Ref<RenderCamera>>& EnabledCameras() {
     static std::vector<Ref<RenderCamera>> list;
     return list;
 }
@@ -43,7 +43,7 @@ glm::vec3 RenderCamera::WorldToScreenPoint(const glm::vec3& world) const {
 Ray RenderCamera::ScreenPointToRay(const glm::vec2& screen) const { return ScreenToRay(ToCamera(), screen, PixelSize()); }
 
 RenderCamera* RenderCamera::Main() {
-    auto& list = Enabled();
+    auto& list = EnabledCameras();
     std::erase_if(list, [](const Ref<RenderCamera>& r) { return !r; });
     RenderCamera* first = nullptr;
     for (auto& r : list) {
@@ -60,10 +60,10 @@ void RenderCamera::SetScreenSize(const glm::vec2& size) {
     if (size.x > 0.0f && size.y > 0.0f) Screen() = size;
 }
 
-void RenderCamera::OnEnable() { Enabled().push_back(Ref<RenderCamera>(this)); }
+void RenderCamera::OnEnable() { EnabledCameras().push_back(Ref<RenderCamera>(this)); }
 
 void RenderCamera::OnDisable() {
-    std::erase_if(Enabled(), [this](const Ref<RenderCamera>& r) { return !r || r.Get() == this; });
+    std::erase_if(EnabledCameras(), [this](const Ref<RenderCamera>& r) { return !r || r.Get() == this; });
 }
 
 void RenderCamera::OnDestroy() { OnDisable(); }

@@ -69,30 +69,31 @@ MeshHandle RenderWorld::MeshFor(Renderer& renderer, const SceneDrawItem& item) {
     return h;
 }
 
-MaterialHandle RenderWorld::MaterialFor(Renderer& renderer, const std::shared_ptr<MaterialAsset>& material,
-                                        bool forParticles) {
+MaterialHandle RenderWorld::MaterialFor(Renderer& renderer, const std::shared_ptr<MaterialAsset>& material, Use use) {
     if (!material) {
         if (!_plain) _plain = renderer.CreateMaterial(Material{});
         return _plain;
     }
     Material value = material->Value();
     if (_textures && !material->TextureName().empty()) value.Texture = _textures(material->TextureName());
+    if (use == Use::SurfaceNoShadow) value.CastsShadow = false;
     // Billboards are lit by nothing and blend over the scene.
-    if (forParticles) {
+    if (use == Use::Particles) {
         value.Unlit = true;
         value.Transparent = true;
         value.CastsShadow = false;
     }
-    auto it = _materials.find(material.get());
+    const auto key = std::make_pair(material.get(), use);
+    auto it = _materials.find(key);
     // An entry whose asset died belongs to an earlier object at the same address.
-    if (it != _materials.end() && (it->second.asset.expired() || it->second.particles != forParticles)) {
+    if (it != _materials.end() && it->second.asset.expired()) {
         renderer.DestroyMaterial(it->second.handle);
         _materials.erase(it);
         it = _materials.end();
     }
     if (it == _materials.end()) {
-        MaterialEntry e{material, renderer.CreateMaterial(value), forParticles};
-        _materials[material.get()] = e;
+        MaterialEntry e{material, renderer.CreateMaterial(value)};
+        _materials[key] = e;
         return e.handle;
     }
     renderer.SetMaterial(it->second.handle, value);
@@ -113,17 +114,17 @@ void RenderWorld::Submit(Renderer& renderer, const SceneFrame& frame, glm::ivec2
     for (const auto& item : frame.Items) {
         DrawItem d;
         d.Mesh = MeshFor(renderer, item);
-        d.Material = MaterialFor(renderer, item.Material, false);
+        d.Material = MaterialFor(renderer, item.Material, item.CastsShadow ? Use::Surface : Use::SurfaceNoShadow);
         d.Model = item.Model;
         renderer.Submit(d);
     }
     for (const auto& batch : frame.Particles)
-        renderer.SubmitParticles(MaterialFor(renderer, batch.Material, true), batch.Particles);
+        renderer.SubmitParticles(MaterialFor(renderer, batch.Material, Use::Particles), batch.Particles);
 }
 
 void RenderWorld::Release(Renderer& renderer) {
     for (auto& [key, h] : _meshes) renderer.DestroyMesh(h);
-    for (auto& [ptr, e] : _materials) renderer.DestroyMaterial(e.handle);
+    for (auto& [key, e] : _materials) renderer.DestroyMaterial(e.handle);
     if (_plain) renderer.DestroyMaterial(_plain);
     _meshes.clear();
     _materials.clear();

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -64,15 +65,16 @@ public:
 
 private:
     MeshHandle MeshFor(Renderer& renderer, const SceneDrawItem& item);
-    MaterialHandle MaterialFor(Renderer& renderer, const std::shared_ptr<MaterialAsset>& material, bool forParticles);
+    // One GPU material per asset and use: lit surface, surface casting no shadow, particles.
+    enum class Use { Surface, SurfaceNoShadow, Particles };
+    MaterialHandle MaterialFor(Renderer& renderer, const std::shared_ptr<MaterialAsset>& material, Use use);
 
     struct MaterialEntry {
         std::weak_ptr<MaterialAsset> asset;
         MaterialHandle handle;
-        bool particles = false;
     };
     std::unordered_map<std::string, MeshHandle> _meshes;
-    std::unordered_map<const MaterialAsset*, MaterialEntry> _materials;
+    std::map<std::pair<const MaterialAsset*, Use>, MaterialEntry> _materials;
     MaterialHandle _plain;
     TextureResolver _textures;
 };
