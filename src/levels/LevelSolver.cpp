@@ -135,6 +135,24 @@ private:
     std::vector<uint32_t> _slots;  // 0 = empty, otherwise state index + 1
 };
 
+// The search's own slide: the same rule as FieldModel::ApplyMove without recording the blocks left, so
+// expanding a state allocates nothing. Returns how many blocks broke, or -1 when the swipe moves nothing.
+int Slide(const FieldModel& model, const std::vector<uint8_t>& isHard, FieldState& state, SolverMove move) {
+    auto isFree = [&](int cell) {
+        return cell >= 0 && !isHard[static_cast<size_t>(cell)] && state.hp[static_cast<size_t>(cell)] > 0;
+    };
+    int next = model.Neighbour(state.position, move);
+    if (!isFree(next)) return -1;
+    int killed = 0;
+    int last = state.position;
+    for (; isFree(next); next = model.Neighbour(next, move)) {
+        killed += --state.hp[static_cast<size_t>(last)] == 0 ? 1 : 0;
+        last = next;
+    }
+    state.position = last;
+    return killed;
+}
+
 }  // namespace
 
 char MoveToken(SolverMove move) {
@@ -251,6 +269,8 @@ SolveResult SolveLevel(const LevelGrid& grid, const SolverOptions& options) {
 
     const FieldModel model(grid);
     const StateCodec codec(grid);
+    std::vector<uint8_t> isHard;
+    for (const auto& cell : grid.cells) isHard.push_back(cell.type == LevelCellType::Hard ? 1 : 0);
     const size_t maxStates = std::clamp<size_t>(options.maxStates, 1, MAX_STATE_INDEX);
     StateSet seen(codec.Words());
     std::vector<uint64_t> packed(codec.Words());
@@ -278,12 +298,12 @@ SolveResult SolveLevel(const LevelGrid& grid, const SolverOptions& options) {
         for (SolverMove move : ALL_SOLVER_MOVES) {
             next.position = current.position;
             std::copy(current.hp.begin(), current.hp.end(), next.hp.begin());
-            const MoveResult moved = model.ApplyMove(next, move);
-            if (moved.outcome != MoveOutcome::Moved) continue;
+            const int killed = Slide(model, isHard, next, move);
+            if (killed < 0) continue;
             codec.Encode(next, packed.data());
             const auto [index, isNew] = seen.Insert(packed.data(), static_cast<uint32_t>(head), move);
             if (!isNew) continue;
-            if (alive - moved.killed < 2) {
+            if (alive - killed < 2) {
                 result.status = SolveStatus::Solved;
                 result.moves = pathTo(index);
                 result.statesExplored = seen.Size();
