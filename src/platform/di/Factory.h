@@ -1,5 +1,5 @@
 // The factory handle that game code receives by injection: Create(args...) forwards to the creation
-// method the composition root bound for it. It owns that method only; what it creates is the game's.
+// method the composition root bound for it. It owns that method only; what it creates is the scene's.
 #pragma once
 #include <functional>
 #include <memory>
@@ -10,20 +10,17 @@
 
 namespace Platform {
 
-// How an injected or created value is held: scene objects and components weakly (the tree owns
-// them), everything else shared.
-template <class T>
-using Injected = std::conditional_t<std::is_base_of_v<Object, T>, Ref<T>, std::shared_ptr<T>>;
-
 class FactoryBase {
 public:
     virtual ~FactoryBase() = default;
 };
 
+// TResult is a scene object or component (held weakly: the tree owns it). It may still be incomplete
+// here, so a handle class can be nested inside the type it creates.
 template <class TResult, class... TArgs>
 class Factory : public FactoryBase {
 public:
-    using Result = Injected<TResult>;
+    using Result = Ref<TResult>;
     using Method = std::function<Result(TArgs...)>;
 
     virtual Result Create(TArgs... args) {
