@@ -1,0 +1,126 @@
+#include "platform/input/ScriptedInput.h"
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+#include "platform/app/Engine.h"
+#include "platform/log/Log.h"
+
+namespace Platform {
+
+ScriptedInput::ScriptedInput() {
+    if (Engine* engine = Engine::Current()) {
+        InputSystem& system = InputSystem::For(*engine);
+        system.AddBackend(this);
+        _system = system.weak_from_this();
+    } else {
+        Log::Error("ScriptedInput: no engine to attach to; its events go nowhere");
+    }
+}
+
+ScriptedInput::ScriptedInput(Engine& engine) {
+    InputSystem& system = InputSystem::For(engine);
+    system.AddBackend(this);
+    _system = system.weak_from_this();
+}
+
+ScriptedInput::~ScriptedInput() {
+    if (auto system = _system.lock()) system->RemoveBackend(this);
+}
+
+void ScriptedInput::FingerDown(int fingerId, const glm::vec2& position) { _queue.push_back(Make(Event::FingerDown, fingerId, position)); }
+void ScriptedInput::FingerMove(int fingerId, const glm::vec2& position) { _queue.push_back(Make(Event::FingerMove, fingerId, position)); }
+void ScriptedInput::FingerUp(int fingerId) { _queue.push_back(Make(Event::FingerUp, fingerId)); }
+void ScriptedInput::FingerCancel(int fingerId) { _queue.push_back(Make(Event::FingerCancel, fingerId)); }
+void ScriptedInput::MouseDown(const glm::vec2& position, int button) { _queue.push_back(Make(Event::MouseDown, button, position)); }
+void ScriptedInput::MouseMove(const glm::vec2& position) { _queue.push_back(Make(Event::MouseMove, 0, position)); }
+void ScriptedInput::MouseUp(int button) { _queue.push_back(Make(Event::MouseUp, button)); }
+void ScriptedInput::Wheel(float amount) {
+    Event e = Make(Event::Wheel);
+    e.value = amount;
+    _queue.push_back(e);
+}
+void ScriptedInput::KeyDown(std::string_view name) {
+    Event e = Make(Event::KeyDown);
+    e.key = name;
+    _queue.push_back(e);
+}
+void ScriptedInput::KeyUp(std::string_view name) {
+    Event e = Make(Event::KeyUp);
+    e.key = name;
+    _queue.push_back(e);
+}
+void ScriptedInput::SetScreen(int width, int height, float dpi) {
+    Event e = Make(Event::Screen);
+    e.width = width;
+    e.height = height;
+    e.value = dpi;
+    _queue.push_back(e);
+}
+void ScriptedInput::NextFrame() { _queue.push_back(Make(Event::Frame)); }
+
+void ScriptedInput::Drag(int fingerId, const glm::vec2& from, const glm::vec2& to, int steps) {
+    FingerDown(fingerId, from);
+    steps = std::max(1, steps);
+    for (int i = 1; i <= steps; ++i) {
+        NextFrame();
+        FingerMove(fingerId, from + (to - from) * (static_cast<float>(i) / static_cast<float>(steps)));
+    }
+    NextFrame();
+    FingerUp(fingerId);
+}
+
+void ScriptedInput::Pump(InputState& state) {
+    // What already pressed or released this frame: fingers by id, mouse buttons, keys by name.
+    std::vector<int> fingers, buttons;
+    std::vector<std::string> keys;
+    auto once = [](auto& seen, const auto& id) {
+        if (std::find(seen.begin(), seen.end(), id) != seen.end()) return false;
+        seen.push_back(id);
+        return true;
+    };
+    while (!_queue.empty()) {
+        Event& e = _queue.front();
+        bool apply = true;
+        switch (e.type) {
+            case Event::Frame:
+                _queue.pop_front();
+                return;
+            case Event::FingerDown:
+            case Event::FingerUp:
+            case Event::FingerCancel: apply = once(fingers, e.id); break;
+            case Event::MouseDown:
+            case Event::MouseUp: apply = once(buttons, e.id); break;
+            case Event::KeyDown:
+            case Event::KeyUp: {
+                std::string k = e.key;
+                for (char& c : k) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                apply = once(keys, k);
+                break;
+            }
+            default: break;
+        }
+        if (!apply) return;
+        switch (e.type) {
+            case Event::FingerDown: state.TouchDown(e.id, e.position); break;
+            case Event::FingerMove: state.TouchMove(e.id, e.position); break;
+            case Event::FingerUp: state.TouchUp(e.id); break;
+            case Event::FingerCancel: state.TouchCancel(e.id); break;
+            case Event::MouseDown:
+                state.SetMousePosition(e.position);
+                state.SetMouseButton(e.id, true);
+                break;
+            case Event::MouseMove: state.SetMousePosition(e.position); break;
+            case Event::MouseUp: state.SetMouseButton(e.id, false); break;
+            case Event::Wheel: state.AddWheel(e.value); break;
+            case Event::KeyDown: state.KeyDown(e.key); break;
+            case Event::KeyUp: state.KeyUp(e.key); break;
+            case Event::Screen: state.SetScreen(e.width, e.height, e.value); break;
+            case Event::Frame: break;
+        }
+        _queue.pop_front();
+    }
+}
+
+}  // namespace Platform
