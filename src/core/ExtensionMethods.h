@@ -70,16 +70,20 @@ T* Copy(const T* source, Platform::Transform* parent = nullptr, bool activate = 
         Copy(static_cast<const Platform::SceneObject*>(nullptr));
         return nullptr;
     }
-    const auto& sourceType = typeid(*source);
+    const Platform::Component& sourceComponent = *source;
+    const auto& sourceType = typeid(sourceComponent);
     size_t occurrence = 0;
     for (auto& c : source->GetObject().Components()) {
         if (c.get() == source) break;
-        if (typeid(*c) == sourceType) ++occurrence;
+        const Platform::Component& each = *c;
+        if (typeid(each) == sourceType) ++occurrence;
     }
     Platform::SceneObject* copy = Copy(source->ObjectPtr(), parent, activate, beforeAdd);
     if (!copy) return nullptr;
-    for (auto& c : copy->Components())
-        if (typeid(*c) == sourceType && occurrence-- == 0) return dynamic_cast<T*>(c.get());
+    for (auto& c : copy->Components()) {
+        const Platform::Component& each = *c;
+        if (typeid(each) == sourceType && occurrence-- == 0) return dynamic_cast<T*>(c.get());
+    }
     return nullptr;
 }
 

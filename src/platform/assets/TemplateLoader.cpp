@@ -13,6 +13,8 @@
 namespace Platform {
 namespace {
 
+bool IsOfType(const Component& component, std::type_index type) { return std::type_index(typeid(component)) == type; }
+
 std::map<std::string, std::shared_ptr<SceneObject>>& Cache() {
     static std::map<std::string, std::shared_ptr<SceneObject>> cache;
     return cache;
@@ -129,7 +131,7 @@ public:
             const auto* entry = ComponentRegistry::Find(typeName);
             if (!entry) return nullptr;
             for (auto& c : target->Components())
-                if (std::type_index(typeid(*c)) == entry->type) return c.get();
+                if (IsOfType(*c, entry->type)) return c.get();
             return nullptr;
         };
         for (auto& p : _pending) {
@@ -173,7 +175,7 @@ private:
         // An object made from a nested template already has its components: the entry overrides them.
         Component* component = nullptr;
         for (auto& c : obj.Components())
-            if (std::type_index(typeid(*c)) == entry->type) {
+            if (IsOfType(*c, entry->type)) {
                 component = c.get();
                 break;
             }
