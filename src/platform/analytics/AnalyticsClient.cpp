@@ -49,8 +49,10 @@ std::string AnalyticsEventToJsonLine(const AnalyticsEvent& event) {
 
 AnalyticsClient& AnalyticsClient::Current() {
     if (AnalyticsClient* client = CurrentClient()) return *client;
-    static FileAnalyticsClient fallback;
-    return fallback;
+    // Never destroyed: a flush during static destruction could reach a log or store already gone. The
+    // game sends right after every report, so nothing is left in it at exit.
+    static FileAnalyticsClient* fallback = new FileAnalyticsClient();
+    return *fallback;
 }
 
 void AnalyticsClient::SetCurrent(AnalyticsClient* client) { CurrentClient() = client; }
