@@ -63,6 +63,7 @@ int main(int argc, char** argv) {
     bool running = true;
     const Uint64 start = SDL_GetTicks64();
     while (running) {
+        const Uint64 frameStart = SDL_GetTicks64();
         for (const Platform::WindowEvent& e : window.PollEvents()) {
             if (e.Type == Platform::WindowEventType::Quit) running = false;
             if (e.Type == Platform::WindowEventType::KeyDown && e.Key == "Escape") running = false;
@@ -70,6 +71,9 @@ int main(int argc, char** argv) {
         const glm::ivec2 drawable = window.DrawableSize();
         scene.Render(renderer, drawable, static_cast<float>(SDL_GetTicks64() - start) / 1000.0f, drawable);
         window.SwapBuffers();
+        // Without vsync (offscreen, some drivers) keep the loop near 60 frames per second.
+        const Uint64 spent = SDL_GetTicks64() - frameStart;
+        if (spent < 16) SDL_Delay(static_cast<Uint32>(16 - spent));
     }
     renderer.Shutdown();
     return 0;

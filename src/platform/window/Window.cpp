@@ -21,6 +21,10 @@ std::vector<std::string> DriverCandidates(bool hidden) {
     std::vector<std::string> drivers;
     if (EnvSet("DISPLAY")) drivers.push_back("x11");
     if (EnvSet("WAYLAND_DISPLAY")) drivers.push_back("wayland");
+#if defined(__linux__) && !defined(__ANDROID__)
+    // A Linux desktop without either variable has no display; probing would only print driver noise.
+    if (drivers.empty() && !hidden) return drivers;
+#endif
     if (drivers.empty() && !hidden) drivers.push_back("");  // let SDL pick (other platforms)
     if (hidden) drivers.push_back("offscreen");
     return drivers;
@@ -56,6 +60,9 @@ bool Window::Open(const WindowOptions& options) {
     if (!_videoStarted) return Fail(WindowError::NoDisplay, "no display available (" + lastError + ")");
     const char* current = SDL_GetCurrentVideoDriver();
     _driver = current ? current : "";
+    // SDL's own pick falls back to drivers that show nothing; a visible window there would run unseen.
+    if (!options.Hidden && !EnvSet("SDL_VIDEODRIVER") && (_driver == "offscreen" || _driver == "dummy"))
+        return Fail(WindowError::NoDisplay, "no display available (only the " + _driver + " video driver started)");
 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
