@@ -72,36 +72,34 @@ void ScriptedInput::Drag(int fingerId, const glm::vec2& from, const glm::vec2& t
 }
 
 void ScriptedInput::Pump(InputState& state) {
-    // What already pressed or released this frame: fingers by id, mouse buttons, keys by name.
+    // Targets (a finger, a mouse button, a key) that pressed or released this frame, or that have an
+    // event waiting: their later events wait too, so each keeps its order; others go ahead.
     std::vector<int> fingers, buttons;
     std::vector<std::string> keys;
-    auto once = [](auto& seen, const auto& id) {
-        if (std::find(seen.begin(), seen.end(), id) != seen.end()) return false;
-        seen.push_back(id);
-        return true;
-    };
+    auto contains = [](const auto& seen, const auto& id) { return std::find(seen.begin(), seen.end(), id) != seen.end(); };
+    std::deque<Event> waiting;
     while (!_queue.empty()) {
-        Event& e = _queue.front();
-        bool apply = true;
-        switch (e.type) {
-            case Event::Frame:
-                _queue.pop_front();
-                return;
-            case Event::FingerDown:
-            case Event::FingerUp:
-            case Event::FingerCancel: apply = once(fingers, e.id); break;
-            case Event::MouseDown:
-            case Event::MouseUp: apply = once(buttons, e.id); break;
-            case Event::KeyDown:
-            case Event::KeyUp: {
-                std::string k = e.key;
-                for (char& c : k) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-                apply = once(keys, k);
-                break;
-            }
-            default: break;
+        Event e = std::move(_queue.front());
+        _queue.pop_front();
+        if (e.type == Event::Frame) break;
+        std::string key = e.key;
+        for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        bool isFinger = e.type == Event::FingerDown || e.type == Event::FingerMove || e.type == Event::FingerUp ||
+                        e.type == Event::FingerCancel;
+        bool isButton = e.type == Event::MouseDown || e.type == Event::MouseUp;
+        bool isKey = e.type == Event::KeyDown || e.type == Event::KeyUp;
+        bool blocked = (isFinger && contains(fingers, e.id)) || (isButton && contains(buttons, e.id)) ||
+                       (isKey && contains(keys, key));
+        bool changes = isButton || isKey || (isFinger && e.type != Event::FingerMove);
+        if (blocked) {
+            waiting.push_back(std::move(e));
+            continue;
         }
-        if (!apply) return;
+        if (changes) {
+            if (isFinger) fingers.push_back(e.id);
+            if (isButton) buttons.push_back(e.id);
+            if (isKey) keys.push_back(key);
+        }
         switch (e.type) {
             case Event::FingerDown: state.TouchDown(e.id, e.position); break;
             case Event::FingerMove: state.TouchMove(e.id, e.position); break;
@@ -119,7 +117,11 @@ void ScriptedInput::Pump(InputState& state) {
             case Event::Screen: state.SetScreen(e.width, e.height, e.value); break;
             case Event::Frame: break;
         }
-        _queue.pop_front();
+    }
+    // What waited goes first next frame, ahead of anything after a frame marker.
+    while (!waiting.empty()) {
+        _queue.push_front(std::move(waiting.back()));
+        waiting.pop_back();
     }
 }
 

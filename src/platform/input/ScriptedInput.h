@@ -13,9 +13,9 @@ namespace Platform {
 
 class Engine;
 
-// A frame takes events in order until one would press or release a finger, button or key that already
-// changed in that frame (or until a NextFrame marker); the rest wait for later frames. So a down and
-// an up pushed together still give one frame with the press and a later one with the release.
+// A frame takes the events up to the next NextFrame marker, in order, except that a finger, mouse
+// button or key presses or releases at most once a frame: its later events wait for the next frame
+// (others go ahead). So a down and an up pushed together give a press frame and a release frame.
 class ScriptedInput final : public InputBackend {
 public:
     // Attaches to the Engine's input system (Engine::Current() by default).
