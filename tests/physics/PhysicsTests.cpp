@@ -413,12 +413,14 @@ TEST_F(PhysicsTest, CollidersAndBodiesComeFromDataAndClones) {
     auto* entry = ComponentRegistry::Find("BoxCollider");
     ASSERT_NE(entry, nullptr);
     auto component = entry->create();
-    JsonFieldReader reader(Json::parse(R"({"Size": [2, 1, 3], "IsTrigger": true, "Center": [0, 0.5, 0]})"), "test");
+    const Json boxData = Json::parse(R"({"Size": [2, 1, 3], "IsTrigger": true, "Center": [0, 0.5, 0]})");
+    JsonFieldReader reader(boxData, "test");
     component->Reflect(reader);
     ASSERT_TRUE(reader.Ok());
     prefab->AttachComponent(component);
     auto body = ComponentRegistry::Find("RigidBody")->create();
-    JsonFieldReader bodyReader(Json::parse(R"({"Mass": 3, "IsKinematic": true})"), "test");
+    const Json bodyData = Json::parse(R"({"Mass": 3, "IsKinematic": true})");
+    JsonFieldReader bodyReader(bodyData, "test");
     body->Reflect(bodyReader);
     prefab->AttachComponent(body);
 
