@@ -1,11 +1,123 @@
 // The game component: the state machine of the level cycle, start-up order of the services, level
-// loading, win/loss presentation, progress and analytics. Raises the game events it inherits.
+// loading, win/loss presentation, progress and analytics. Raises the game events it inherits; it does
+// not listen to them. The services, factories and assets it drives are injected.
 #pragma once
+#include <memory>
+
 #include "core/BaseBehaviour.h"
+#include "field/Character.h"
 #include "game/GameEvents.h"
+#include "game/GameState.h"
+#include "levels/Level.h"
+#include "platform/routines/Routine.h"
+#include "platform/routines/RoutineScheduler.h"
+#include "platform/scene/Ref.h"
+
+namespace Pellomar::Saves {
+class LevelsGameSave;
+}
+namespace Pellomar::Tools {
+class TemplateFactory;
+}
+namespace Pellomar::UI {
+class GameUI;
+}
+namespace Vantrel::Configs {
+class GameConfig;
+}
+namespace Vantrel::Levels::Storage {
+class LevelConfig;
+class LevelsStorage;
+}  // namespace Vantrel::Levels::Storage
+namespace Vantrel::Tutorials {
+class Tutorial;
+}
+namespace Vantrel::Cameras {
+class GameCameras;
+}
+namespace Vantrel::Scores {
+class GameScores;
+}
+namespace Vantrel::Objects {
+class GameTime;
+class GameInput;
+class GameTemplates;
+class FieldMover;
+class ColorsChanger;
+}  // namespace Vantrel::Objects
+namespace Vantrel::Sounds {
+class GameSound;
+}
 
 namespace Vantrel {
 
-class Game : public Pellomar::GameBase, public GameEvents {};
+class Game : public Pellomar::GameBase, public GameEvents {
+public:
+    GameState State() const { return _state; }
+    Levels::Level* CurrentLevel() const { return _currentLevel.Get(); }
+    Characters::Character* Character() const { return _character.Get(); }
+
+    bool IsPlaying() const { return _state == GameState::Playing; }
+    bool IsWin() const { return _state == GameState::ShowingWinResult; }
+    bool IsFail() const { return _state == GameState::ShowingFailResult; }
+    bool IsShowingResult() const { return IsWin() || IsFail(); }
+    // A level load is under way (between its start and its last step).
+    bool IsLoading() const { return static_cast<bool>(_loadNewLevelRoutine); }
+
+    void OnLevelStarted() override;
+    void OnLevelCleared() override;
+    void OnLevelFailed() override;
+    void ShowLevelWin();
+    void LoadNextLevel();
+    void OnPressedContinue();
+    void OnPressedRestart();
+    void Reset() override;
+    void OnStageStarted(Levels::Stage* stage);
+    void OnStageCleared(Levels::Stage* stage);
+
+    // The progress record in use (created at start).
+    Pellomar::Saves::LevelsGameSave* Save() const { return _save.get(); }
+
+    void OnCreate() override;
+    void OnStart() override;
+    void Reflect(Platform::Reflector& r) override;
+
+private:
+    // Game is never initialised, so its every-frame check runs as a routine of its own, after input.
+    void OnGameFrame();
+    Platform::Routine FrameRoutine();
+
+    using Pellomar::BaseBehaviour::OnStageCleared;
+    using Pellomar::BaseBehaviour::OnStageStarted;
+
+    void ShowLevelFail();
+    void StartLoading(bool isRestart);
+    Platform::Routine LoadNewLevel(bool isRestart);
+    void ReportLevelEvent(const char* name, const char* result);
+
+    std::shared_ptr<Configs::GameConfig> _config;
+    std::shared_ptr<Levels::Level::Factory> _levelFactory;
+    std::shared_ptr<Levels::Storage::LevelsStorage> _levelsStorage;
+    std::shared_ptr<Pellomar::Saves::LevelsGameSave> _save;
+    std::shared_ptr<Characters::Character::Factory> _characterFactory;
+    std::shared_ptr<Pellomar::Tools::TemplateFactory> _templateFactory;
+    Platform::Ref<Pellomar::UI::GameUI> _ui;
+    Platform::Ref<Tutorials::Tutorial> _tutorial;
+    Platform::Ref<Cameras::GameCameras> _cameras;
+    Platform::Ref<Scores::GameScores> _scores;
+    Platform::Ref<Objects::GameTime> _gameTime;
+    Platform::Ref<Objects::GameInput> _gameInput;
+    Platform::Ref<Objects::GameTemplates> _gameTemplates;
+    Platform::Ref<Objects::FieldMover> _fieldMover;
+    Platform::Ref<Objects::ColorsChanger> _colorsChanger;
+    Platform::Ref<Sounds::GameSound> _sound;
+
+    GameState _state = GameState::None;
+    Platform::Ref<Levels::Level> _currentLevel;
+    Platform::Ref<Characters::Character> _character;
+    Platform::RoutineHandle _loadNewLevelRoutine;
+    std::shared_ptr<Levels::Storage::LevelConfig> _previousLevelConfig;
+    Platform::RoutineHandle _frameRoutine;
+};
 
 }  // namespace Vantrel

@@ -1,0 +1,53 @@
+// The level catalogue: ordered levels by stored index, then a shuffled pool without repetition that
+// avoids repeating the previous level. Read from levels/catalogue.json, whose entries are level file
+// names relative to the catalogue's folder; a malformed level file is skipped with its error line.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Deck.h"
+#include "levels/AssetStorage.h"
+#include "levels/LevelConfig.h"
+
+namespace Vantrel::Levels::Storage {
+
+class LevelsStorage : public Pellomar::AssetStorage<LevelsStorage, LevelConfig> {
+public:
+    static constexpr const char* ASSET_TYPE = "LevelsStorage";
+    static constexpr const char* CATALOGUE_PATH = "levels/catalogue.json";
+
+    // The catalogue asset: a "$type": "LevelsStorage" asset when one exists, else CATALOGUE_PATH.
+    static std::shared_ptr<LevelsStorage> Instance();
+    static void ForgetInstance();
+
+    void InitLevelsDeck();
+    std::shared_ptr<LevelConfig> GetLevelConfig(int currentLevelNum, const std::shared_ptr<LevelConfig>& previousConfig);
+    bool IsRandomLevel(int currentLevelNum) const { return currentLevelNum >= _normalLevelsNum; }
+    bool IsFirstLevel(const std::shared_ptr<LevelConfig>& level) const;
+
+    const std::vector<std::shared_ptr<LevelConfig>>& LevelsByOrder() const { return _levelsByOrder; }
+    // Builds a catalogue in code (tests, tools): the lists as given.
+    void SetLevels(std::vector<std::shared_ptr<LevelConfig>> byOrder, std::vector<std::shared_ptr<LevelConfig>> items,
+                   int randomStartIndex);
+
+    void Reflect(Platform::Reflector& r) override;
+    void OnLoaded() override;
+
+protected:
+    std::string ItemsPath() const override { return "Assets/Resources/Levels"; }
+
+private:
+    std::vector<std::shared_ptr<LevelConfig>> GetLevelsForRandom() const;
+    std::vector<std::shared_ptr<LevelConfig>> ImportAll(const std::vector<std::string>& names) const;
+
+    std::vector<std::string> _levelsByOrderNames;
+    std::vector<std::string> _itemNames;
+    std::vector<std::shared_ptr<LevelConfig>> _levelsByOrder;
+    Pellomar::Scripts::Tools::Deck<std::shared_ptr<LevelConfig>> _randomLevelsDeck;
+    int _normalLevelsNum = 0;
+
+    static inline std::shared_ptr<LevelsStorage> _catalogue;
+};
+
+}  // namespace Vantrel::Levels::Storage
