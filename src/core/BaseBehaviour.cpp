@@ -1,9 +1,6 @@
 #include "core/BaseBehaviour.h"
 
-#if __has_include("platform/physics/RigidBody.h")
 #include "platform/physics/RigidBody.h"
-#define VANTREL_HAS_PHYSICS 1
-#endif
 #include "platform/scene/SceneObject.h"
 
 namespace Pellomar {
@@ -17,19 +14,15 @@ Platform::Transform* BaseBehaviour::transform() {
 }
 
 Platform::RigidBody* BaseBehaviour::MainRb() {
-#ifdef VANTREL_HAS_PHYSICS
     if (!_rigidbodyIsCached) {
         _rigidbody = Platform::Ref<Platform::RigidBody>(ObjectPtr() ? GetObject().GetComponent<Platform::RigidBody>() : nullptr);
         _rigidbodyIsCached = static_cast<bool>(_rigidbody);
     }
-#endif
     return _rigidbody.Get();
 }
 
 void BaseBehaviour::SetMainRb(Platform::RigidBody* body) {
-#ifdef VANTREL_HAS_PHYSICS
     _rigidbody = Platform::Ref<Platform::RigidBody>(body);
-#endif
     _rigidbodyIsCached = body != nullptr;
 }
 

@@ -2,10 +2,7 @@
 
 #include "game/Game.h"
 #include "game/GameEvents.h"
-#if __has_include("game/config/GameConfig.h")
 #include "game/config/GameConfig.h"
-#define VANTREL_HAS_GAME_CONFIG 1
-#endif
 #include "levels/Stage.h"
 #include "platform/scene/Reflect.h"
 #include "platform/scene/SceneObject.h"
@@ -19,9 +16,7 @@ void BaseGameBehaviour::Init() {
 
 void BaseGameBehaviour::Reflect(Platform::Reflector& r) {
     r.Inject(_game);
-#ifdef VANTREL_HAS_GAME_CONFIG
     r.Inject(_gameConfig);
-#endif
 }
 
 void BaseGameBehaviour::OnBeforeBehaviourDestroy() {
