@@ -280,10 +280,10 @@ TEST_F(PhysicsTest, ClosestPointIsThePointItselfInsideAndOnTheSurfaceOutside) {
     box.GetTransform().SetRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 0, 1)));
     box.GetTransform().SetLocalScale({2, 1, 1});
     EXPECT_NEAR(glm::distance(box.ClosestPoint({1, 5, 0}), glm::vec3(1, 2, 0)), 0.0f, 1e-4f);
-    Bounds b = box.GetBounds();
+    ColliderBounds b = box.GetBounds();
     EXPECT_NEAR(b.Extents.x, 1.0f, 1e-4f);
     EXPECT_NEAR(b.Extents.y, 2.0f, 1e-4f);
-    Bounds cb = capsule.GetBounds();
+    ColliderBounds cb = capsule.GetBounds();
     EXPECT_NEAR(cb.Extents.y, 1.5f, 1e-4f);
 }
 

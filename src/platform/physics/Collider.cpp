@@ -15,7 +15,7 @@ namespace {
 glm::vec3 AbsScale(const Transform& t) { return glm::abs(t.LossyScale()); }
 float MaxOf(const glm::vec3& v) { return std::max(v.x, std::max(v.y, v.z)); }
 
-Bounds BoundsOfPoints(const glm::vec3* points, int count) {
+ColliderBounds BoundsOfPoints(const glm::vec3* points, int count) {
     glm::vec3 lo = points[0], hi = points[0];
     for (int i = 1; i < count; ++i) {
         lo = glm::min(lo, points[i]);
@@ -86,7 +86,7 @@ glm::vec3 BoxCollider::ClosestPoint(const glm::vec3& worldPoint) const {
     return glm::vec3(m * glm::vec4(clamped + _center, 1.0f));
 }
 
-Bounds BoxCollider::GetBounds() const {
+ColliderBounds BoxCollider::GetBounds() const {
     const glm::mat4& m = GetTransform().LocalToWorld();
     glm::vec3 half = _size * 0.5f;
     glm::vec3 corners[8];
@@ -120,7 +120,7 @@ glm::vec3 SphereCollider::ClosestPoint(const glm::vec3& worldPoint) const {
     return c + d * (r / len);
 }
 
-Bounds SphereCollider::GetBounds() const {
+ColliderBounds SphereCollider::GetBounds() const {
     return {GetTransform().TransformPoint(_center), glm::vec3(WorldRadius())};
 }
 
@@ -175,7 +175,7 @@ glm::vec3 CapsuleCollider::ClosestPoint(const glm::vec3& worldPoint) const {
     return onSegment + d * (r / len);
 }
 
-Bounds CapsuleCollider::GetBounds() const {
+ColliderBounds CapsuleCollider::GetBounds() const {
     glm::vec3 a, b;
     float r;
     WorldSegment(a, b, r);

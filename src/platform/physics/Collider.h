@@ -41,7 +41,7 @@ public:
     // The point of the volume nearest to worldPoint; worldPoint itself when it lies inside.
     virtual glm::vec3 ClosestPoint(const glm::vec3& worldPoint) const = 0;
     // World-space axis-aligned bounds of the volume.
-    virtual Bounds GetBounds() const = 0;
+    virtual ColliderBounds GetBounds() const = 0;
 
     void Reflect(Reflector& r) override;
     void OnEnable() override;
@@ -67,7 +67,7 @@ public:
     void SetSize(const glm::vec3& size);
 
     glm::vec3 ClosestPoint(const glm::vec3& worldPoint) const override;
-    Bounds GetBounds() const override;
+    ColliderBounds GetBounds() const override;
     void Reflect(Reflector& r) override;
 
 private:
@@ -83,7 +83,7 @@ public:
     // Radius in world units (the largest axis of the object's scale).
     float WorldRadius() const;
     glm::vec3 ClosestPoint(const glm::vec3& worldPoint) const override;
-    Bounds GetBounds() const override;
+    ColliderBounds GetBounds() const override;
     void Reflect(Reflector& r) override;
 
 private:
@@ -105,7 +105,7 @@ public:
     // The world end points of the inner segment and the world radius.
     void WorldSegment(glm::vec3& a, glm::vec3& b, float& radius) const;
     glm::vec3 ClosestPoint(const glm::vec3& worldPoint) const override;
-    Bounds GetBounds() const override;
+    ColliderBounds GetBounds() const override;
     void Reflect(Reflector& r) override;
 
 private:

@@ -18,7 +18,7 @@ constexpr int LAYER_COUNT = 32;
 constexpr std::uint32_t ALL_LAYERS = 0xFFFFFFFFu;
 
 // Axis-aligned world box.
-struct Bounds {
+struct ColliderBounds {
     glm::vec3 Center{0.0f};
     glm::vec3 Extents{0.0f};  // half sizes
 
