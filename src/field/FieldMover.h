@@ -31,6 +31,8 @@ public:
 
     Levels::Objects::BaseBlock* CurrentBlock() const { return _currentBlock.Get(); }
     Levels::Objects::BaseBlock* TargetBlock() const { return _targetBlock.Get(); }
+    // Swipes that reached the mover while it waited for input (the headless driver reports them).
+    int AcceptedSwipes() const { return _acceptedSwipes; }
 
 protected:
     void OnBeforeBehaviourDestroy() override;
@@ -41,6 +43,8 @@ private:
     void OnBlockTriggerEnter(Characters::Character* character, Levels::Objects::BaseBlock* block);
     void OnBlockTriggerExit(Characters::Character* character, Levels::Objects::BaseBlock* block);
     void OnLevelReset();
+    void OnMoveCompleted();
+    bool IsFirstSwipeAfterFingerDown() const;
     void CheckWin();
     void SetLevelWin();
     void SetCharacterToStartBlock();
@@ -58,6 +62,7 @@ private:
     Platform::Ref<Levels::Objects::BaseBlock> _targetBlock;
     std::shared_ptr<::Configs::CharacterFieldMovementConfig> _movementConfig;
     FieldMoverState _state = FieldMoverState::Reset;
+    int _acceptedSwipes = 0;
 };
 
 }  // namespace Vantrel::Objects

@@ -1,0 +1,88 @@
+#include "field/BaseBlock.h"
+
+#include "effects/BaseFracturedObject.h"
+#include "platform/render/scene/MaterialAsset.h"
+#include "platform/render/scene/MeshRenderer.h"
+#include "platform/render/scene/ParticleSystemRenderer.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/Reflect.h"
+
+#if __has_include("presentation/feedback/GameSound.h")
+#include "presentation/feedback/GameSound.h"
+#define VANTREL_HAS_GAME_SOUND 1
+#endif
+#if __has_include("presentation/colours/ColorsPreset.h")
+#include "presentation/colours/ColorsPreset.h"
+#define VANTREL_HAS_COLORS_PRESET 1
+#endif
+
+namespace Vantrel::Levels::Objects {
+
+void BaseBlock::Reflect(Platform::Reflector& r) {
+    BaseGameObject::Reflect(r);
+#ifdef VANTREL_HAS_GAME_SOUND
+    r.Inject(_sounds);
+#endif
+    r.Field("Hp", _hp);
+    r.Field("IsStartBlock", _isStartBlock);
+    r.Field("Type", _type);
+    r.Field("IsDead", _isDead);
+    r.Ref("_fracturedObject", _fracturedObject);
+    r.Field("_baseColorIndex", _baseColorIndex);
+    r.Refs("_baseColorMeshRenderers", _baseColorMeshRenderers);
+    r.Refs("_baseColorParticleSystemsRenderers", _baseColorParticleSystemsRenderers);
+}
+
+void BaseBlock::AddDamage(std::int32_t damage) {
+    if (_isDead) return;
+    if (_type != BlockType::Hard) _hp -= damage;
+    // These run for a Hard block too, against its unchanged hit points.
+    if (_hp == 1) ConvertToBaseCube();
+    if (_hp <= 0) Die();
+}
+
+std::int32_t BaseBlock::CalculateDamageByBlockType(std::int32_t damage) const {
+    return _type == BlockType::Hard ? 0 : damage;
+}
+
+void BaseBlock::Die() {
+    _isDead = true;
+    if (_fracturedObject) _fracturedObject->Break();
+#ifdef VANTREL_HAS_GAME_SOUND
+    if (_sounds) _sounds->PlayBlockBreak();
+#endif
+}
+
+void BaseBlock::ConvertToBaseCube() {
+#ifdef VANTREL_HAS_COLORS_PRESET
+    // Without a preset (a block damaged before colours were applied) there is no look to change to.
+    if (!_colorsPreset) return;
+    const auto& materials = _colorsPreset->BaseCubeMaterials;
+    if (_baseColorIndex < 0 || static_cast<size_t>(_baseColorIndex) >= materials.size()) return;
+    SetBaseColorMaterials(materials[static_cast<size_t>(_baseColorIndex)]);
+#endif
+}
+
+void BaseBlock::SetupColors(const std::shared_ptr<Vantrel::Objects::ColorsPreset>& preset) {
+    _colorsPreset = preset;
+#ifdef VANTREL_HAS_COLORS_PRESET
+    if (!preset) return;
+    const auto& materials = preset->BaseCubeMaterials;
+    std::shared_ptr<Platform::MaterialAsset> material;
+    if (_baseColorIndex >= 0 && static_cast<size_t>(_baseColorIndex) < materials.size())
+        material = materials[static_cast<size_t>(_baseColorIndex)];
+    if (_hp == 2) material = preset->DoubleHpBlockMaterial;
+    SetBaseColorMaterials(material);
+#endif
+}
+
+void BaseBlock::SetBaseColorMaterials(const std::shared_ptr<Platform::MaterialAsset>& material) {
+    for (auto& renderer : _baseColorMeshRenderers)
+        if (renderer) renderer->SetSharedMaterial(material);
+    for (auto& renderer : _baseColorParticleSystemsRenderers)
+        if (renderer) renderer->SetSharedMaterial(material);
+}
+
+PLATFORM_COMPONENT(BaseBlock);
+
+}  // namespace Vantrel::Levels::Objects

@@ -1,0 +1,215 @@
+#include "field/Character.h"
+
+#include <glm/gtc/quaternion.hpp>
+#include <string>
+
+#include "core/Utils.h"
+#include "field/CharacterCollider.h"
+#include "field/CharacterCombo.h"
+#include "field/ClothSimulation.h"
+#include "field/ComboParticleSystem.h"
+#include "field/Field.h"
+#include "game/Game.h"
+#include "game/config/GameConfig.h"
+#include "levels/Level.h"
+#include "levels/Stage.h"
+#include "platform/animation/Animator.h"
+#include "platform/log/Log.h"
+#include "platform/render/scene/MeshRenderer.h"
+#include "platform/render/scene/ParticleSystemRenderer.h"
+#include "platform/routines/RoutineScheduler.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/Reflect.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/tween/Sequence.h"
+#include "platform/tween/Tween.h"
+
+#if __has_include("presentation/colours/ColorsPreset.h")
+#include "presentation/colours/ColorsPreset.h"
+#define VANTREL_HAS_COLORS_PRESET 1
+#endif
+#if __has_include("presentation/feedback/GameSound.h")
+#include "presentation/feedback/GameSound.h"
+#define VANTREL_HAS_GAME_SOUND 1
+#endif
+#if __has_include("presentation/cameras/GameCameras.h")
+#include "presentation/cameras/GameCameras.h"
+#define VANTREL_HAS_GAME_CAMERAS 1
+#endif
+#if __has_include("presentation/ui/GameUI.h")
+#include "presentation/ui/GameUI.h"
+#define VANTREL_HAS_GAME_UI 1
+#endif
+#if __has_include("input/GameTime.h")
+#include "input/GameTime.h"
+#define VANTREL_HAS_GAME_TIME 1
+#endif
+
+namespace Vantrel::Characters {
+
+using Vantrel::Objects::Direction;
+
+void Character::Reflect(Platform::Reflector& r) {
+    BaseGameObject::Reflect(r);
+#ifdef VANTREL_HAS_GAME_TIME
+    r.Inject(_gameTime);
+#endif
+#ifdef VANTREL_HAS_GAME_UI
+    r.Inject(_ui);
+#endif
+#ifdef VANTREL_HAS_GAME_CAMERAS
+    r.Inject(_cameras);
+#endif
+#ifdef VANTREL_HAS_GAME_SOUND
+    r.Inject(_sounds);
+#endif
+    r.Ref("CharacterCollider", _characterCollider);
+    r.Field("Size", _size);
+    r.Ref("CharacterCombo", _characterCombo);
+    r.Refs("_baseColorMeshRenderers", _baseColorMeshRenderers);
+    r.Refs("_baseColorSkinnedMeshRenderers", _baseColorSkinnedMeshRenderers);
+    r.Refs("_baseColorParticleSystemsRenderers", _baseColorParticleSystemsRenderers);
+    r.Ref("_animator", _animator);
+    r.Field("_deadFxIndex", _deadFxIndex);
+    r.Ref("_cloth", _cloth);
+    r.Ref("_colorsRoot", _colorsRoot);
+    r.Ref("_winFx", _winFx);
+}
+
+void Character::Init() {
+    BaseGameObject::Init();
+    // The detector, the combo display and any other level-object part of the template.
+    for (auto* part : GetObject().GetComponentsInChildren<BaseGameObject>(false))
+        if (part != this) part->Init();
+    if (_winFx) _winFx->GetObject().SetActive(false);
+    _state = CharacterState::Idle;
+}
+
+void Character::OnLevelLoaded() {
+    BaseGameObject::OnLevelLoaded();
+    if (_characterCollider) _characterCollider->SetDetectionStatus(true);
+}
+
+void Character::OnLevelStarted() { BaseGameObject::OnLevelStarted(); }
+
+void Character::OnUpdate() { BaseGameObject::OnUpdate(); }
+
+void Character::Die(Direction dir) {
+    auto deathType = _gameConfig ? _gameConfig->CharacterDeathType : CharacterDeathType::Explosion;
+    if (deathType != CharacterDeathType::Explosion)
+        StartMoveDownDeathAnimation(dir);
+    else
+        StartExplosionDeathAnimation(dir);
+    _state = CharacterState::Dead;
+}
+
+glm::vec3 Character::SidePoint(Direction dir) {
+    float pitch = 0.0f;
+    if (_game)
+        if (auto* level = _game->CurrentLevel())
+            if (auto* stage = level->Stage())
+                if (auto* field = stage->Field()) pitch = field->DistanceBetweenNearestBlocks();
+    return Tools::Utils::AddValueByDirection(Position(), dir, pitch);
+}
+
+void Character::StartExplosionDeathAnimation(Direction dir) {
+    if (_game) _game->OnLevelFailed();
+    if (_animator) _animator->SetTrigger("Death");
+    auto config = _gameConfig ? _gameConfig->CharacterExplosionDeathConfig : nullptr;
+    if (!config) config = std::make_shared<::Configs::CharacterExplosionDeathConfig>();
+    Platform::Tween::Move(*transform(), SidePoint(dir), config->SideMoveDuration).SetEase(config->SideMoveEase);
+    Platform::StartRoutine(*this, ShowDeadFx());
+#ifdef VANTREL_HAS_GAME_SOUND
+    if (_sounds) _sounds->PlayLose();
+#endif
+}
+
+Platform::Routine Character::ShowDeadFx() {
+    auto config = _gameConfig ? _gameConfig->CharacterExplosionDeathConfig : nullptr;
+    float wait = config ? config->PlayerInflateDuration : ::Configs::CharacterExplosionDeathConfig().PlayerInflateDuration;
+    co_await Platform::WaitSeconds(wait);
+
+    int colorsIndex = 0;
+#ifdef VANTREL_HAS_COLORS_PRESET
+    if (_colorsPreset) colorsIndex = _colorsPreset->CharacterColorsIndex;
+#endif
+    Platform::Transform* variant = _colorsRoot ? _colorsRoot->Child(colorsIndex) : nullptr;
+    Platform::Transform* fx = variant ? variant->Child(_deadFxIndex) : nullptr;
+    if (fx) {
+        // Under the level the effect outlives the character and dies with the level.
+        if (_game && _game->CurrentLevel()) fx->SetParent(&_game->CurrentLevel()->GetTransform(), true);
+        fx->GetObject().SetActive(true);
+    } else {
+        Platform::Log::Error("character '" + GetObject().Name() + "': no death effect at colour variant " +
+                             std::to_string(colorsIndex) + ", child " + std::to_string(_deadFxIndex));
+    }
+    GetObject().SetActive(false);
+#ifdef VANTREL_HAS_GAME_CAMERAS
+    if (_cameras) _cameras->StartWiggle();
+#endif
+}
+
+void Character::StartMoveDownDeathAnimation(Direction dir) {
+    if (_game) _game->OnLevelFailed();
+    auto config = _gameConfig ? _gameConfig->CharacterDownMovementDeathConfig : nullptr;
+    if (!config) config = std::make_shared<::Configs::CharacterDownMovementDeathConfig>();
+    const glm::vec3 side = SidePoint(dir);
+    Platform::Ref<Platform::SceneObject> self(&GetObject());
+    Platform::Sequence::Create()
+        .Append(Platform::Tween::Move(*transform(), side, config->SideMoveDuration).SetEase(config->SideMoveEase))
+        .Append(Platform::Tween::Move(*transform(), side + config->DownPositionDelta, config->DownMoveDuration)
+                    .SetEase(config->DownMoveEase)
+                    .OnComplete([self] {
+                        if (self) self->SetActive(false);
+                    }));
+}
+
+void Character::SetWinState() {
+    _state = CharacterState::Win;
+    if (_animator) _animator->SetTrigger("Win");
+    if (_winFx) {
+        _winFx->GetObject().SetActive(true);
+        _winFx->SetForward(glm::vec3(0.0f, 0.0f, 1.0f));
+    }
+}
+
+void Character::SetClothActiveStatus(bool isActive) {
+    if (_cloth) _cloth->SetEnabled(isActive);
+}
+
+void Character::SetupColors(const std::shared_ptr<Vantrel::Objects::ColorsPreset>& preset) {
+    _colorsPreset = preset;
+#ifdef VANTREL_HAS_COLORS_PRESET
+    if (!preset) return;
+    std::shared_ptr<Platform::MaterialAsset> m;
+    if (!preset->CharacterMaterials.empty()) m = preset->CharacterMaterials.front();
+    for (auto& renderer : _baseColorMeshRenderers)
+        if (renderer) renderer->SetSharedMaterial(m);
+    for (auto& renderer : _baseColorSkinnedMeshRenderers) {
+        if (!renderer) continue;
+        auto materials = renderer->Materials();
+        if (materials.empty()) materials.resize(1);
+        materials[0] = m;
+        renderer->SetMaterials(std::move(materials));
+    }
+    for (auto& renderer : _baseColorParticleSystemsRenderers)
+        if (renderer) renderer->SetSharedMaterial(m);
+    const int index = preset->CharacterColorsIndex;
+    if (_colorsRoot) {
+        for (int i = 0; i < _colorsRoot->ChildCount(); ++i) _colorsRoot->Child(i)->GetObject().SetActive(i == index);
+        Platform::Transform* variant = _colorsRoot->Child(index);
+        if (variant && _characterCombo)
+            for (auto* ps : variant->GetObject().GetComponentsInChildren<Fx::ComboParticleSystem>(false))
+                _characterCombo->_comboParticleSystems.emplace_back(ps);
+    }
+#endif
+}
+
+void Character::OnBeforeBehaviourDestroy() {
+    RemoveMainGameEventsListeners();
+    BaseGameObject::OnBeforeBehaviourDestroy();
+}
+
+PLATFORM_COMPONENT(Character);
+
+}  // namespace Vantrel::Characters

@@ -1,0 +1,100 @@
+#include "field/Combo.h"
+
+#include <algorithm>
+
+#include "field/Character.h"
+#include "field/CharacterCombo.h"
+#include "game/Game.h"
+#include "game/config/GameConfig.h"
+#include "platform/audio/FeedbackPlayer.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/Reflect.h"
+#include "platform/time/Time.h"
+
+#if __has_include("presentation/ui/GameUI.h") && __has_include("presentation/ui/ComboPanel.h")
+#include "presentation/ui/ComboPanel.h"
+#include "presentation/ui/GameUI.h"
+#define VANTREL_HAS_COMBO_PANEL 1
+#endif
+
+namespace Vantrel::Scores {
+
+void Combo::Reflect(Platform::Reflector& r) {
+    BaseGameBehaviour::Reflect(r);
+#ifdef VANTREL_HAS_COMBO_PANEL
+    r.Inject(_ui);
+#endif
+    r.Ref("_soundFeedback", _soundFeedback);
+    r.Field("_pitchedSound", _pitchedSound);
+    r.Field("_pitchIncreaseByLevel", _pitchIncreaseByLevel);
+}
+
+void Combo::Init() {
+    BaseGameBehaviour::Init();
+    if (_gameConfig) _comboConfig = _gameConfig->ComboConfig;
+    if (!_comboConfig) _comboConfig = std::make_shared<::Configs::ComboConfig>();
+}
+
+void Combo::OnLevelLoaded() {
+    BaseGameBehaviour::OnLevelLoaded();
+    _comboTimer = -1.0f;
+    _currentLevel = 0;
+    _comboTimerChecking = false;
+}
+
+void Combo::OnUpdate() {
+    BaseGameBehaviour::OnUpdate();
+    if (!_comboTimerChecking) return;
+    const float dt = Platform::Time::DeltaTime();
+    if (_comboTimer > 0.0f && _comboTimer - dt <= 0.0f) DisableCombo();
+    _comboTimer -= dt;
+}
+
+void Combo::StartComboTimer() {
+    _comboTimerChecking = true;
+    _comboTimer = _comboConfig ? _comboConfig->InputTimeThreshold : 0.0f;
+}
+
+void Combo::AddComboLevel() {
+    if (_comboTimer > 0.0f) {
+        _comboTimerChecking = false;
+        ++_currentLevel;
+        if (auto* display = CurrentCharacterCombo()) display->SetComboLevel(_currentLevel);
+#ifdef VANTREL_HAS_COMBO_PANEL
+        if (_ui)
+            if (auto* panel = _ui->template Get<Pellomar::UI::Panels::ComboPanel>()) panel->ShowCombo(_currentLevel + 1);
+#endif
+    }
+    PlayComboSound();
+}
+
+float Combo::GetCharacterSpeedMultiplier() const {
+    const int totalLevels = _comboConfig ? _comboConfig->TotalLevels : 5;
+    const float addition = _comboConfig ? _comboConfig->CharacterSpeedMultiplierAddition : 0.1f;
+    const int level = std::min(_currentLevel, totalLevels - 1);
+    return 1.0f + static_cast<float>(level + 1) * addition;
+}
+
+void Combo::DisableCombo() {
+    _comboTimerChecking = false;
+    _currentLevel = 0;
+    if (auto* display = CurrentCharacterCombo()) display->SetComboLevel(0);
+}
+
+void Combo::PlayComboSound() {
+    if (!_soundFeedback) return;
+    const float pitch = 1.0f + _pitchIncreaseByLevel * static_cast<float>(_currentLevel);
+    if (_pitchedSound >= 0)
+        if (auto* sound = _soundFeedback->Sound(static_cast<size_t>(_pitchedSound))) sound->SetPitch(pitch);
+    _soundFeedback->PlayFeedbacks();
+}
+
+Characters::CharacterCombo* Combo::CurrentCharacterCombo() const {
+    if (!_game) return nullptr;
+    Characters::Character* character = _game->Character();
+    return character ? character->CharacterCombo() : nullptr;
+}
+
+PLATFORM_COMPONENT(Combo);
+
+}  // namespace Vantrel::Scores

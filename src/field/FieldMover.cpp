@@ -1,0 +1,222 @@
+#include "field/FieldMover.h"
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "field/BaseBlock.h"
+#include "field/Character.h"
+#include "field/CharacterCollider.h"
+#include "field/Combo.h"
+#include "field/Field.h"
+#include "field/GameScores.h"
+#include "game/Game.h"
+#include "game/config/GameConfig.h"
+#include "levels/Level.h"
+#include "levels/Stage.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/Reflect.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/tween/Tween.h"
+
+#if __has_include("input/GameInput.h")
+#include "input/GameInput.h"
+#define VANTREL_HAS_GAME_INPUT 1
+#endif
+#if __has_include("input/Tutorial.h")
+#include "input/Tutorial.h"
+#define VANTREL_HAS_TUTORIAL 1
+#endif
+#if __has_include("presentation/feedback/GameSound.h")
+#include "presentation/feedback/GameSound.h"
+#define VANTREL_HAS_GAME_SOUND 1
+#endif
+#if __has_include("presentation/cameras/GameCameras.h")
+#include "presentation/cameras/GameCameras.h"
+#define VANTREL_HAS_GAME_CAMERAS 1
+#endif
+
+namespace Vantrel::Objects {
+
+using Characters::Character;
+using Characters::CharacterCollider;
+using Levels::Objects::BaseBlock;
+
+void FieldMover::Reflect(Platform::Reflector& r) {
+    BaseGameObject::Reflect(r);
+#ifdef VANTREL_HAS_GAME_INPUT
+    r.Inject(_input);
+#endif
+#ifdef VANTREL_HAS_GAME_CAMERAS
+    r.Inject(_cameras);
+#endif
+    r.Inject(_scores);
+#ifdef VANTREL_HAS_GAME_SOUND
+    r.Inject(_sounds);
+#endif
+#ifdef VANTREL_HAS_TUTORIAL
+    r.Inject(_tutorial);
+#endif
+}
+
+void FieldMover::Init() {
+    BaseGameObject::Init();
+#ifdef VANTREL_HAS_GAME_INPUT
+    GameInput::OnSwipe.Subscribe(this, &FieldMover::OnSwipe);
+#endif
+    Game::LevelReset.Subscribe(this, &FieldMover::OnLevelReset);
+    CharacterCollider::OnBlockTriggerEntered.Subscribe(this, &FieldMover::OnBlockTriggerEnter);
+    CharacterCollider::OnBlockTriggerExit.Subscribe(this, &FieldMover::OnBlockTriggerExit);
+    if (_gameConfig) _movementConfig = _gameConfig->CharacterFieldMovementConfig;
+    if (!_movementConfig) _movementConfig = std::make_shared<::Configs::CharacterFieldMovementConfig>();
+}
+
+void FieldMover::OnLevelLoaded() {
+    BaseGameObject::OnLevelLoaded();
+    _character = Platform::Ref<Character>(_game ? _game->Character() : nullptr);
+    Levels::Level* level = _game ? _game->CurrentLevel() : nullptr;
+    Levels::Stage* stage = level ? level->Stage() : nullptr;
+    _field = Platform::Ref<Levels::Objects::Field>(stage ? stage->Field() : nullptr);
+    _state = FieldMoverState::AddNewCharacter;
+    SetCharacterToStartBlock();
+}
+
+void FieldMover::SetCharacterToStartBlock() {
+    BaseBlock* start = _field ? _field->StartBlock() : nullptr;
+    _currentBlock = _targetBlock = Platform::Ref<BaseBlock>(start);
+    if (!_character || !start) return;
+    Character& character = *_character;
+    Platform::Transform& t = character.GetTransform();
+    character.SetClothActiveStatus(false);
+    t.SetParent(&_field->GetTransform(), true);
+    t.SetLocalScale(glm::vec3(1.0f));
+    character.SetClothActiveStatus(true);
+    const glm::vec3 standing = start->Position() + glm::vec3(0.0f, character.Size().y * 0.5f, 0.0f);
+    t.SetPosition(standing + glm::vec3(0.0f, DROP_HEIGHT, 0.0f));
+    // The tween dies with the character's transform, so a reset mid-drop never completes it.
+    Platform::Tween::Move(t, standing, DROP_DURATION)
+        .SetEase(Platform::Ease::OutBounce)
+        .OnComplete([this] { _state = FieldMoverState::WaitingForUserInput; });
+}
+
+bool FieldMover::IsFirstLevelTutorial() const {
+#ifdef VANTREL_HAS_TUTORIAL
+    return _tutorial && _tutorial->Type() == Tutorials::TutorialType::FirstLevel;
+#else
+    return false;
+#endif
+}
+
+bool FieldMover::IsFirstSwipeAfterFingerDown() const {
+#ifdef VANTREL_HAS_GAME_INPUT
+    return GameInput::IsFirstSwipeAfterFingerDown();
+#else
+    return true;
+#endif
+}
+
+Scores::Combo* FieldMover::CurrentCombo() const { return _scores ? _scores->Combo() : nullptr; }
+
+void FieldMover::OnSwipe(Direction dir) {
+    if (_state != FieldMoverState::WaitingForUserInput) return;
+    if (!_field || !_character || !_currentBlock) return;
+    ++_acceptedSwipes;
+    _state = FieldMoverState::CharacterMoving;
+    _targetBlock = Platform::Ref<BaseBlock>(_field->GetLatestFreeBlockInDirection(_currentBlock.Get(), dir));
+    if (_targetBlock == _currentBlock) _state = FieldMoverState::WaitingForUserInput;
+    if (!_targetBlock) {
+        if (!IsFirstLevelTutorial() && IsFirstSwipeAfterFingerDown()) {
+            _state = FieldMoverState::CharacterDied;
+            _character->Die(dir);
+            if (_game) _game->OnLevelFailed();
+        } else {
+            _state = FieldMoverState::WaitingForUserInput;
+        }
+        return;
+    }
+
+    Character& character = *_character;
+    Platform::Transform& t = character.GetTransform();
+    Scores::Combo* combo = CurrentCombo();
+    const float multiplier = combo ? combo->GetCharacterSpeedMultiplier() : 1.0f;
+    const glm::vec3 destination = _targetBlock->Position() + glm::vec3(0.0f, character.Size().y * 0.5f, 0.0f);
+    const float distance = glm::length(destination - t.Position());
+    const float speed = _movementConfig->Speed * multiplier;
+    const float duration = speed > 0.0f ? distance / speed : 0.0f;
+
+    if (character.VisualRoot)
+        character.VisualRoot->SetLocalEulerAngles(glm::vec3(_movementConfig->ForwardSideLift, 0.0f, 0.0f));
+    const glm::vec3 here = t.Position();
+    const glm::vec3 facing(destination.x - here.x, 0.0f, destination.z - here.z);
+    // A zero-length move keeps the facing it had (SetForward ignores a zero vector).
+    t.SetForward(facing);
+
+    Platform::Tween::Move(t, destination, duration)
+        .SetEase(_movementConfig->MovementEase)
+        .OnComplete([this] { OnMoveCompleted(); });
+
+    if (combo) combo->AddComboLevel();
+#ifdef VANTREL_HAS_TUTORIAL
+    if (IsFirstLevelTutorial()) _tutorial->Hide();
+#endif
+}
+
+void FieldMover::OnMoveCompleted() {
+    _currentBlock = _targetBlock;
+    if (_character && _character->VisualRoot)
+        _character->VisualRoot->SetLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    if (_field && _field->AliveBlocks().size() < 2) {
+        SetLevelWin();
+    } else {
+        _state = FieldMoverState::WaitingForUserInput;
+        if (auto* combo = CurrentCombo()) combo->StartComboTimer();
+    }
+}
+
+void FieldMover::OnBlockTriggerExit(Character* character, BaseBlock* block) {
+    if (!block || character != _character.Get() || block == _targetBlock.Get()) return;
+    if (_state == FieldMoverState::WaitingForUserInput || _state == FieldMoverState::CharacterMoving)
+        block->AddDamage(1);
+}
+
+void FieldMover::OnBlockTriggerEnter(Character*, BaseBlock*) {}
+
+void FieldMover::OnUpdate() {
+    BaseGameObject::OnUpdate();
+    CheckWin();
+}
+
+void FieldMover::CheckWin() {
+    if (_state == FieldMoverState::WaitingForUserInput && _field && _field->AliveBlocks().size() < 2) SetLevelWin();
+}
+
+void FieldMover::SetLevelWin() {
+    if (_game) _game->OnLevelCleared();
+    _state = FieldMoverState::Win;
+    if (_character) _character->SetWinState();
+#ifdef VANTREL_HAS_GAME_CAMERAS
+    if (_cameras) {
+        _cameras->StartWiggle();
+        if (_character) _cameras->SetWinCameraTargetPos(_character->Position());
+    }
+#endif
+#ifdef VANTREL_HAS_GAME_SOUND
+    if (_sounds) _sounds->PlayWin();
+#endif
+}
+
+void FieldMover::OnLevelReset() { _state = FieldMoverState::Reset; }
+
+void FieldMover::OnBeforeBehaviourDestroy() {
+#ifdef VANTREL_HAS_GAME_INPUT
+    GameInput::OnSwipe.Unsubscribe(this, &FieldMover::OnSwipe);
+#endif
+    Game::LevelReset.Unsubscribe(this, &FieldMover::OnLevelReset);
+    CharacterCollider::OnBlockTriggerEntered.Unsubscribe(this, &FieldMover::OnBlockTriggerEnter);
+    CharacterCollider::OnBlockTriggerExit.Unsubscribe(this, &FieldMover::OnBlockTriggerExit);
+    RemoveMainGameEventsListeners();
+    BaseGameObject::OnBeforeBehaviourDestroy();
+}
+
+PLATFORM_COMPONENT(FieldMover);
+
+}  // namespace Vantrel::Objects
