@@ -18,7 +18,7 @@ public:
     // A block counts as standing at a probed grid point within this share of the pitch.
     static constexpr float CHECK_THRESHOLD_SHARE = 0.3f;
     // Number of base-cube colour indices the blocks cycle through.
-    static constexpr int BASE_COLOR_COUNT = 3;
+    static constexpr int BASE_COLOR_COUNT = 2;
 
     // The stage template for a grid; none (with one error line) when a block template is missing.
     static std::shared_ptr<Platform::SceneObject> BuildStage(const LevelGrid& grid);

@@ -38,6 +38,8 @@ public:
     void PlaceAtPosition(const glm::vec3& position);
     void SetupColors(const std::shared_ptr<Vantrel::Objects::ColorsPreset>& preset);
 
+    using BaseGameBehaviour::OnStageStarted;
+
 protected:
     void OnStageStarted(Stage* stage) override;
 

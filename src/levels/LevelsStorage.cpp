@@ -1,0 +1,94 @@
+#include "levels/LevelsStorage.h"
+
+#include <map>
+
+#include "platform/assets/AssetDatabase.h"
+#include "platform/scene/Reflect.h"
+
+namespace Vantrel::Levels::Storage {
+
+std::shared_ptr<LevelsStorage> LevelsStorage::Instance() {
+    if (_catalogue) return _catalogue;
+    // The shipped catalogue carries no "$type" marker; its fixed path is the fallback.
+    _catalogue = SingletonAsset<LevelsStorage>::Instance();
+    if (!_catalogue && Platform::AssetDatabase::Exists(CATALOGUE_PATH))
+        _catalogue = Platform::AssetDatabase::Load<LevelsStorage>(CATALOGUE_PATH);
+    return _catalogue;
+}
+
+void LevelsStorage::ForgetInstance() {
+    _catalogue = nullptr;
+    SingletonAsset<LevelsStorage>::ForgetInstance();
+}
+
+void LevelsStorage::Reflect(Platform::Reflector& r) {
+    r.Field("_randomStartIndex", _randomStartIndex);
+    r.Field("_autoParse", AutoParseField());
+    r.Field("_levelsByOrder", _levelsByOrderNames);
+    r.Field("Items", _itemNames);
+}
+
+std::vector<std::shared_ptr<LevelConfig>> LevelsStorage::ImportAll(const std::vector<std::string>& names) const {
+    const std::string& self = AssetPath();
+    const size_t slash = self.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : self.substr(0, slash + 1);
+    std::vector<std::shared_ptr<LevelConfig>> configs;
+    for (const auto& name : names) {
+        const std::string path = folder + name;
+        // One config per level file, shared by both lists and by later loads of the same path.
+        std::shared_ptr<LevelConfig> config;
+        static std::map<std::string, std::weak_ptr<LevelConfig>> imported;
+        if (auto it = imported.find(path); it != imported.end()) config = it->second.lock();
+        if (!config) {
+            config = LevelConfig::FromLevelFile(path);
+            if (!config) continue;  // the importer has written the file's error line
+            imported[path] = config;
+            Platform::AssetDatabase::Put<LevelConfig>(path, config);
+        }
+        configs.push_back(std::move(config));
+    }
+    return configs;
+}
+
+void LevelsStorage::OnLoaded() {
+    _levelsByOrder = ImportAll(_levelsByOrderNames);
+    Items = ImportAll(_itemNames);
+}
+
+void LevelsStorage::SetLevels(std::vector<std::shared_ptr<LevelConfig>> byOrder,
+                              std::vector<std::shared_ptr<LevelConfig>> items, int randomStartIndex) {
+    _levelsByOrder = std::move(byOrder);
+    Items = std::move(items);
+    _randomStartIndex = randomStartIndex;
+}
+
+std::vector<std::shared_ptr<LevelConfig>> LevelsStorage::GetLevelsForRandom() const {
+    std::vector<std::shared_ptr<LevelConfig>> list;
+    for (size_t i = static_cast<size_t>(std::max(0, _randomStartIndex)); i < Items.size(); ++i)
+        list.push_back(Items[i]);
+    return list;
+}
+
+void LevelsStorage::InitLevelsDeck() {
+    _randomLevelsDeck = Pellomar::Scripts::Tools::Deck<std::shared_ptr<LevelConfig>>();
+    _randomLevelsDeck.DeckName = "random levels";
+    _randomLevelsDeck.Init(GetLevelsForRandom());
+    _normalLevelsNum = static_cast<int>(_levelsByOrder.size());
+}
+
+std::shared_ptr<LevelConfig> LevelsStorage::GetLevelConfig(int currentLevelNum,
+                                                           const std::shared_ptr<LevelConfig>& previousConfig) {
+    if (currentLevelNum >= 0 && currentLevelNum < _normalLevelsNum)
+        return _levelsByOrder[static_cast<size_t>(currentLevelNum)];
+    auto first = _randomLevelsDeck.GetRandom();
+    if (first != previousConfig) return first;
+    auto second = _randomLevelsDeck.GetRandom();
+    _randomLevelsDeck.AddToDeck(previousConfig);
+    return second;
+}
+
+bool LevelsStorage::IsFirstLevel(const std::shared_ptr<LevelConfig>& level) const {
+    return !_levelsByOrder.empty() && level == _levelsByOrder.front();
+}
+
+}  // namespace Vantrel::Levels::Storage
