@@ -34,8 +34,9 @@ glm::vec4 FromQuat(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
 
 enum class RecordState : std::uint8_t { Free, Alive, Killed };
 
-struct TweenManager::Record {
-    std::uint32_t generation = 1;
+// A frame reads the first two cache lines of a record only: scalars, target and link in the first,
+// values and setter in the second; everything else sits behind them.
+struct alignas(64) TweenManager::Record {
     RecordState state = RecordState::Free;
     Kind kind = Kind::Call;
     Ease ease = Ease::OutQuad;
@@ -45,6 +46,7 @@ struct TweenManager::Record {
     bool started = false;
     bool linked = false;
     bool clamp01 = false;
+    bool hasUpdate = false;
     std::int32_t loops = 1;
     std::int32_t loopIndex = 0;
     std::uint32_t parent = NO_SLOT;
@@ -52,16 +54,18 @@ struct TweenManager::Record {
     float delayElapsed = 0.0f;
     float duration = 0.0f;
     float passTime = 0.0f;
+    Transform* transform = nullptr;
+    std::weak_ptr<Object> link;
+    glm::vec4 from{0.0f};
+    glm::vec4 to{0.0f};
+    Tween::Setter setter;
+    // Colder: handles, set-up, callbacks and sequences.
+    std::uint32_t generation = 1;
     // Sequences: the play head within the current pass (-1 = before the start).
     float seqPos = -1.0f;
     float lastInsert = 0.0f;
     const void* target = nullptr;
-    std::weak_ptr<Object> link;
-    Transform* transform = nullptr;
-    glm::vec4 from{0.0f};
-    glm::vec4 to{0.0f};
     Tween::Getter getter;
-    Tween::Setter setter;
     Tween::Callback call;
     Tween::Callback onComplete;
     Tween::Callback onUpdate;
@@ -149,7 +153,13 @@ TweenManager::Record* TweenManager::Resolve(const Tween& handle) {
     return &r;
 }
 
+void TweenManager::MarkEnded(Record& r) {
+    r.state = RecordState::Killed;
+    _needsCompact = true;
+}
+
 void TweenManager::Compact() {
+    _needsCompact = false;
     std::size_t w = 0;
     for (std::uint32_t slot : _running) {
         Record& r = At(slot);
@@ -380,7 +390,7 @@ void TweenManager::FireChildComplete(Record& r) {
 }
 
 void TweenManager::Finish(Record& r) {
-    r.state = RecordState::Killed;
+    MarkEnded(r);
     auto call = std::move(r.call);
     auto done = std::move(r.onComplete);
     r.call = nullptr;
@@ -416,7 +426,7 @@ bool TweenManager::Step(Record& r, float dt) {
     }
     if (!GotoLoop(r, loop, pass, true)) return false;
     if (r.state != RecordState::Alive) return true;
-    if (r.onUpdate) {
+    if (r.hasUpdate) {
         auto fn = r.onUpdate;
         fn();
         if (r.state != RecordState::Alive) return true;
@@ -430,21 +440,28 @@ void TweenManager::Advance(float scaledDelta, float unscaledDelta) {
     _updating = true;
     // Tweens created by callbacks during this update start on the next one.
     const std::size_t n = _running.size();
+    constexpr std::size_t AHEAD = 8;
     for (std::size_t i = 0; i < n; ++i) {
+        if (i + AHEAD < n) {
+            // The walk is bound by memory, not arithmetic: ask for both hot lines of a later record early.
+            const char* next = reinterpret_cast<const char*>(&At(_running[i + AHEAD]));
+            __builtin_prefetch(next);
+            __builtin_prefetch(next + 64);
+        }
         Record& r = At(_running[i]);
         if (r.state != RecordState::Alive || r.parent != NO_SLOT || r.paused) continue;
         if (LinkDead(r)) {
-            r.state = RecordState::Killed;
+            MarkEnded(r);
             continue;
         }
         Record* previousRoot = _currentRoot;
         _currentRoot = &r;
-        if (!Step(r, r.unscaled ? unscaledDelta : scaledDelta)) r.state = RecordState::Killed;
+        if (!Step(r, r.unscaled ? unscaledDelta : scaledDelta)) MarkEnded(r);
         _currentRoot = previousRoot;
     }
     if (outer) {
         _updating = false;
-        Compact();
+        if (_needsCompact) Compact();
     }
 }
 
@@ -453,11 +470,11 @@ void TweenManager::Advance(float scaledDelta, float unscaledDelta) {
 void TweenManager::KillRecord(Record& r, bool complete) {
     if (r.state != RecordState::Alive) return;
     if (!complete || r.parent != NO_SLOT) {
-        r.state = RecordState::Killed;
+        MarkEnded(r);
         return;
     }
     if (LinkDead(r)) {
-        r.state = RecordState::Killed;
+        MarkEnded(r);
         return;
     }
     Record* previousRoot = _currentRoot;
@@ -467,7 +484,7 @@ void TweenManager::KillRecord(Record& r, bool complete) {
     bool ok = GotoLoop(r, loop, r.duration, true);
     _currentRoot = previousRoot;
     if (!ok) {
-        r.state = RecordState::Killed;
+        MarkEnded(r);
         return;
     }
     if (r.state == RecordState::Alive) Finish(r);
@@ -526,6 +543,7 @@ void TweenManager::AddToSequence(std::uint32_t seqSlot, float time, const Tween&
     }
     float start = asJoin ? seq.lastInsert : std::max(time, 0.0f);
     child->parent = seqSlot;
+    _needsCompact = true;
     seq.children.push_back({start, handle._slot});
     seq.lastInsert = start;
     seq.duration = std::max(seq.duration, start + Span(*child));
@@ -628,7 +646,10 @@ Tween Tween::OnComplete(Callback fn) const {
     return *this;
 }
 Tween Tween::OnUpdate(Callback fn) const {
-    if (auto* r = TweenManager::Resolve(*this)) r->onUpdate = std::move(fn);
+    if (auto* r = TweenManager::Resolve(*this)) {
+        r->hasUpdate = static_cast<bool>(fn);
+        r->onUpdate = std::move(fn);
+    }
     return *this;
 }
 

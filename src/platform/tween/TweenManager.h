@@ -64,6 +64,7 @@ private:
     Record& At(std::uint32_t slot) const;
     void Free(std::uint32_t slot);
     void Compact();
+    void MarkEnded(Record& r);
 
     // Playback. Each returns false when a linked target died (the root tween then ends silently).
     bool Step(Record& r, float dt);
@@ -88,6 +89,7 @@ private:
     // Top-level tweens in creation order; ended ones are dropped at the end of each update.
     std::vector<std::uint32_t> _running;
     bool _updating = false;
+    bool _needsCompact = false;
     // The root tween being stepped, so callbacks that kill it stop its sequence walk.
     Record* _currentRoot = nullptr;
 };
