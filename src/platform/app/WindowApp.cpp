@@ -1,0 +1,261 @@
+#include "platform/app/WindowApp.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/app/Engine.h"
+#include "platform/audio/FeedbackPlayer.h"
+#include "platform/audio/SoundSynth.h"
+#include "platform/gestures/Gestures.h"
+#include "platform/haptics/Haptics.h"
+#include "platform/input/InputSystem.h"
+#include "platform/log/Log.h"
+#include "platform/time/Time.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/UiSystem.h"
+
+namespace Platform {
+namespace {
+constexpr int FALLBACK_FRAME_RATE = 60;
+constexpr float DESKTOP_DPI = 96.0f;
+// While minimised nothing is drawn; polling a few times a second is enough to notice the return.
+constexpr Uint32 MINIMISED_POLL_MS = 50;
+}  // namespace
+
+WindowApp::WindowApp(Engine& engine) : _engine(engine) {}
+
+WindowApp::~WindowApp() { Close(); }
+
+bool WindowApp::Fail(WindowError error, std::string message) {
+    _error = error;
+    _errorMessage = std::move(message);
+    _renderer.Shutdown();
+    _window.Close();
+    return false;
+}
+
+bool WindowApp::Open(const Options& options) {
+    Close();
+    _options = options;
+    _error = WindowError::None;
+    _errorMessage.clear();
+    _quit = _focusLost = _minimised = _drewFrame = false;
+
+    WindowOptions wo;
+    wo.Title = options.Title;
+    wo.Size = options.Size;
+    wo.Fullscreen = options.Fullscreen && !options.Hidden;
+    // Hidden frames are pictures of a known size: no density scaling.
+    wo.HighDpi = options.HighDpi && !options.Hidden;
+    wo.Hidden = options.Hidden;
+    wo.VSync = true;
+    if (!_window.Open(wo)) return Fail(_window.Error(), _window.ErrorMessage());
+    if (!_renderer.Init({std::max(1, options.Samples), 2048}))
+        return Fail(WindowError::NoGlContext, "the renderer could not start on " + _window.GlVersion());
+    _uiDrawer.LoadFont();
+    _uiDrawer.UploadFonts(_renderer);
+    UpdateScreen();
+
+    if (options.Audio) {
+        _audio.Open();  // says so itself when there is no output, then stays silent
+        for (const SoundClip& clip : SoundSynth().GameSounds()) _audio.Upload(clip);
+        FeedbackPlayer::SetAudioDevice(&_audio);
+    }
+    if (options.Haptics) Haptics::Shared().Open();
+
+    Attach();
+    _open = true;
+    _lastCounter = SDL_GetPerformanceCounter();
+    return true;
+}
+
+void WindowApp::Close() {
+    if (!_open) return;
+    Detach();
+    if (FeedbackPlayer::GetAudioDevice() == &_audio) FeedbackPlayer::SetAudioDevice(nullptr);
+    _audio.Close();
+    if (_options.Haptics) Haptics::Shared().Close();
+    _sceneDrawer.Release(_renderer);
+    _uiDrawer.Release(_renderer);
+    _renderer.Shutdown();
+    _window.Close();
+    _open = false;
+}
+
+void WindowApp::Attach() {
+    InputSystem& input = InputSystem::For(_engine);  // first, so its handler runs before the routing below
+    input.AddBackend(&_input);
+    _phaseHandlers.push_back(_engine.AddPhaseHandler(FramePhase::Input, [this] { RouteUiPointer(); }));
+    _phaseHandlers.push_back(_engine.AddPhaseHandler(FramePhase::Render, [this] { Draw(); }));
+    Gestures::SetPointerOverGuiTest([](glm::vec2 p) { return UiSystem::IsPointerOverUi(p); });
+    _engine.SetRenderEnabled(true);
+}
+
+void WindowApp::Detach() {
+    for (int id : _phaseHandlers) _engine.RemovePhaseHandler(id);
+    _phaseHandlers.clear();
+    InputSystem::For(_engine).RemoveBackend(&_input);
+    Gestures::SetPointerOverGuiTest({});
+    _engine.SetRenderEnabled(false);
+}
+
+void WindowApp::UpdateScreen() {
+    const glm::ivec2 drawable = glm::max(_window.DrawableSize(), glm::ivec2(1));
+    const glm::ivec2 size = glm::max(_window.Size(), glm::ivec2(1));
+    float dpi = Screen::DEFAULT_DPI;
+    if (!_options.Hidden) {
+        float displayDpi = 0.0f;
+        if (SDL_GetDisplayDPI(0, &displayDpi, nullptr, nullptr) != 0 || displayDpi <= 0.0f) displayDpi = DESKTOP_DPI;
+        dpi = displayDpi * static_cast<float>(drawable.x) / static_cast<float>(size.x);
+    }
+    _input.SetScreen(drawable, dpi);
+    // A desktop window has no notch or rounded corners.
+    Screen::ClearSafeArea();
+}
+
+void WindowApp::RouteUiPointer() {
+    const InputState& s = InputSystem::For(_engine).State();
+    const glm::vec2 p = s.PointerPosition();
+    // Both flags at once means one pointer lifted and another went down in the same frame.
+    if (s.PointerUp()) UiSystem::PointerUp(p);
+    if (s.PointerDown()) UiSystem::PointerDown(p);
+    else if (s.PointerHeld() && UiSystem::IsPointerDown()) UiSystem::PointerMove(p);
+}
+
+bool WindowApp::Paused() const { return !_options.Hidden && (_focusLost || _minimised); }
+
+void WindowApp::SetPaused(bool focusLost, bool minimised) {
+    const bool was = Paused();
+    _focusLost = focusLost;
+    _minimised = minimised;
+    const bool now = Paused();
+    if (was == now) return;
+    _audio.SetMuted(now);
+    if (now) {
+        // Nothing stays pressed while the player is away.
+        _input.ReleaseAll();
+        UiSystem::PointerCancel();
+    }
+    // The time spent away is not game time.
+    _lastCounter = SDL_GetPerformanceCounter();
+}
+
+void WindowApp::HandleEvent(const WindowEvent& event) {
+    switch (event.Type) {
+        case WindowEventType::Quit: _quit = true; break;
+        case WindowEventType::FocusLost: SetPaused(true, _minimised); break;
+        case WindowEventType::FocusGained: SetPaused(false, _minimised); break;
+        case WindowEventType::Minimised: SetPaused(_focusLost, true); break;
+        case WindowEventType::Restored: SetPaused(_focusLost, false); break;
+        case WindowEventType::Resized:
+            _input.Feed(event);
+            Screen::ClearSafeArea();
+            break;
+        case WindowEventType::KeyDown:
+            if (event.Key == "F11" && !event.Repeat && !_options.Hidden) {
+                _options.Fullscreen = !_options.Fullscreen;
+                _window.SetFullscreen(_options.Fullscreen);
+            }
+            _input.Feed(event);
+            break;
+        default: _input.Feed(event); break;
+    }
+}
+
+void WindowApp::Frame() {
+    if (!_open) return;
+    _frameStart = SDL_GetPerformanceCounter();
+    for (const WindowEvent& e : _window.PollEvents()) HandleEvent(e);
+    if (_quit) return;
+    const unsigned long long now = SDL_GetPerformanceCounter();
+    float delta = static_cast<float>(static_cast<double>(now - _lastCounter) / static_cast<double>(SDL_GetPerformanceFrequency()));
+    _lastCounter = now;
+    delta = std::clamp(delta, 0.0f, MAX_FRAME_DELTA);
+    if (Paused()) delta = 0.0f;
+
+    _drewFrame = false;
+    _engine.SetRenderEnabled(!_minimised);
+    _engine.Frame(delta);
+    if (_engine.QuitRequested()) _quit = true;
+    if (_drewFrame) _window.SwapBuffers();
+
+#ifndef __EMSCRIPTEN__
+    // The browser paces its own frames; here vsync may be missing (offscreen, some drivers) or
+    // faster than the game wants.
+    if (_minimised) {
+        SDL_Delay(MINIMISED_POLL_MS);
+        return;
+    }
+    const int target = Time::TargetFrameRate() > 0 ? Time::TargetFrameRate() : FALLBACK_FRAME_RATE;
+    const double spent = static_cast<double>(SDL_GetPerformanceCounter() - _frameStart) /
+                         static_cast<double>(SDL_GetPerformanceFrequency());
+    const double left = 1.0 / target - spent;
+    if (left > 0.001) SDL_Delay(static_cast<Uint32>(left * 1000.0));
+#endif
+}
+
+void WindowApp::Run() {
+    while (Running()) Frame();
+}
+
+void WindowApp::Step(float delta) {
+    if (!_open) return;
+    for (const WindowEvent& e : _window.PollEvents()) HandleEvent(e);
+    _drewFrame = false;
+    _engine.SetRenderEnabled(true);
+    _engine.Frame(delta);
+    if (_engine.QuitRequested()) _quit = true;
+    if (_drewFrame) _window.SwapBuffers();
+}
+
+void WindowApp::Draw() {
+    if (!_renderer.Ready()) return;
+    const glm::ivec2 size = glm::max(_window.DrawableSize(), glm::ivec2(1));
+    if (size != _input.ScreenPixels()) _input.SetScreen(size, _input.ScreenDpi());
+    _sceneDrawer.Draw(_renderer, _engine.GetScene(), size);
+    _uiDrawer.Draw(_renderer, &_engine.GetScene());
+    _renderer.EndFrame(size);
+    _drewFrame = true;
+}
+
+Image WindowApp::Capture() const { return _renderer.ReadPixels(); }
+
+bool WindowApp::SaveScreenshot(const std::string& path) const {
+    const Image image = Capture();
+    if (image.Empty()) {
+        Log::Error("screenshot: nothing has been drawn yet");
+        return false;
+    }
+    return WritePng(path, image);
+}
+
+bool ParseWindowFlags(std::vector<std::string>& args, WindowApp::Options& options, std::string& error) {
+    std::vector<std::string> rest;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--fullscreen") {
+            options.Fullscreen = true;
+        } else if (arg == "--window") {
+            if (i + 1 >= args.size()) {
+                error = "--window needs a size such as 540x960";
+                return false;
+            }
+            const std::string& value = args[++i];
+            int w = 0, h = 0;
+            char tail = 0;
+            if (std::sscanf(value.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 64 || h < 64 || w > 16384 || h > 16384) {
+                error = "--window wants WIDTHxHEIGHT between 64 and 16384 pixels, got '" + value + "'";
+                return false;
+            }
+            options.Size = {w, h};
+        } else {
+            rest.push_back(arg);
+        }
+    }
+    args = std::move(rest);
+    return true;
+}
+
+}  // namespace Platform

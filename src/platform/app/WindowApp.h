@@ -1,0 +1,111 @@
+// Runs an Engine in a real window: owns the window, the GPU renderer and the scene/UI drawers, feeds
+// the input system from window events, opens sound and haptics, and pauses the game while the window
+// is away. One frame is one call of Frame(), so a browser main loop can drive it as well as Run().
+#pragma once
+#include <glm/glm.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/app/WindowInputBackend.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/render/Image.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/bridge/SceneDrawer.h"
+#include "platform/render/bridge/UiDrawer.h"
+#include "platform/window/Window.h"
+
+namespace Platform {
+
+class Engine;
+
+class WindowApp {
+public:
+    struct Options {
+        std::string Title = "Vantrel";
+        glm::ivec2 Size{540, 960};  // window coordinates; portrait 9:16
+        bool Fullscreen = false;
+        bool HighDpi = true;
+        // Never shown and never paused by focus: screenshots and tests. Works without a display.
+        bool Hidden = false;
+        bool Audio = true;
+        bool Haptics = true;
+        int Samples = 4;
+    };
+
+    // Longest frame the game is told about, so a stall (a dragged window, a debugger) is not a jump.
+    static constexpr float MAX_FRAME_DELTA = 0.1f;
+
+    explicit WindowApp(Engine& engine);
+    ~WindowApp();
+    WindowApp(const WindowApp&) = delete;
+    WindowApp& operator=(const WindowApp&) = delete;
+
+    // Opens everything and attaches to the engine (input backend, UI pointer routing, the over-UI
+    // test of the gestures, the render phase). On failure returns false with Error()/ErrorMessage()
+    // set and logs nothing; the caller tells the user (NoDisplay: suggest --headless).
+    bool Open(const Options& options);
+    void Close();
+    bool IsOpen() const { return _open; }
+    WindowError Error() const { return _error; }
+    const std::string& ErrorMessage() const { return _errorMessage; }
+
+    // One frame: window events, the engine's frame with the real time since the previous one (none
+    // while paused), drawing, presenting and the frame cap at Time::TargetFrameRate().
+    void Frame();
+    // Frames until the window is closed or the engine asks to quit.
+    void Run();
+    bool Running() const { return _open && !_quit; }
+
+    // A frame of exactly `delta` seconds, without waiting (scripted runs, tests).
+    void Step(float delta);
+    // Draws the scene as it stands now, without advancing the game.
+    void Draw();
+    // The last drawn frame (rows top to bottom) and writing it as PNG.
+    Image Capture() const;
+    bool SaveScreenshot(const std::string& path) const;
+
+    // Lifecycle and input events as the window reports them (public so tests can send them).
+    void HandleEvent(const WindowEvent& event);
+    bool Paused() const;
+
+    Window& GetWindow() { return _window; }
+    Renderer& GetRenderer() { return _renderer; }
+    AudioDevice& Audio() { return _audio; }
+    WindowInputBackend& InputBackend() { return _input; }
+    SceneDrawer& GetSceneDrawer() { return _sceneDrawer; }
+    UiDrawer& GetUiDrawer() { return _uiDrawer; }
+    const RenderStats& Stats() const { return _renderer.Stats(); }
+
+private:
+    bool Fail(WindowError error, std::string message);
+    void Attach();
+    void Detach();
+    void RouteUiPointer();
+    void UpdateScreen();
+    void SetPaused(bool focusLost, bool minimised);
+
+    Engine& _engine;
+    Options _options;
+    Window _window;
+    Renderer _renderer;
+    SceneDrawer _sceneDrawer;
+    UiDrawer _uiDrawer;
+    WindowInputBackend _input;
+    AudioDevice _audio;
+    bool _open = false;
+    bool _quit = false;
+    bool _focusLost = false;
+    bool _minimised = false;
+    bool _drewFrame = false;
+    WindowError _error = WindowError::None;
+    std::string _errorMessage;
+    std::vector<int> _phaseHandlers;
+    unsigned long long _lastCounter = 0;
+    unsigned long long _frameStart = 0;
+};
+
+// Takes the window flags out of a command line: `--window WxH` and `--fullscreen`; every other
+// argument stays in `args` in order. A bad value sets `error` (one line) and returns false.
+bool ParseWindowFlags(std::vector<std::string>& args, WindowApp::Options& options, std::string& error);
+
+}  // namespace Platform
