@@ -124,7 +124,7 @@ void WindowApp::RouteUiPointer() {
     else if (s.PointerHeld() && UiSystem::IsPointerDown()) UiSystem::PointerMove(p);
 }
 
-bool WindowApp::Paused() const { return !_options.Hidden && (_focusLost || _minimised); }
+bool WindowApp::Paused() const { return _options.PauseWhenAway && (_focusLost || _minimised); }
 
 void WindowApp::SetPaused(bool focusLost, bool minimised) {
     const bool was = Paused();

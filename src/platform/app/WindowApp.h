@@ -25,8 +25,10 @@ public:
         glm::ivec2 Size{540, 960};  // window coordinates; portrait 9:16
         bool Fullscreen = false;
         bool HighDpi = true;
-        // Never shown and never paused by focus: screenshots and tests. Works without a display.
+        // Never shown: screenshots and tests. Works without a display.
         bool Hidden = false;
+        // No game time passes and sound is muted while the window is minimised or has lost focus.
+        bool PauseWhenAway = true;
         bool Audio = true;
         bool Haptics = true;
         int Samples = 4;
@@ -56,7 +58,7 @@ public:
     void Run();
     bool Running() const { return _open && !_quit; }
 
-    // A frame of exactly `delta` seconds, without waiting (scripted runs, tests).
+    // A frame of exactly `delta` seconds, paused or not, without waiting (scripted runs, pictures).
     void Step(float delta);
     // Draws the scene as it stands now, without advancing the game.
     void Draw();
