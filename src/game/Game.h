@@ -75,6 +75,7 @@ public:
     void OnStageStarted(Levels::Stage* stage);
     void OnStageCleared(Levels::Stage* stage);
 
+    const Platform::Ref<Pellomar::UI::GameUI>& Ui() const { return _ui; }
     // The progress record in use (created at start).
     Pellomar::Saves::LevelsGameSave* Save() const { return _save.get(); }
 

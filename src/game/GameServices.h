@@ -8,6 +8,7 @@
 #include "platform/scene/Ref.h"
 
 namespace Platform {
+class Container;
 class Reflector;
 }
 namespace Pellomar::UI {
@@ -39,6 +40,21 @@ void InjectPresentation(Platform::Reflector& r, Platform::Ref<Pellomar::UI::Game
                         Platform::Ref<Objects::ColorsChanger>& colorsChanger, Platform::Ref<Sounds::GameSound>& sound,
                         std::shared_ptr<Pellomar::Tools::TemplateFactory>& templateFactory);
 
+// The composition root's share of the same services: their reflected installer fields and bindings.
+void ReflectInstaller(Platform::Reflector& r, Platform::Ref<Pellomar::UI::GameUI>& ui,
+                      Platform::Ref<Cameras::GameCameras>& cameras, Platform::Ref<Tutorials::Tutorial>& tutorial,
+                      Platform::Ref<Objects::GameTime>& gameTime, Platform::Ref<Objects::GameInput>& gameInput,
+                      Platform::Ref<Objects::ColorsChanger>& colorsChanger, Platform::Ref<Sounds::GameSound>& sound);
+void BindUi(Platform::Container& c, const Platform::Ref<Pellomar::UI::GameUI>& ui);
+void BindCamerasAndTutorial(Platform::Container& c, const Platform::Ref<Cameras::GameCameras>& cameras,
+                            const Platform::Ref<Tutorials::Tutorial>& tutorial);
+void BindTimeAndInput(Platform::Container& c, const Platform::Ref<Objects::GameTime>& gameTime,
+                      const Platform::Ref<Objects::GameInput>& gameInput);
+void BindColorsAndSound(Platform::Container& c, const Platform::Ref<Objects::ColorsChanger>& colorsChanger,
+                        const Platform::Ref<Sounds::GameSound>& sound);
+// TouchInput and TemplateFactory, each one shared instance made by the container.
+void BindToolkitSingles(Platform::Container& c);
+
 void InitCameras(const Platform::Ref<Cameras::GameCameras>& cameras);
 void InitTutorial(const Platform::Ref<Tutorials::Tutorial>& tutorial);
 void InitGameTime(const Platform::Ref<Objects::GameTime>& gameTime);
@@ -62,5 +78,7 @@ void InitLevelProgress(const UiRef& ui);
 // Fades the screen in; completion runs once the fade-in has played (at once when there is no fade panel).
 void FadeIn(const UiRef& ui, std::function<void()> completion);
 void FadeOut(const UiRef& ui);
+// The number the level label shows; `fallback` when there is no label to read.
+int LevelLabelNumber(const UiRef& ui, int fallback);
 
 }  // namespace Vantrel::GameServices

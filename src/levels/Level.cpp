@@ -1,12 +1,15 @@
 #include "levels/Level.h"
 
 #include "game/Game.h"
+#include "input/GameTime.h"
 #include "levels/LevelBuilder.h"
 #include "levels/LevelConfig.h"
 #include "levels/Stage.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Reflect.h"
 #include "platform/scene/Scene.h"
+#include "presentation/cameras/GameCameras.h"
+#include "presentation/feedback/TriggerHaptic.h"
 
 namespace Vantrel::Levels {
 
@@ -15,6 +18,8 @@ PLATFORM_COMPONENT(Level);
 void Level::Reflect(Platform::Reflector& r) {
     BaseGameBehaviour::Reflect(r);
     r.Inject(_levelBuilder);
+    r.Inject(_cameras);
+    r.Inject(_gameTime);
     r.Asset("_config", _config);
 }
 
@@ -44,7 +49,10 @@ void Level::OnLevelLoaded() {
     if (_game) _game->OnStageStarted(Stage());
 }
 
-void Level::OnLevelStarted() { BaseGameBehaviour::OnLevelStarted(); }
+void Level::OnLevelStarted() {
+    BaseGameBehaviour::OnLevelStarted();
+    Tools::Utils::TriggerHaptic(Tools::HapticType::Light, "level is started");
+}
 
 void Level::OnStageFinishReached() { ClearStage(Stage()); }
 

@@ -1,5 +1,6 @@
 #include "game/config/GameConfig.h"
 
+#include "levels/LevelConfig.h"
 #include "platform/scene/Reflect.h"
 
 namespace Vantrel::Configs {
@@ -8,7 +9,8 @@ Platform::Event<Levels::Storage::LevelConfig*> GameConfig::LevelChangedEvent;
 
 void GameConfig::Reflect(Platform::Reflector& r) {
     r.Field("IsTesting", IsTesting);
-    // TestLevel is read here once the level catalogue's LevelConfig asset type exists.
+    // A LevelConfig asset file naming its level file: {"Stage": "levels/....level"}.
+    r.Asset("TestLevel", TestLevel);
     r.Field("IsSavesDisabled", IsSavesDisabled);
     r.Field("IsStartFromLevel", IsStartFromLevel);
     r.Field("StartFromLevelNum", StartFromLevelNum);

@@ -1,0 +1,31 @@
+// Scene wiring of the UI's continue and replay buttons to Game's entry points: placed next to GameUI,
+// it connects GameUI's pressed events to Game::OnPressedContinue and Game::OnPressedRestart.
+// It owns only those two subscriptions.
+#pragma once
+#include "platform/scene/Component.h"
+#include "platform/scene/Ref.h"
+
+namespace Pellomar::UI {
+class GameUI;
+}
+
+namespace Vantrel {
+
+class Game;
+
+class GameUIButtons : public Platform::Component {
+public:
+    GameUIButtons() = default;
+    // A clone wires its own UI, not the original's.
+    GameUIButtons(const GameUIButtons& other) : Platform::Component(other) {}
+
+    void OnCreate() override;
+    void OnDestroy() override;
+    void Reflect(Platform::Reflector& r) override;
+
+private:
+    Platform::Ref<Game> _game;
+    Platform::Ref<Pellomar::UI::GameUI> _ui;
+};
+
+}  // namespace Vantrel
