@@ -1,13 +1,15 @@
 // The game's executable: `vantrel --headless ...` runs the real game with no window (see
-// game/driver/HeadlessDriver.h); without --headless it plays one level headless until the window
-// build exists.
+// game/driver/HeadlessDriver.h); without --headless it plays in a window or takes a screenshot
+// (see WindowMain.h).
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "WindowMain.h"
 #include "game/driver/HeadlessDriver.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (Vantrel::Window::WantsWindow(args)) return Vantrel::Window::Run(args, std::cout, std::cerr);
     return Vantrel::Driver::RunCommandLine(args, std::cout, std::cerr);
 }

@@ -24,8 +24,6 @@ constexpr float DESKTOP_DPI = 96.0f;
 constexpr Uint32 MINIMISED_POLL_MS = 50;
 }  // namespace
 
-WindowApp::WindowApp(Engine& engine) : _engine(engine) {}
-
 WindowApp::~WindowApp() { Close(); }
 
 bool WindowApp::Fail(WindowError error, std::string message) {
@@ -65,8 +63,8 @@ bool WindowApp::Open(const Options& options) {
     }
     if (options.Haptics) Haptics::Shared().Open();
 
-    Attach();
     _open = true;
+    if (_engine) Attach();
     _lastCounter = SDL_GetPerformanceCounter();
     return true;
 }
@@ -84,21 +82,32 @@ void WindowApp::Close() {
     _open = false;
 }
 
+void WindowApp::AttachEngine(Engine& engine) {
+    if (_attached) Detach();
+    _engine = &engine;
+    if (_open) Attach();
+}
+
 void WindowApp::Attach() {
-    InputSystem& input = InputSystem::For(_engine);  // first, so its handler runs before the routing below
-    input.AddBackend(&_input);
-    _phaseHandlers.push_back(_engine.AddPhaseHandler(FramePhase::Input, [this] { RouteUiPointer(); }));
-    _phaseHandlers.push_back(_engine.AddPhaseHandler(FramePhase::Render, [this] { Draw(); }));
+    if (_options.WindowInput) {
+        InputSystem& input = InputSystem::For(*_engine);  // first, so its handler runs before the routing below
+        input.AddBackend(&_input);
+        _phaseHandlers.push_back(_engine->AddPhaseHandler(FramePhase::Input, [this] { RouteUiPointer(); }));
+    }
+    _phaseHandlers.push_back(_engine->AddPhaseHandler(FramePhase::Render, [this] { Draw(); }));
     Gestures::SetPointerOverGuiTest([](glm::vec2 p) { return UiSystem::IsPointerOverUi(p); });
-    _engine.SetRenderEnabled(true);
+    _engine->SetRenderEnabled(DrawsFrames());
+    _attached = true;
 }
 
 void WindowApp::Detach() {
-    for (int id : _phaseHandlers) _engine.RemovePhaseHandler(id);
+    if (!_attached) return;
+    for (int id : _phaseHandlers) _engine->RemovePhaseHandler(id);
     _phaseHandlers.clear();
-    InputSystem::For(_engine).RemoveBackend(&_input);
+    if (_options.WindowInput) InputSystem::For(*_engine).RemoveBackend(&_input);
     Gestures::SetPointerOverGuiTest({});
-    _engine.SetRenderEnabled(false);
+    _engine->SetRenderEnabled(false);
+    _attached = false;
 }
 
 void WindowApp::UpdateScreen() {
@@ -116,7 +125,7 @@ void WindowApp::UpdateScreen() {
 }
 
 void WindowApp::RouteUiPointer() {
-    const InputState& s = InputSystem::For(_engine).State();
+    const InputState& s = InputSystem::For(*_engine).State();
     const glm::vec2 p = s.PointerPosition();
     // Both flags at once means one pointer lifted and another went down in the same frame.
     if (s.PointerUp()) UiSystem::PointerUp(p);
@@ -176,9 +185,11 @@ void WindowApp::Frame() {
     if (Paused()) delta = 0.0f;
 
     _drewFrame = false;
-    _engine.SetRenderEnabled(!_minimised);
-    _engine.Frame(delta);
-    if (_engine.QuitRequested()) _quit = true;
+    if (_engine) {
+        _engine->SetRenderEnabled(DrawsFrames());
+        _engine->Frame(delta);
+        if (_engine->QuitRequested()) _quit = true;
+    }
     if (_drewFrame) _window.SwapBuffers();
 
 #ifndef __EMSCRIPTEN__
@@ -204,18 +215,19 @@ void WindowApp::Step(float delta) {
     if (!_open) return;
     for (const WindowEvent& e : _window.PollEvents()) HandleEvent(e);
     _drewFrame = false;
-    _engine.SetRenderEnabled(true);
-    _engine.Frame(delta);
-    if (_engine.QuitRequested()) _quit = true;
+    if (!_engine) return;
+    _engine->SetRenderEnabled(_options.DrawEveryFrame);
+    _engine->Frame(delta);
+    if (_engine->QuitRequested()) _quit = true;
     if (_drewFrame) _window.SwapBuffers();
 }
 
 void WindowApp::Draw() {
-    if (!_renderer.Ready()) return;
+    if (!_renderer.Ready() || !_engine) return;
     const glm::ivec2 size = glm::max(_window.DrawableSize(), glm::ivec2(1));
     if (size != _input.ScreenPixels()) _input.SetScreen(size, _input.ScreenDpi());
-    _sceneDrawer.Draw(_renderer, _engine.GetScene(), size);
-    _uiDrawer.Draw(_renderer, &_engine.GetScene());
+    _sceneDrawer.Draw(_renderer, _engine->GetScene(), size);
+    _uiDrawer.Draw(_renderer, &_engine->GetScene());
     _renderer.EndFrame(size);
     _drewFrame = true;
 }

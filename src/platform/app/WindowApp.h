@@ -29,6 +29,10 @@ public:
         bool Hidden = false;
         // No game time passes and sound is muted while the window is minimised or has lost focus.
         bool PauseWhenAway = true;
+        // Window events feed the engine's input (off when a script plays: pictures of scripted runs).
+        bool WindowInput = true;
+        // Every engine frame draws (off: only Draw() does, so undrawn frames run at headless speed).
+        bool DrawEveryFrame = true;
         bool Audio = true;
         bool Haptics = true;
         int Samples = 4;
@@ -37,15 +41,20 @@ public:
     // Longest frame the game is told about, so a stall (a dragged window, a debugger) is not a jump.
     static constexpr float MAX_FRAME_DELTA = 0.1f;
 
-    explicit WindowApp(Engine& engine);
+    WindowApp() = default;
+    explicit WindowApp(Engine& engine) : _engine(&engine) {}
     ~WindowApp();
     WindowApp(const WindowApp&) = delete;
     WindowApp& operator=(const WindowApp&) = delete;
 
-    // Opens everything and attaches to the engine (input backend, UI pointer routing, the over-UI
-    // test of the gestures, the render phase). On failure returns false with Error()/ErrorMessage()
-    // set and logs nothing; the caller tells the user (NoDisplay: suggest --headless).
+    // Opens everything and attaches to the engine when there is one (input backend, UI pointer routing,
+    // the over-UI test of the gestures, the render phase). On failure returns false with
+    // Error()/ErrorMessage() set and logs nothing; the caller tells the user (NoDisplay: suggest --headless).
     bool Open(const Options& options);
+    // Runs this engine from now on (the window may be opened before the game exists, so a missing
+    // display is known before anything loads). The engine must outlive the app or a later AttachEngine.
+    void AttachEngine(Engine& engine);
+    Engine* GetEngine() const { return _engine; }
     void Close();
     bool IsOpen() const { return _open; }
     WindowError Error() const { return _error; }
@@ -82,11 +91,13 @@ private:
     bool Fail(WindowError error, std::string message);
     void Attach();
     void Detach();
+    bool DrawsFrames() const { return _options.DrawEveryFrame && !_minimised; }
     void RouteUiPointer();
     void UpdateScreen();
     void SetPaused(bool focusLost, bool minimised);
 
-    Engine& _engine;
+    Engine* _engine = nullptr;
+    bool _attached = false;
     Options _options;
     Window _window;
     Renderer _renderer;

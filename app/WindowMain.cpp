@@ -1,0 +1,158 @@
+#include "WindowMain.h"
+
+#include <filesystem>
+#include <ostream>
+#include <system_error>
+#include <unistd.h>
+
+#include "game/driver/HeadlessDriver.h"
+#include "platform/app/Engine.h"
+#include "platform/app/Screenshot.h"
+#include "platform/app/WindowApp.h"
+
+namespace Vantrel::Window {
+namespace {
+
+// Lets the intro of a level finish before a picture that follows no script.
+constexpr float SETTLE_WITHOUT_SCRIPT = 1.0f;
+
+struct WindowCommand {
+    Platform::WindowApp::Options window;
+    bool sizeGiven = false;
+    std::string screenshot;
+    bool hasScript = false;
+    std::string script;
+    std::string levelFile;
+    std::string dataDir;
+};
+
+bool Parse(std::vector<std::string> args, WindowCommand& command, std::string& error) {
+    const glm::ivec2 defaultSize = command.window.Size;
+    if (!Platform::ParseWindowFlags(args, command.window, error)) return false;
+    command.sizeGiven = command.window.Size != defaultSize;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        std::string* into = a == "--screenshot" ? &command.screenshot
+                            : a == "--script"   ? &command.script
+                            : a == "--level"    ? &command.levelFile
+                            : a == "--data-dir" ? &command.dataDir
+                                                : nullptr;
+        if (!into) {
+            error = "unknown flag '" + a + "' (--json, --autoplay and the like need --headless)";
+            return false;
+        }
+        if (i + 1 >= args.size() || (args[i + 1].empty() && a != "--script")) {
+            error = "flag '" + a + "' needs a value";
+            return false;
+        }
+        *into = args[++i];
+        if (a == "--script") command.hasScript = true;
+    }
+    if (command.hasScript && command.screenshot.empty()) {
+        error = "--script plays in a window only with --screenshot (or use --headless)";
+        return false;
+    }
+    return true;
+}
+
+// A fresh data folder for one picture, so stored progress never changes what it shows.
+struct TemporaryDataDir {
+    std::filesystem::path path;
+    TemporaryDataDir() {
+        std::error_code ec;
+        path = std::filesystem::temp_directory_path(ec) / ("vantrel-screenshot-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(path, ec);
+        std::filesystem::create_directories(path, ec);
+    }
+    ~TemporaryDataDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+Driver::DriverOptions DriverOptionsFor(const WindowCommand& command, const std::string& dataDir) {
+    Driver::DriverOptions options;
+    options.headless = true;  // the driver's game run; the window only draws it
+    options.dataDir = dataDir;
+    options.levelFile = command.levelFile;
+    return options;
+}
+
+int TakeScreenshot(const WindowCommand& command, std::ostream& out, std::ostream& err) {
+    std::unique_ptr<TemporaryDataDir> temporary;
+    if (command.dataDir.empty()) temporary = std::make_unique<TemporaryDataDir>();
+    Driver::HeadlessDriver driver(DriverOptionsFor(command, temporary ? temporary->path.string() : command.dataDir));
+    // Declared after the driver: the window lets go of the engine before the engine goes.
+    Platform::Screenshot shot;
+    std::string error;
+    if (!shot.Open(error, command.sizeGiven ? command.window.Size : Platform::Screenshot::DEFAULT_SIZE)) {
+        err << "error: " << error << "; without a display the game runs with --headless\n";
+        return 2;
+    }
+    if (!driver.Start(error)) {
+        err << "error: " << error << "\n";
+        return 2;
+    }
+    shot.Attach(*Platform::Engine::Current());
+    if (command.hasScript) {
+        if (!driver.RunScript(command.script, error)) {
+            err << "error: " << error << "\n";
+            return 1;
+        }
+    } else {
+        driver.StepSeconds(SETTLE_WITHOUT_SCRIPT);
+    }
+    if (!shot.Write(command.screenshot, error)) {
+        err << "error: " << error << "\n";
+        return 1;
+    }
+    out << "screenshot: " << command.screenshot << " (" << driver.Summary() << ")\n";
+    return 0;
+}
+
+int Play(const WindowCommand& command, std::ostream& err) {
+    Driver::HeadlessDriver driver(DriverOptionsFor(command, command.dataDir));
+    Platform::WindowApp app;
+    if (!app.Open(command.window)) {
+        if (app.Error() == Platform::WindowError::NoDisplay)
+            err << "error: no display available; play without one with `vantrel --headless` (e.g. --headless --autoplay 3)\n";
+        else
+            err << "error: " << app.ErrorMessage() << "; play without a window with `vantrel --headless`\n";
+        return 2;
+    }
+    std::string error;
+    if (!driver.Start(error)) {
+        err << "error: " << error << "\n";
+        return 2;
+    }
+    app.AttachEngine(*Platform::Engine::Current());
+    app.Run();
+    return 0;
+}
+
+}  // namespace
+
+bool WantsWindow(const std::vector<std::string>& args) {
+    for (const auto& a : args)
+        if (a == "--headless") return false;
+    return true;
+}
+
+std::string UsageLine() {
+    return "usage: vantrel [--window WxH] [--fullscreen] [--level FILE] [--data-dir DIR]\n"
+           "       vantrel --screenshot FILE [--script \"TOKENS\"] [--level FILE] [--window WxH]\n"
+           "       vantrel --headless ... (see below)";
+}
+
+int Run(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
+    WindowCommand command;
+    std::string error;
+    if (!Parse(std::move(args), command, error)) {
+        err << "error: " << error << "\n" << UsageLine() << "\n" << Driver::UsageLine() << "\n";
+        return 2;
+    }
+    if (!command.screenshot.empty()) return TakeScreenshot(command, out, err);
+    return Play(command, err);
+}
+
+}  // namespace Vantrel::Window
