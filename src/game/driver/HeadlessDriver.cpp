@@ -238,7 +238,7 @@ HeadlessDriver::~HeadlessDriver() {
     Platform::PreferenceStore::SetCurrent(nullptr);
 }
 
-bool HeadlessDriver::Start(std::string& error) {
+bool HeadlessDriver::Start(std::string& error, bool waitForFirstLevel) {
     auto& s = *_state;
     Platform::Time::Reset();
     GameEvents::ClearAll();
@@ -252,18 +252,26 @@ bool HeadlessDriver::Start(std::string& error) {
     s.analytics = std::make_unique<Platform::FileAnalyticsClient>(dataDir);
     Platform::AnalyticsClient::SetCurrent(s.analytics.get());
 
+    std::shared_ptr<Levels::Storage::LevelConfig> level;
     if (!s.options.levelFile.empty()) {
-        auto level = Levels::Storage::LevelConfig::FromLevelFile(s.options.levelFile);
+        level = Levels::Storage::LevelConfig::FromLevelFile(s.options.levelFile);
         if (!level) {
-            error = "cannot play level file '" + s.options.levelFile + "'";
+            // The level reader has already written the one line naming the file, line and column.
+            error.clear();
             return false;
         }
+    }
+    if (level || s.options.configure) {
+        // The scene binds the configuration by its asset path: a copy under that path serves this run.
         s.originalConfig = Platform::AssetDatabase::Load<Configs::GameConfig>(CONFIG_PATH);
-        auto testConfig = s.originalConfig ? std::make_shared<Configs::GameConfig>(*s.originalConfig)
-                                           : std::make_shared<Configs::GameConfig>();
-        testConfig->IsTesting = true;
-        testConfig->TestLevel = level;
-        Platform::AssetDatabase::Put<Configs::GameConfig>(CONFIG_PATH, testConfig);
+        auto runConfig = s.originalConfig ? std::make_shared<Configs::GameConfig>(*s.originalConfig)
+                                          : std::make_shared<Configs::GameConfig>();
+        if (level) {
+            runConfig->IsTesting = true;
+            runConfig->TestLevel = level;
+        }
+        if (s.options.configure) s.options.configure(*runConfig);
+        Platform::AssetDatabase::Put<Configs::GameConfig>(CONFIG_PATH, runConfig);
     }
 
     s.engine = std::make_unique<Platform::Engine>();
@@ -281,6 +289,7 @@ bool HeadlessDriver::Start(std::string& error) {
         error = "the game scene '" + std::string(SCENE_PATH) + "' has no Game";
         return false;
     }
+    if (!waitForFirstLevel) return true;
     if (!s.Until([&s] { return s.game && s.game->State() == GameState::WaitingForStart; }, WAIT_LIMIT)) {
         error = "the first level did not load";
         return false;
@@ -366,6 +375,13 @@ void HeadlessDriver::StepSeconds(float seconds) {
     _state->Frames(static_cast<int>(seconds / FRAME + 0.5f));
 }
 
+void HeadlessDriver::Tap() { _state->Tap(); }
+Game* HeadlessDriver::GetGame() const { return _state->game.Get(); }
+Platform::Engine& HeadlessDriver::GetEngine() const { return *_state->engine; }
+Platform::ScriptedInput& HeadlessDriver::Input() const { return *_state->input; }
+Platform::PreferenceStore& HeadlessDriver::Store() const { return *_state->store; }
+Platform::FileAnalyticsClient& HeadlessDriver::Analytics() const { return *_state->analytics; }
+
 Platform::Json HeadlessDriver::Report() const {
     const auto& s = *_state;
     Platform::Json j = Platform::Json::object();
@@ -437,7 +453,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     if (options->json) Platform::Log::SetQuiet(true);
     HeadlessDriver driver(*options);
     if (!driver.Start(error)) {
-        err << "error: " << error << "\n";
+        if (!error.empty()) err << "error: " << error << "\n";
         return 2;
     }
     if (options->autoplay >= 0) {

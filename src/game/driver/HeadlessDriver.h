@@ -3,6 +3,7 @@
 // and `vantrel --headless` all use it in process. It owns the engine, the stores and the analytics
 // client of one run; the game itself is the scene's.
 #pragma once
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -10,6 +11,19 @@
 #include <vector>
 
 #include "platform/scene/Json.h"
+
+namespace Platform {
+class Engine;
+class FileAnalyticsClient;
+class PreferenceStore;
+class ScriptedInput;
+}  // namespace Platform
+namespace Vantrel {
+class Game;
+namespace Configs {
+class GameConfig;
+}
+}  // namespace Vantrel
 
 namespace Vantrel::Driver {
 
@@ -21,6 +35,8 @@ struct DriverOptions {
     std::string script;
     bool json = false;
     int autoplay = -1;  // levels to autoplay; -1 when not asked
+    // Tests adjust a copy of the shipped configuration for one run (never the shared asset).
+    std::function<void(Configs::GameConfig&)> configure;
 };
 
 // Parses the command line (argv[0] excluded). No value after one error message in `error`.
@@ -35,8 +51,9 @@ public:
     HeadlessDriver(const HeadlessDriver&) = delete;
     HeadlessDriver& operator=(const HeadlessDriver&) = delete;
 
-    // Loads the scene and waits for the first level to wait for its tap. False (with `error`) on failure.
-    bool Start(std::string& error);
+    // Loads the scene and (unless told not to) waits for the first level to wait for its tap.
+    // False (with `error`) on failure.
+    bool Start(std::string& error, bool waitForFirstLevel = true);
     // Taps, runs every token in order, then 2 more simulated seconds. False (with `error`) when a
     // token is unknown or a button does not appear.
     bool RunScript(const std::string& script, std::string& error);
@@ -48,10 +65,16 @@ public:
 
     // Running more frames (tests that look at the scene between steps).
     void StepSeconds(float seconds);
-    struct State;
-    State& Internals() { return *_state; }
+    void Tap();
+
+    Game* GetGame() const;
+    Platform::Engine& GetEngine() const;
+    Platform::ScriptedInput& Input() const;
+    Platform::PreferenceStore& Store() const;
+    Platform::FileAnalyticsClient& Analytics() const;
 
 private:
+    struct State;
     std::unique_ptr<State> _state;
 };
 

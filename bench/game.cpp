@@ -1,0 +1,77 @@
+// Game-flow benchmarks on the real game scene, headless: one frame of play on a 15x15 field, and
+// loading a level (clone of the level and stage templates, injection, initialisation).
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/BaseGameBehaviour.h"
+#include "game/Game.h"
+#include "game/driver/HeadlessDriver.h"
+#include "levels/Level.h"
+#include "levels/LevelConfig.h"
+#include "platform/app/Engine.h"
+#include "platform/di/Container.h"
+#include "platform/log/Log.h"
+#include "platform/scene/Scene.h"
+
+namespace {
+
+std::string WriteBigLevel() {
+    auto dir = std::filesystem::temp_directory_path() / "vantrel-bench-game";
+    std::filesystem::create_directories(dir);
+    std::ostringstream grid;
+    for (int row = 0; row < 15; ++row) {
+        for (int col = 0; col < 15; ++col) grid << (row == 7 && col == 7 ? "S " : (row + col) % 5 == 0 ? "X " : "2 ");
+        grid << "\n";
+    }
+    auto path = dir / "big.level";
+    std::ofstream(path) << grid.str();
+    return path.string();
+}
+
+std::unique_ptr<Vantrel::Driver::HeadlessDriver> StartBig() {
+    Vantrel::Driver::DriverOptions options;
+    options.dataDir = (std::filesystem::temp_directory_path() / "vantrel-bench-game" / "data").string();
+    options.levelFile = WriteBigLevel();
+    auto driver = std::make_unique<Vantrel::Driver::HeadlessDriver>(options);
+    std::string error;
+    if (!driver->Start(error)) return nullptr;
+    driver->Tap();
+    driver->StepSeconds(1.0f);
+    return driver;
+}
+
+void BM_PlayFrame15x15(benchmark::State& state) {
+    Platform::Log::SetQuiet(true);
+    auto driver = StartBig();
+    if (!driver) return state.SkipWithError("the game did not start");
+    auto& engine = driver->GetEngine();
+    for (auto _ : state) engine.Frame(1.0f / 60.0f);
+}
+BENCHMARK(BM_PlayFrame15x15);
+
+void BM_LoadLevel15x15(benchmark::State& state) {
+    Platform::Log::SetQuiet(true);
+    auto driver = StartBig();
+    if (!driver) return state.SkipWithError("the game did not start");
+    Vantrel::Game& game = *driver->GetGame();
+    auto config = game.CurrentLevel()->Config();
+    auto* container = Platform::Container::Current();
+    auto factory = container ? container->Resolve<Vantrel::Levels::Level::Factory>() : nullptr;
+    if (!factory) return state.SkipWithError("no level factory bound");
+    auto& scene = driver->GetEngine().GetScene();
+    for (auto _ : state) {
+        auto level = factory->Create(config, &game.GetTransform(), false);
+        level->Init();
+        benchmark::DoNotOptimize(level->Stage());
+        state.PauseTiming();
+        Vantrel::Tools::Utils::BeforeDestroyBaseBehaviourWithChildren(level.Get());
+        scene.DestroyImmediate(level->GetObject());
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LoadLevel15x15);
+
+}  // namespace
