@@ -37,7 +37,7 @@ struct DataDir {
     }
 };
 
-Platform::Json Run(const DriverOptions& options, const std::string& script) {
+Platform::Json RunDriver(const DriverOptions& options, const std::string& script) {
     HeadlessDriver driver(options);
     std::string error;
     EXPECT_TRUE(driver.Start(error)) << error;
@@ -64,7 +64,7 @@ TEST(Replay, EveryCatalogueLevelIsWonWithTheSolversSolution) {
         DriverOptions options;
         options.dataDir = dir.path.string();
         options.levelFile = path;
-        auto report = Run(options, Vantrel::Levels::MovesToString(solution.moves));
+        auto report = RunDriver(options, Vantrel::Levels::MovesToString(solution.moves));
         EXPECT_EQ(report["result"], "win") << report.dump();
         EXPECT_EQ(report["swipes"], static_cast<int>(solution.moves.size()));
         EXPECT_LE(report["alive"].get<int>(), 1);
@@ -77,7 +77,7 @@ TEST(Replay, LossThenRestartThenWinThenContinueReportsAndStores) {
     options.dataDir = dir.path.string();
     // Not a repository level: three blocks in a row, the character on the left one.
     options.levelFile = dir.Write("row.level", "S 1 1\n");
-    auto report = Run(options, "L restart R continue");
+    auto report = RunDriver(options, "L restart R continue");
 
     const Platform::Json expectedEvents = Platform::Json::parse(R"([
         {"name":"level_start","params":{"level_number":1}},
@@ -104,7 +104,7 @@ TEST(Replay, DriverReportsTheFieldOfALevelFileItIsGiven) {
     DriverOptions options;
     options.dataDir = dir.path.string();
     options.levelFile = dir.Write("two.level", "# a test field\nS 2 1\n. X .\n");
-    auto report = Run(options, "R L");
+    auto report = RunDriver(options, "R L");
     EXPECT_EQ(report["result"], "win") << report.dump();
     EXPECT_EQ(report["state"], "ShowingWinResult");
     EXPECT_EQ(report["swipes"], 2);
@@ -136,13 +136,13 @@ TEST(Replay, SwipesOfOneHoldDoNotFallButASecondHoldDoes) {
     options.dataDir = dir.path.string();
     // From the left block: R reaches the right end; a further R in the same hold is ignored.
     options.levelFile = dir.Write("hold.level", "S 2 2\n");
-    auto held = Run(options, "R+R");
+    auto held = RunDriver(options, "R+R");
     EXPECT_EQ(held["result"], "playing") << held.dump();
     EXPECT_EQ(held["character"], Platform::Json::parse("[2,0]"));
 
     DataDir dir2;
     options.dataDir = dir2.path.string();
-    auto separate = Run(options, "R R");
+    auto separate = RunDriver(options, "R R");
     EXPECT_EQ(separate["result"], "lose") << separate.dump();
     EXPECT_TRUE(separate["character"].is_null());
 }
