@@ -7,22 +7,14 @@
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Reflect.h"
 
-#if __has_include("presentation/feedback/GameSound.h")
 #include "presentation/feedback/GameSound.h"
-#define VANTREL_HAS_GAME_SOUND 1
-#endif
-#if __has_include("presentation/colours/ColorsPreset.h")
 #include "presentation/colours/ColorsPreset.h"
-#define VANTREL_HAS_COLORS_PRESET 1
-#endif
 
 namespace Vantrel::Levels::Objects {
 
 void BaseBlock::Reflect(Platform::Reflector& r) {
     BaseGameObject::Reflect(r);
-#ifdef VANTREL_HAS_GAME_SOUND
     r.Inject(_sounds);
-#endif
     r.Field("Hp", _hp);
     r.Field("IsStartBlock", _isStartBlock);
     r.Field("Type", _type);
@@ -48,24 +40,19 @@ std::int32_t BaseBlock::CalculateDamageByBlockType(std::int32_t damage) const {
 void BaseBlock::Die() {
     _isDead = true;
     if (_fracturedObject) _fracturedObject->Break();
-#ifdef VANTREL_HAS_GAME_SOUND
     if (_sounds) _sounds->PlayBlockBreak();
-#endif
 }
 
 void BaseBlock::ConvertToBaseCube() {
-#ifdef VANTREL_HAS_COLORS_PRESET
     // Without a preset (a block damaged before colours were applied) there is no look to change to.
     if (!_colorsPreset) return;
     const auto& materials = _colorsPreset->BaseCubeMaterials;
     if (_baseColorIndex < 0 || static_cast<size_t>(_baseColorIndex) >= materials.size()) return;
     SetBaseColorMaterials(materials[static_cast<size_t>(_baseColorIndex)]);
-#endif
 }
 
 void BaseBlock::SetupColors(const std::shared_ptr<Vantrel::Objects::ColorsPreset>& preset) {
     _colorsPreset = preset;
-#ifdef VANTREL_HAS_COLORS_PRESET
     if (!preset) return;
     const auto& materials = preset->BaseCubeMaterials;
     std::shared_ptr<Platform::MaterialAsset> material;
@@ -73,7 +60,6 @@ void BaseBlock::SetupColors(const std::shared_ptr<Vantrel::Objects::ColorsPreset
         material = materials[static_cast<size_t>(_baseColorIndex)];
     if (_hp == 2) material = preset->DoubleHpBlockMaterial;
     SetBaseColorMaterials(material);
-#endif
 }
 
 void BaseBlock::SetBaseColorMaterials(const std::shared_ptr<Platform::MaterialAsset>& material) {

@@ -24,26 +24,11 @@
 #include "platform/tween/Sequence.h"
 #include "platform/tween/Tween.h"
 
-#if __has_include("presentation/colours/ColorsPreset.h")
 #include "presentation/colours/ColorsPreset.h"
-#define VANTREL_HAS_COLORS_PRESET 1
-#endif
-#if __has_include("presentation/feedback/GameSound.h")
 #include "presentation/feedback/GameSound.h"
-#define VANTREL_HAS_GAME_SOUND 1
-#endif
-#if __has_include("presentation/cameras/GameCameras.h")
 #include "presentation/cameras/GameCameras.h"
-#define VANTREL_HAS_GAME_CAMERAS 1
-#endif
-#if __has_include("presentation/ui/GameUI.h")
 #include "presentation/ui/GameUI.h"
-#define VANTREL_HAS_GAME_UI 1
-#endif
-#if __has_include("input/GameTime.h")
 #include "input/GameTime.h"
-#define VANTREL_HAS_GAME_TIME 1
-#endif
 
 namespace Vantrel::Characters {
 
@@ -51,18 +36,10 @@ using Vantrel::Objects::Direction;
 
 void Character::Reflect(Platform::Reflector& r) {
     BaseGameObject::Reflect(r);
-#ifdef VANTREL_HAS_GAME_TIME
     r.Inject(_gameTime);
-#endif
-#ifdef VANTREL_HAS_GAME_UI
     r.Inject(_ui);
-#endif
-#ifdef VANTREL_HAS_GAME_CAMERAS
     r.Inject(_cameras);
-#endif
-#ifdef VANTREL_HAS_GAME_SOUND
     r.Inject(_sounds);
-#endif
     r.Ref("CharacterCollider", _characterCollider);
     r.Field("Size", _size);
     r.Ref("CharacterCombo", _characterCombo);
@@ -119,9 +96,7 @@ void Character::StartExplosionDeathAnimation(Direction dir) {
     if (!config) config = std::make_shared<::Configs::CharacterExplosionDeathConfig>();
     Platform::Tween::Move(*transform(), SidePoint(dir), config->SideMoveDuration).SetEase(config->SideMoveEase);
     Platform::StartRoutine(*this, ShowDeadFx());
-#ifdef VANTREL_HAS_GAME_SOUND
     if (_sounds) _sounds->PlayLose();
-#endif
 }
 
 Platform::Routine Character::ShowDeadFx() {
@@ -130,9 +105,7 @@ Platform::Routine Character::ShowDeadFx() {
     co_await Platform::WaitSeconds(wait);
 
     int colorsIndex = 0;
-#ifdef VANTREL_HAS_COLORS_PRESET
     if (_colorsPreset) colorsIndex = _colorsPreset->CharacterColorsIndex;
-#endif
     Platform::Transform* variant = _colorsRoot ? _colorsRoot->Child(colorsIndex) : nullptr;
     Platform::Transform* fx = variant ? variant->Child(_deadFxIndex) : nullptr;
     if (fx) {
@@ -144,9 +117,7 @@ Platform::Routine Character::ShowDeadFx() {
                              std::to_string(colorsIndex) + ", child " + std::to_string(_deadFxIndex));
     }
     GetObject().SetActive(false);
-#ifdef VANTREL_HAS_GAME_CAMERAS
     if (_cameras) _cameras->StartWiggle();
-#endif
 }
 
 void Character::StartMoveDownDeathAnimation(Direction dir) {
@@ -179,7 +150,6 @@ void Character::SetClothActiveStatus(bool isActive) {
 
 void Character::SetupColors(const std::shared_ptr<Vantrel::Objects::ColorsPreset>& preset) {
     _colorsPreset = preset;
-#ifdef VANTREL_HAS_COLORS_PRESET
     if (!preset) return;
     std::shared_ptr<Platform::MaterialAsset> m;
     if (!preset->CharacterMaterials.empty()) m = preset->CharacterMaterials.front();
@@ -202,7 +172,6 @@ void Character::SetupColors(const std::shared_ptr<Vantrel::Objects::ColorsPreset
             for (auto* ps : variant->GetObject().GetComponentsInChildren<Fx::ComboParticleSystem>(false))
                 _characterCombo->_comboParticleSystems.emplace_back(ps);
     }
-#endif
 }
 
 void Character::OnBeforeBehaviourDestroy() {

@@ -11,19 +11,14 @@
 #include "platform/scene/Reflect.h"
 #include "platform/time/Time.h"
 
-#if __has_include("presentation/ui/GameUI.h") && __has_include("presentation/ui/ComboPanel.h")
 #include "presentation/ui/ComboPanel.h"
 #include "presentation/ui/GameUI.h"
-#define VANTREL_HAS_COMBO_PANEL 1
-#endif
 
 namespace Vantrel::Scores {
 
 void Combo::Reflect(Platform::Reflector& r) {
     BaseGameBehaviour::Reflect(r);
-#ifdef VANTREL_HAS_COMBO_PANEL
     r.Inject(_ui);
-#endif
     r.Ref("_soundFeedback", _soundFeedback);
     r.Field("_pitchedSound", _pitchedSound);
     r.Field("_pitchIncreaseByLevel", _pitchIncreaseByLevel);
@@ -60,10 +55,8 @@ void Combo::AddComboLevel() {
         _comboTimerChecking = false;
         ++_currentLevel;
         if (auto* display = CurrentCharacterCombo()) display->SetComboLevel(_currentLevel);
-#ifdef VANTREL_HAS_COMBO_PANEL
         if (_ui)
             if (auto* panel = _ui->template Get<Pellomar::UI::Panels::ComboPanel>()) panel->ShowCombo(_currentLevel + 1);
-#endif
     }
     PlayComboSound();
 }

@@ -7,9 +7,7 @@
 #include "platform/scene/Reflect.h"
 #include "platform/scene/SceneObject.h"
 
-#if __has_include("presentation/colours/ColorsPreset.h")
 #include "presentation/colours/ColorsPreset.h"
-#endif
 
 namespace Vantrel::Levels::Objects {
 

@@ -18,22 +18,11 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/tween/Tween.h"
 
-#if __has_include("input/GameInput.h")
+#include "input/FingerSwipeWithoutFingerUpWaiting.h"
 #include "input/GameInput.h"
-#define VANTREL_HAS_GAME_INPUT 1
-#endif
-#if __has_include("input/Tutorial.h")
 #include "input/Tutorial.h"
-#define VANTREL_HAS_TUTORIAL 1
-#endif
-#if __has_include("presentation/feedback/GameSound.h")
 #include "presentation/feedback/GameSound.h"
-#define VANTREL_HAS_GAME_SOUND 1
-#endif
-#if __has_include("presentation/cameras/GameCameras.h")
 #include "presentation/cameras/GameCameras.h"
-#define VANTREL_HAS_GAME_CAMERAS 1
-#endif
 
 namespace Vantrel::Objects {
 
@@ -43,26 +32,16 @@ using Levels::Objects::BaseBlock;
 
 void FieldMover::Reflect(Platform::Reflector& r) {
     BaseGameObject::Reflect(r);
-#ifdef VANTREL_HAS_GAME_INPUT
     r.Inject(_input);
-#endif
-#ifdef VANTREL_HAS_GAME_CAMERAS
     r.Inject(_cameras);
-#endif
     r.Inject(_scores);
-#ifdef VANTREL_HAS_GAME_SOUND
     r.Inject(_sounds);
-#endif
-#ifdef VANTREL_HAS_TUTORIAL
     r.Inject(_tutorial);
-#endif
 }
 
 void FieldMover::Init() {
     BaseGameObject::Init();
-#ifdef VANTREL_HAS_GAME_INPUT
     GameInput::OnSwipe.Subscribe(this, &FieldMover::OnSwipe);
-#endif
     Game::LevelReset.Subscribe(this, &FieldMover::OnLevelReset);
     CharacterCollider::OnBlockTriggerEntered.Subscribe(this, &FieldMover::OnBlockTriggerEnter);
     CharacterCollider::OnBlockTriggerExit.Subscribe(this, &FieldMover::OnBlockTriggerExit);
@@ -99,19 +78,11 @@ void FieldMover::SetCharacterToStartBlock() {
 }
 
 bool FieldMover::IsFirstLevelTutorial() const {
-#ifdef VANTREL_HAS_TUTORIAL
     return _tutorial && _tutorial->Type() == Tutorials::TutorialType::FirstLevel;
-#else
-    return false;
-#endif
 }
 
 bool FieldMover::IsFirstSwipeAfterFingerDown() const {
-#ifdef VANTREL_HAS_GAME_INPUT
-    return GameInput::IsFirstSwipeAfterFingerDown();
-#else
-    return true;
-#endif
+    return FingerSwipeWithoutFingerUpWaiting::IsFirstSwipeAfterFingerDown();
 }
 
 Scores::Combo* FieldMover::CurrentCombo() const { return _scores ? _scores->Combo() : nullptr; }
@@ -155,9 +126,7 @@ void FieldMover::OnSwipe(Direction dir) {
         .OnComplete([this] { OnMoveCompleted(); });
 
     if (combo) combo->AddComboLevel();
-#ifdef VANTREL_HAS_TUTORIAL
     if (IsFirstLevelTutorial()) _tutorial->Hide();
-#endif
 }
 
 void FieldMover::OnMoveCompleted() {
@@ -193,23 +162,17 @@ void FieldMover::SetLevelWin() {
     if (_game) _game->OnLevelCleared();
     _state = FieldMoverState::Win;
     if (_character) _character->SetWinState();
-#ifdef VANTREL_HAS_GAME_CAMERAS
     if (_cameras) {
         _cameras->StartWiggle();
         if (_character) _cameras->SetWinCameraTargetPos(_character->Position());
     }
-#endif
-#ifdef VANTREL_HAS_GAME_SOUND
     if (_sounds) _sounds->PlayWin();
-#endif
 }
 
 void FieldMover::OnLevelReset() { _state = FieldMoverState::Reset; }
 
 void FieldMover::OnBeforeBehaviourDestroy() {
-#ifdef VANTREL_HAS_GAME_INPUT
     GameInput::OnSwipe.Unsubscribe(this, &FieldMover::OnSwipe);
-#endif
     Game::LevelReset.Unsubscribe(this, &FieldMover::OnLevelReset);
     CharacterCollider::OnBlockTriggerEntered.Unsubscribe(this, &FieldMover::OnBlockTriggerEnter);
     CharacterCollider::OnBlockTriggerExit.Unsubscribe(this, &FieldMover::OnBlockTriggerExit);

@@ -93,7 +93,8 @@ Platform::Routine Game::LoadNewLevel(bool isRestart) {
 
     auto storage = LevelsStorage::Instance();
     std::shared_ptr<Levels::Storage::LevelConfig> configuration;
-    if (isRestart)
+    // A restart before any level was loaded has nothing to repeat: it loads as a first start does.
+    if (isRestart && _previousLevelConfig)
         configuration = _previousLevelConfig;
     else if (_config && _config->IsTesting && _config->TestLevel)
         configuration = _config->TestLevel;
@@ -164,10 +165,14 @@ void Game::ShowLevelFail() {
 
 void Game::OnPressedContinue() {
     if (_loadNewLevelRoutine) return;
+    // A second press during the fade-in would advance the stored level twice and skip a level.
+    if (_continueFadePending) return;
+    _continueFadePending = true;
     GameServices::HideWin(_ui);
     Platform::Ref<Game> self(this);
     GameServices::FadeIn(_ui, [self] {
         if (!self) return;
+        self->_continueFadePending = false;
         self->LoadNextLevel();
         GameServices::FadeOut(self->_ui);
     });

@@ -119,6 +119,7 @@ private:
     Platform::RoutineHandle _loadNewLevelRoutine;
     std::shared_ptr<Levels::Storage::LevelConfig> _previousLevelConfig;
     Platform::RoutineHandle _frameRoutine;
+    bool _continueFadePending = false;
 };
 
 }  // namespace Vantrel

@@ -40,6 +40,11 @@ std::string AssetDatabase::FullPath(std::string_view relativePath) {
 }
 
 bool AssetDatabase::Exists(std::string_view relativePath) {
+    // A path outside the assets folder is never an asset, even when a file is there.
+    fs::path rel(relativePath);
+    if (rel.is_absolute()) return false;
+    for (auto& part : rel)
+        if (part == "..") return false;
     std::error_code ec;
     return fs::exists(FullPath(relativePath), ec);
 }

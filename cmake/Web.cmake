@@ -1,0 +1,60 @@
+# Dependencies of the browser build (emscripten). SDL2 and Bullet come from a prefix built for the web
+# by scripts/build-web; the header-only libraries are Debian's, reached through a folder of their own
+# because emscripten never searches the system include folder. The targets carry the same names as the
+# native ones, so the rest of the build does not know which one it is in.
+set(VANTREL_WEB_PREFIX "$ENV{HOME}/.cache/vantrel-web/sysroot" CACHE PATH
+  "Install prefix of SDL2 and Bullet built for the web (scripts/build-web prepares it)")
+set(VANTREL_TESTS OFF CACHE BOOL "Build the test suites" FORCE)
+set(VANTREL_BENCH OFF CACHE BOOL "Build the benchmarks" FORCE)
+
+if(NOT EXISTS "${VANTREL_WEB_PREFIX}/lib/libSDL2.a" OR NOT EXISTS "${VANTREL_WEB_PREFIX}/lib/libBulletDynamics.a")
+  message(FATAL_ERROR "No SDL2/Bullet built for the web in ${VANTREL_WEB_PREFIX}: run scripts/build-web")
+endif()
+
+# wasm-ld takes the GNU spelling; emscripten's platform file does not declare it.
+set(CMAKE_LINK_LIBRARY_USING_WHOLE_ARCHIVE "LINKER:--whole-archive" "<LINK_ITEM>" "LINKER:--no-whole-archive")
+set(CMAKE_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED TRUE)
+
+set(VANTREL_WEB_INCLUDE "${CMAKE_BINARY_DIR}/web-include")
+file(MAKE_DIRECTORY "${VANTREL_WEB_INCLUDE}")
+foreach(header glm/glm.hpp nlohmann/json.hpp stb/stb_image_write.h)
+  get_filename_component(dir "${header}" DIRECTORY)
+  find_path(VANTREL_WEB_${dir}_ROOT "${header}" PATHS /usr/include /usr/local/include
+    NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+  if(NOT VANTREL_WEB_${dir}_ROOT)
+    message(FATAL_ERROR "${header} not found (install libglm-dev nlohmann-json3-dev libstb-dev)")
+  endif()
+  file(CREATE_LINK "${VANTREL_WEB_${dir}_ROOT}/${dir}" "${VANTREL_WEB_INCLUDE}/${dir}" SYMBOLIC)
+endforeach()
+# libc++ 14 has coroutines only under experimental/.
+file(WRITE "${VANTREL_WEB_INCLUDE}/coroutine"
+  "#pragma once\n#include \"platform/compat/Coroutine.h\"\n")
+set(STB_INCLUDE_DIR "${VANTREL_WEB_INCLUDE}/stb")
+
+add_library(glm::glm INTERFACE IMPORTED GLOBAL)
+target_include_directories(glm::glm SYSTEM INTERFACE "${VANTREL_WEB_INCLUDE}")
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED GLOBAL)
+target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE "${VANTREL_WEB_INCLUDE}")
+
+add_library(SDL2::SDL2 STATIC IMPORTED GLOBAL)
+set_target_properties(SDL2::SDL2 PROPERTIES IMPORTED_LOCATION "${VANTREL_WEB_PREFIX}/lib/libSDL2.a")
+target_include_directories(SDL2::SDL2 SYSTEM INTERFACE "${VANTREL_WEB_PREFIX}/include/SDL2")
+
+add_library(PkgConfig::BULLET INTERFACE IMPORTED GLOBAL)
+target_include_directories(PkgConfig::BULLET SYSTEM INTERFACE "${VANTREL_WEB_PREFIX}/include/bullet")
+target_link_libraries(PkgConfig::BULLET INTERFACE
+  "${VANTREL_WEB_PREFIX}/lib/libBulletDynamics.a"
+  "${VANTREL_WEB_PREFIX}/lib/libBulletCollision.a"
+  "${VANTREL_WEB_PREFIX}/lib/libLinearMath.a")
+
+# OpenAL runs on WebAudio inside emscripten's runtime; GL ES 3 is WebGL 2 with emscripten's headers.
+add_library(OpenAL::OpenAL INTERFACE IMPORTED GLOBAL)
+target_link_options(OpenAL::OpenAL INTERFACE "-lopenal")
+add_library(PkgConfig::GLES INTERFACE IMPORTED GLOBAL)
+target_link_options(PkgConfig::GLES INTERFACE "-sMIN_WEBGL_VERSION=2" "-sMAX_WEBGL_VERSION=2")
+
+find_file(VANTREL_FONT_FILE DejaVuSans-Bold.ttf PATHS /usr/share/fonts/truetype/dejavu
+  NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+
+# The page: built after everything else is defined.
+cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL add_subdirectory "${CMAKE_SOURCE_DIR}/app/web")

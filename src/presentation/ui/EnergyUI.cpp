@@ -1,0 +1,45 @@
+#include "presentation/ui/EnergyUI.h"
+
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/Reflect.h"
+#include "platform/tween/Tween.h"
+
+namespace Pellomar::UI {
+
+PLATFORM_COMPONENT(EnergyUI);
+
+void EnergyUI::Reflect(Platform::Reflector& r) {
+    BaseBehaviour::Reflect(r);
+    r.Ref("_energyCircle", _energyCircle);
+    r.Refs("_multiplierTexts", _multiplierTexts);
+    r.Field("_newMultiplierAnimationDuration", _newMultiplierAnimationDuration);
+    r.Field("_newMultiplierAnimationEase", _newMultiplierAnimationEase);
+    r.Field("_newMultiplierAnimationScale", _newMultiplierAnimationScale);
+}
+
+void EnergyUI::Init() {
+    BaseBehaviour::Init();
+    if (_energyCircle) _energyCircle->SetFillAmount(0.0f);
+}
+
+void EnergyUI::SetEnergy(float value) {
+    if (_energyCircle) _energyCircle->SetFillAmount(value / 100.0f);
+}
+
+void EnergyUI::SetMultiplier(int multiplier) {
+    const std::string text = "x" + std::to_string(multiplier);
+    for (auto& label : _multiplierTexts)
+        if (label) label->SetText(text);
+}
+
+void EnergyUI::StartBiggerMultiplierAnimation() {
+    Platform::Transform* t = transform();
+    Platform::Tween::KillTweensOf(t, false);
+    t->SetLocalScale(glm::vec3(1.0f));
+    Platform::Tween::Scale(*t, glm::vec3(_newMultiplierAnimationScale, _newMultiplierAnimationScale, 1.0f),
+                           _newMultiplierAnimationDuration)
+        .SetEase(_newMultiplierAnimationEase)
+        .SetLoops(2, Platform::LoopType::Yoyo);
+}
+
+}  // namespace Pellomar::UI

@@ -1,0 +1,23 @@
+// The plain panels of the game screen, whose looks and animations are template data: gameplay HUD,
+// win, lose, the screen fade and the damage blink.
+#pragma once
+#include "presentation/ui/MenuPanel.h"
+
+namespace Pellomar::UI::Panels {
+
+class GameplayPanel : public MenuPanel {};
+class WinPanel : public MenuPanel {};
+class LosePanel : public MenuPanel {};
+
+class FadePanel : public MenuPanel {
+public:
+    // Fades in, runs onFadeIn, then fades out and runs onFadeOut; needs a "Show" event with a duration.
+    void PlayFadeInOut(Callback onFadeIn, Callback onFadeOut);
+};
+
+}  // namespace Pellomar::UI::Panels
+
+class DamagePanel : public Pellomar::UI::MenuPanel {
+public:
+    void PlayBlink();
+};

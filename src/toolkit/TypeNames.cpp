@@ -1,0 +1,29 @@
+#include "toolkit/TypeNames.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+
+#include "platform/scene/ComponentRegistry.h"
+
+namespace Pellomar {
+
+std::string ShortTypeName(std::type_index type) {
+    if (const auto* entry = Platform::ComponentRegistry::Find(type)) return entry->name;
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string full = status == 0 && demangled ? demangled : type.name();
+    std::free(demangled);
+    // Strip namespaces, but not those inside template arguments.
+    int depth = 0;
+    size_t start = 0;
+    for (size_t i = 0; i < full.size(); ++i) {
+        const char c = full[i];
+        if (c == '<') ++depth;
+        if (c == '>') --depth;
+        if (depth == 0 && c == ':' && i + 1 < full.size() && full[i + 1] == ':') start = i + 2;
+    }
+    return full.substr(start);
+}
+
+}  // namespace Pellomar
