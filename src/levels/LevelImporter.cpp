@@ -62,7 +62,10 @@ std::shared_ptr<Platform::SceneObject> LevelImporter::BuildStage(const LevelGrid
     }
 
     auto stageRoot = Platform::SceneObject::Create(grid.name);
-    stageRoot->AddComponent<Stage>();
+    // The stage is placed with the middle of its grid at the world origin, where the cameras look.
+    const glm::vec3 far = CellLocalPosition(grid, grid.width - 1, 0);
+    Platform::Json centred{{"Offset", {-far.x * 0.5f, 0.0f, -far.z * 0.5f}}};
+    WriteFields(stageRoot->AddComponent<Stage>(), centred, "level '" + grid.name + "', object 'Stage'");
 
     auto fieldObject = Platform::SceneObject::Create("Field");
     Platform::Component& field = fieldObject->AttachComponent(fieldEntry->create());

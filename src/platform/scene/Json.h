@@ -101,6 +101,14 @@ bool ReadJson(const Json& j, T& out, std::string& error) {
     } else if constexpr (std::is_same_v<T, glm::vec2>) {
         return detail::ReadFloats<2>(j, &out.x, error);
     } else if constexpr (std::is_same_v<T, glm::vec3>) {
+        // A colour without alpha may be written as "#RRGGBB" too.
+        if (j.is_string()) {
+            glm::vec4 c;
+            if (!detail::ReadColorHex(j.get_ref<const std::string&>(), c))
+                return error = "expected 3 numbers or a colour like \"#RRGGBB\"", false;
+            out = glm::vec3(c);
+            return true;
+        }
         return detail::ReadFloats<3>(j, &out.x, error);
     } else if constexpr (std::is_same_v<T, glm::vec4>) {
         if (j.is_string()) {

@@ -60,8 +60,11 @@ void TutorialPanel::OnLateUpdate() {
 }
 
 void TutorialPanel::PlaceInteractionHint() {
-    if (!_tapTarget || !_camera || !_interactionTutorial) return;
-    const glm::vec3 p = _camera->WorldToScreenPoint(_tapTarget->Position());
+    // The UI and the world cameras live in separate templates: without a camera of its own the hint
+    // follows the main one.
+    Platform::RenderCamera* camera = _camera ? _camera.Get() : Platform::RenderCamera::Main();
+    if (!_tapTarget || !camera || !_interactionTutorial) return;
+    const glm::vec3 p = camera->WorldToScreenPoint(_tapTarget->Position());
     // The camera counts pixels from the top-left; canvases from the bottom-left.
     const glm::vec2 screen = Platform::Screen::FromTopLeft({p.x, p.y});
     _interactionTutorial->GetTransform().SetPosition({screen.x, screen.y, p.z});
