@@ -70,9 +70,18 @@ void FieldMover::SetCharacterToStartBlock() {
     t.SetLocalScale(glm::vec3(1.0f));
     character.SetClothActiveStatus(true);
     const glm::vec3 standing = start->Position() + glm::vec3(0.0f, character.Size().y * 0.5f, 0.0f);
-    t.SetPosition(standing + glm::vec3(0.0f, DROP_HEIGHT, 0.0f));
+    t.SetPosition(standing);
+    // Only the look drops in: the character itself stands on the start block at once, so the contact
+    // sweep never sees a vertical travel (a box turned on its side would graze the neighbours).
+    Platform::Transform* visual = character.VisualRoot ? character.VisualRoot.Get() : &t;
+    const glm::vec3 rest = visual == &t ? standing : glm::vec3(0.0f);
+    Platform::Tween::KillTweensOf(visual);
+    if (visual == &t)
+        t.SetPosition(standing + glm::vec3(0.0f, DROP_HEIGHT, 0.0f));
+    else
+        visual->SetLocalPosition(rest + glm::vec3(0.0f, DROP_HEIGHT, 0.0f));
     // The tween dies with the character's transform, so a reset mid-drop never completes it.
-    Platform::Tween::Move(t, standing, DROP_DURATION)
+    (visual == &t ? Platform::Tween::Move(t, rest, DROP_DURATION) : Platform::Tween::LocalMove(*visual, rest, DROP_DURATION))
         .SetEase(Platform::Ease::OutBounce)
         .OnComplete([this] { _state = FieldMoverState::WaitingForUserInput; });
 }

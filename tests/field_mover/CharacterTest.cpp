@@ -54,7 +54,7 @@ TEST(Character, ExplosionDeathSlidesOnePitchThenBursts) {
     Character* c = fall.character;
     EXPECT_EQ(c->State(), CharacterState::Dead);
     EXPECT_TRUE(fall.game->IsFail());
-    auto* sounds = fall.game->GetObject().GetComponentInChildren<Vantrel::Sounds::GameSound>(true);
+    auto* sounds = FieldTests::FindInScene<Vantrel::Sounds::GameSound>();
     ASSERT_NE(sounds, nullptr);
     EXPECT_EQ(sounds->LoseFeedback()->PlayCount(), 1) << "the lose sound plays at once";
     fall.run->Step(1.0f / 60.0f);
@@ -75,7 +75,7 @@ TEST(Character, ExplosionDeathSlidesOnePitchThenBursts) {
 TEST(Character, MoveDownDeathSlidesThenDropsWithoutTriggerOrSound) {
     FallRun fall(Vantrel::Characters::CharacterDeathType::MoveDown);
     Character* c = fall.character;
-    auto* sounds = fall.game->GetObject().GetComponentInChildren<Vantrel::Sounds::GameSound>(true);
+    auto* sounds = FieldTests::FindInScene<Vantrel::Sounds::GameSound>();
     fall.run->Step(0.25f);
     EXPECT_NEAR(c->Position().x, fall.start.x - 1.0f, 1e-3f);
     EXPECT_TRUE(c->GetObject().ActiveSelf());

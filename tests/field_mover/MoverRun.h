@@ -68,10 +68,14 @@ private:
 inline Platform::Json Cell(int col, int row) { return Platform::Json::array({col, row}); }
 
 
-inline Vantrel::Game* FindGame() {
+// The first component of type T anywhere in the running scene, inactive objects included.
+template <class T>
+T* FindInScene() {
     for (auto& root : Platform::Scene::Current()->Roots())
-        if (auto* g = root->GetComponentInChildren<Vantrel::Game>()) return g;
+        if (auto* c = root->GetComponentInChildren<T>(true)) return c;
     return nullptr;
 }
+
+inline Vantrel::Game* FindGame() { return FindInScene<Vantrel::Game>(); }
 
 }  // namespace FieldTests

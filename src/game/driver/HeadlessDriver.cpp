@@ -39,9 +39,10 @@ constexpr float FRAME = 1.0f / 60.0f;
 constexpr int SCREEN_WIDTH = 1080;
 constexpr int SCREEN_HEIGHT = 1920;
 constexpr float SCREEN_DPI = 400.0f;
-// Far beyond the swipe threshold, spread over a few frames like a real flick.
+// Far beyond the swipe threshold, in one frame: a hold keeps swiping while its finger travels, so a
+// flick spread over frames could count twice once a short move has ended.
 constexpr float SWIPE_DISTANCE = 240.0f;
-constexpr int SWIPE_STEPS = 4;
+constexpr int SWIPE_STEPS = 1;
 constexpr float WAIT_LIMIT = 10.0f;
 constexpr float SETTLE_AFTER_SCRIPT = 2.0f;
 
