@@ -12,6 +12,8 @@
 #include "presentation/feedback/GameSound.h"
 #include "presentation/ui/GamePanels.h"
 #include "presentation/ui/GameUI.h"
+#include "toolkit/TemplateFactory.h"
+#include "toolkit/TouchInput.h"
 
 namespace Vantrel::GameServices {
 
@@ -66,8 +68,12 @@ void BindColorsAndSound(Platform::Container& c, const Platform::Ref<Objects::Col
     c.Bind<Objects::ColorsChanger>().FromInstance(colorsChanger);
     c.Bind<Sounds::GameSound>().FromInstance(sound);
 }
-// The toolkit's touch tracker and template factory have no consumer in the running game yet.
-void BindToolkitSingles(Platform::Container&) {}
+// One touch tracker and one template factory for the scene, each made by the container on first request.
+// The factory takes whatever templates BindTemplatesToFactory bound before it was first resolved.
+void BindToolkitSingles(Platform::Container& c) {
+    c.Bind<Pellomar::Inputs::TouchInput>().AsSingle();
+    c.Bind<Pellomar::Tools::TemplateFactory>().AsSingle();
+}
 
 void InitCameras(const Platform::Ref<Cameras::GameCameras>& cameras) {
     if (cameras) cameras->Init();

@@ -4,6 +4,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <typeindex>
 #include <utility>
 #include <vector>
@@ -51,9 +52,11 @@ public:
     static T* Pop(Platform::Transform* parent, bool activate = true) {
         return GetPoolEntry(typeid(T), true)->template Pop<T>(parent, {}, activate);
     }
-    template <class T>
-    static T* Pop(Platform::Transform* parent, const Predicate<T>& predicate, bool activate = true) {
-        return GetPoolEntry(typeid(T), true)->template Pop<T>(parent, predicate, activate);
+    // Any callable taking a T* (a lambda would otherwise also convert to the bool of the form above).
+    template <class T, class F>
+        requires(std::is_invocable_r_v<bool, F&, T*> && !std::is_same_v<std::decay_t<F>, bool>)
+    static T* Pop(Platform::Transform* parent, F&& predicate, bool activate = true) {
+        return GetPoolEntry(typeid(T), true)->template Pop<T>(parent, Predicate<T>(std::forward<F>(predicate)), activate);
     }
     static BaseBehaviour* Pop(std::type_index type, Platform::Transform* parent, bool activate = true);
 
