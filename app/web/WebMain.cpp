@@ -1,0 +1,122 @@
+// The game in the browser: the same game run as the window build (the driver's game scene drawn by
+// the window app), one frame per browser animation frame, progress in the browser's storage. The page
+// reads the game's state through vantrel_query() (level, state, hint, buttons) for its own tests.
+#include <emscripten.h>
+
+#include <string>
+
+#include "game/Game.h"
+#include "game/driver/HeadlessDriver.h"
+#include "platform/app/Engine.h"
+#include "platform/app/WindowApp.h"
+#include "platform/log/Log.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Screen.h"
+#include "platform/web/BrowserPage.h"
+#include "presentation/ui/TutorialPanel.h"
+
+namespace {
+
+struct WebGame {
+    Vantrel::Driver::HeadlessDriver driver;
+    Platform::WindowApp app;
+    long frames = 0;
+
+    static Vantrel::Driver::DriverOptions Options() {
+        Vantrel::Driver::DriverOptions options;
+        options.headless = true;  // the driver's game run; the window app draws it and feeds it input
+        return options;
+    }
+    WebGame() : driver(Options()) {}
+};
+
+WebGame* g_game = nullptr;
+
+const char* HintName(Platform::Scene& scene) {
+    for (auto& root : scene.Roots())
+        if (auto* panel = root->GetComponentInChildren<Pellomar::UI::Panels::TutorialPanel>(true)) {
+            if (!panel->GetObject().ActiveInHierarchy()) return nullptr;
+            if (panel->IsSwipeRightShown()) return "swipe-right";
+            if (panel->IsTapToStartShown()) return "tap-to-start";
+            if (panel->IsInteractionShown()) return "interaction";
+            return nullptr;
+        }
+    return nullptr;
+}
+
+// Buttons that take a press now, as fractions of the canvas from its top-left corner.
+Platform::Json Buttons(Platform::Scene& scene) {
+    Platform::Json buttons = Platform::Json::array();
+    const float width = static_cast<float>(Platform::Screen::Width());
+    const float height = static_cast<float>(Platform::Screen::Height());
+    if (width <= 0.0f || height <= 0.0f) return buttons;
+    for (auto& root : scene.Roots())
+        for (auto* button : root->GetComponentsInChildren<Platform::Button>(false)) {
+            if (!button->IsInteractable()) continue;
+            auto* rect = button->GetObject().GetComponent<Platform::RectTransform>();
+            if (!rect) continue;
+            const Platform::UiRect r = rect->ScreenRect();
+            buttons.push_back({{"name", button->GetObject().Name()},
+                               {"x", r.X / width},
+                               {"y", 1.0f - (r.Y + r.Height) / height},
+                               {"w", r.Width / width},
+                               {"h", r.Height / height}});
+        }
+    return buttons;
+}
+
+}  // namespace
+
+extern "C" {
+
+// The game's state as one JSON object; the text stays valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* vantrel_query() {
+    static std::string text;
+    Platform::Json j = Platform::Json::object();
+    if (!g_game) {
+        j["state"] = "Loading";
+    } else {
+        const Platform::Json report = g_game->driver.Report();
+        for (const char* key : {"result", "state", "level_number", "alive", "swipes", "character"}) j[key] = report[key];
+        Platform::Scene& scene = g_game->driver.GetEngine().GetScene();
+        const char* hint = HintName(scene);
+        j["hint"] = hint ? Platform::Json(hint) : Platform::Json(nullptr);
+        j["buttons"] = Buttons(scene);
+        j["paused"] = g_game->app.Paused();
+        j["frames"] = g_game->frames;
+        j["screen"] = {Platform::Screen::Width(), Platform::Screen::Height()};
+    }
+    text = j.dump();
+    return text.c_str();
+}
+
+}  // extern "C"
+
+int main() {
+    static WebGame game;
+    Platform::WindowApp::Options options;
+    int width = 0, height = 0;
+    Platform::Web::BrowserPage::CanvasCssSize(width, height);
+    if (width > 0 && height > 0) options.Size = {width, height};
+    if (!game.app.Open(options)) {
+        Platform::Web::BrowserPage::ShowError(
+            game.app.Error() == Platform::WindowError::NoGlContext
+                ? "This browser cannot run the game: it needs WebGL 2 (" + game.app.ErrorMessage() + ")."
+                : "The game could not start: " + game.app.ErrorMessage() + ".");
+        return 1;
+    }
+    std::string error;
+    if (!game.driver.Start(error)) {
+        Platform::Web::BrowserPage::ShowError("The game could not start: " + error + ".");
+        return 1;
+    }
+    game.app.AttachEngine(game.driver.GetEngine());
+    g_game = &game;
+    Platform::Web::BrowserPage::RunMainLoop(game.app, [] {
+        if (++g_game->frames == 1) Platform::Web::BrowserPage::ReportReady();
+    });
+    return 0;
+}

@@ -1,0 +1,95 @@
+// The page shell: checks for WebGL 2, loads the game, shows its download progress and any error,
+// keeps the browser from scrolling or zooming under a finger, and gives the page a small hook into
+// the game's state (window.vantrel) that the browser tests read.
+"use strict";
+(function () {
+  const canvas = document.getElementById("canvas");
+  const loading = document.getElementById("loading");
+  const loadingText = document.getElementById("loading-text");
+  const progress = document.getElementById("progress");
+  const errorBox = document.getElementById("error");
+  const errorText = document.getElementById("error-text");
+
+  const hook = {
+    readyAt: null,   // ms since navigation when the first interactive frame was drawn
+    error: null,
+    logs: [],
+    state() {
+      if (!hook.running) return { state: hook.error ? "Error" : "Loading" };
+      return JSON.parse(window.Module.ccall("vantrel_query", "string", [], []));
+    },
+    running: false,
+  };
+  window.vantrel = hook;
+
+  function showError(message) {
+    hook.error = message;
+    loading.classList.add("done");
+    errorText.textContent = message;
+    errorBox.hidden = false;
+  }
+
+  function keep(line) {
+    hook.logs.push(line);
+    if (hook.logs.length > 200) hook.logs.shift();
+  }
+
+  // A touch that starts on the page never scrolls, zooms or opens a menu.
+  const block = (e) => e.preventDefault();
+  document.addEventListener("touchmove", block, { passive: false });
+  document.addEventListener("gesturestart", block, { passive: false });
+  document.addEventListener("dblclick", block, { passive: false });
+  document.addEventListener("contextmenu", block);
+
+  function hasWebGl2() {
+    try {
+      return !!document.createElement("canvas").getContext("webgl2");
+    } catch (e) {
+      return false;
+    }
+  }
+  if (typeof WebAssembly !== "object") {
+    showError("This browser cannot run WebAssembly. Please open the game in a current browser.");
+    return;
+  }
+  if (!hasWebGl2()) {
+    showError("This browser or device has no WebGL 2, which the game needs to draw its 3D world. " +
+              "Please try a current version of Chrome, Firefox, Safari or Edge, with hardware acceleration on.");
+    return;
+  }
+
+  canvas.addEventListener("webglcontextlost", (e) => {
+    e.preventDefault();
+    showError("The graphics device was reset. Reload the page to play on; your progress is saved.");
+  });
+
+  window.Module = {
+    canvas,
+    print: (text) => { keep(text); console.log(text); },
+    printErr: (text) => { keep(text); console.warn(text); },
+    // The data download reports "Downloading data... (done/total)".
+    setStatus(text) {
+      const m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || "");
+      if (m) progress.style.width = Math.min(100, (100 * Number(m[1])) / Number(m[2])) + "%";
+      if (text && !m) loadingText.textContent = text.startsWith("Running") ? "Starting…" : "Loading…";
+    },
+    onRuntimeInitialized() {
+      hook.running = true;
+    },
+    onGameReady() {
+      hook.readyAt = performance.now();
+      loading.classList.add("done");
+      canvas.focus({ preventScroll: true });
+    },
+    onGameError: showError,
+    onAbort(what) {
+      showError("The game stopped unexpectedly (" + what + "). Reload the page to play on; your progress is saved.");
+    },
+  };
+
+  const script = document.createElement("script");
+  script.src = "vantrel.js";
+  script.async = true;
+  script.onerror = () => showError("The game could not be downloaded. Check the connection and reload.");
+  document.body.appendChild(script);
+})();

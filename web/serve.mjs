@@ -1,0 +1,121 @@
+#!/usr/bin/env node
+// A small static server for playing the browser build locally or from a phone on the same network.
+// No dependencies beyond node. Serves .wasm as application/wasm (streaming compilation needs it) and
+// gzips text and binaries for clients that accept it, as a real host would.
+// Usage: node web/serve.mjs [SITE_DIR] [PORT]   (defaults: build/web/site 8080; port 0 picks a free one)
+import http from "node:http";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import zlib from "node:zlib";
+import { fileURLToPath } from "node:url";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const TYPES = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript; charset=utf-8",
+  ".mjs": "text/javascript; charset=utf-8",
+  ".css": "text/css; charset=utf-8",
+  ".json": "application/json",
+  ".wasm": "application/wasm",
+  ".data": "application/octet-stream",
+  ".png": "image/png",
+  ".svg": "image/svg+xml",
+  ".ico": "image/x-icon",
+  ".txt": "text/plain; charset=utf-8",
+};
+
+export function startServer(root, port = 8080, host = "0.0.0.0") {
+  root = path.resolve(root);
+  const gzipCache = new Map(); // path -> { mtimeMs, body }
+
+  const server = http.createServer((req, res) => {
+    if (req.method !== "GET" && req.method !== "HEAD") {
+      res.writeHead(405, { Allow: "GET, HEAD" }).end();
+      return;
+    }
+    let pathname;
+    try {
+      pathname = decodeURIComponent(new URL(req.url, "http://localhost").pathname);
+    } catch {
+      res.writeHead(400).end("bad request\n");
+      return;
+    }
+    if (pathname.endsWith("/")) pathname += "index.html";
+    const file = path.join(root, path.normalize(pathname));
+    if (file !== root && !file.startsWith(root + path.sep)) {
+      res.writeHead(403).end("forbidden\n");
+      return;
+    }
+    fs.stat(file, (err, stat) => {
+      if (err || !stat.isFile()) {
+        res.writeHead(404, { "Content-Type": "text/plain; charset=utf-8" }).end("not found\n");
+        return;
+      }
+      const headers = {
+        "Content-Type": TYPES[path.extname(file).toLowerCase()] || "application/octet-stream",
+        // Always revalidate: a rebuilt game must never run against a cached older half.
+        "Cache-Control": "no-cache",
+        "Last-Modified": stat.mtime.toUTCString(),
+        "X-Content-Type-Options": "nosniff",
+        Vary: "Accept-Encoding",
+      };
+      if (req.headers["if-modified-since"] && new Date(req.headers["if-modified-since"]) >= new Date(stat.mtime.toUTCString())) {
+        res.writeHead(304, headers).end();
+        return;
+      }
+      const wantsGzip = /\bgzip\b/.test(req.headers["accept-encoding"] || "");
+      const send = (body, encoding) => {
+        if (encoding) headers["Content-Encoding"] = encoding;
+        headers["Content-Length"] = body.length;
+        res.writeHead(200, headers);
+        res.end(req.method === "HEAD" ? undefined : body);
+      };
+      fs.readFile(file, (readErr, raw) => {
+        if (readErr) {
+          res.writeHead(500).end("cannot read file\n");
+          return;
+        }
+        if (!wantsGzip || raw.length < 256) return send(raw);
+        const cached = gzipCache.get(file);
+        if (cached && cached.mtimeMs === stat.mtimeMs) return send(cached.body, "gzip");
+        zlib.gzip(raw, { level: 9 }, (zipErr, body) => {
+          if (zipErr) return send(raw);
+          gzipCache.set(file, { mtimeMs: stat.mtimeMs, body });
+          send(body, "gzip");
+        });
+      });
+    });
+  });
+  return new Promise((resolve, reject) => {
+    server.once("error", reject);
+    server.listen(port, host, () => resolve(server));
+  });
+}
+
+const isMain = process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url);
+if (isMain) {
+  const root = process.argv[2] || path.join(here, "..", "build", "web", "site");
+  const port = process.argv[3] === undefined ? 8080 : Number(process.argv[3]);
+  if (!fs.existsSync(path.join(root, "index.html"))) {
+    console.error(`serve: no page in ${root} (build it with scripts/build-web)`);
+    process.exit(2);
+  }
+  if (!Number.isInteger(port) || port < 0 || port > 65535) {
+    console.error(`serve: '${process.argv[3]}' is not a port number`);
+    process.exit(2);
+  }
+  startServer(root, port).then(
+    (server) => {
+      const actual = server.address().port;
+      console.log(`serve: ${root}`);
+      console.log(`serve: http://localhost:${actual}/`);
+      for (const list of Object.values(os.networkInterfaces()))
+        for (const a of list || []) if (a.family === "IPv4" && !a.internal) console.log(`serve: http://${a.address}:${actual}/ (same network)`);
+    },
+    (err) => {
+      console.error(`serve: cannot listen on port ${port}: ${err.message}`);
+      process.exit(1);
+    },
+  );
+}
