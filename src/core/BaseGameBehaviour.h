@@ -23,6 +23,13 @@ public:
     using Pellomar::BaseBehaviour::OnStageCleared;
     using Pellomar::BaseBehaviour::OnStageStarted;
 
+    BaseGameBehaviour() = default;
+    BaseGameBehaviour(const BaseGameBehaviour&) = default;
+    BaseGameBehaviour& operator=(const BaseGameBehaviour&) = default;
+    // An object released without the scene's destroy pass (a detached effect that outlived its block)
+    // must still leave the game events, or the next raise would call into freed memory.
+    ~BaseGameBehaviour() override { RemoveMainGameEventsListeners(); }
+
     void Init() override;
     void Reflect(Platform::Reflector& r) override;
 
