@@ -21,7 +21,7 @@
 #include <unistd.h>
 #endif
 #ifdef __EMSCRIPTEN__
-#include <emscripten.h>
+#include "platform/web/BrowserStorage.h"
 #endif
 
 namespace Platform {
@@ -65,6 +65,12 @@ bool IsValidUtf8(std::string_view text) {
     }
     return true;
 }
+
+#ifdef __EMSCRIPTEN__
+// In the browser the store lives in the page's persistent storage under its file path: files there
+// are memory only, and its own storage is written synchronously, so a reload right after a save keeps it.
+bool InBrowserStorage() { return Web::BrowserStorage::Available(); }
+#endif
 
 std::string ErrnoText(int error) { return std::strerror(error); }
 
@@ -179,16 +185,26 @@ void PreferenceStore::Load() {
         Log::Info("Discarded an unfinished preference write");
     }
 
-    if (!fs::exists(file, ec)) return;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        KeepDamagedFile("it cannot be opened");
-        return;
+    std::string text;
+#ifdef __EMSCRIPTEN__
+    if (InBrowserStorage()) {
+        auto stored = Web::BrowserStorage::Read(file.string());
+        if (!stored) return;
+        text = std::move(*stored);
+    } else
+#endif
+    {
+        if (!fs::exists(file, ec)) return;
+        std::ifstream in(file, std::ios::binary);
+        if (!in) {
+            KeepDamagedFile("it cannot be opened");
+            return;
+        }
+        std::stringstream buffer;
+        buffer << in.rdbuf();
+        in.close();
+        text = buffer.str();
     }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    in.close();
-    const std::string text = buffer.str();
 
     const auto json = nlohmann::json::parse(text, nullptr, false);
     if (json.is_discarded()) {
@@ -215,6 +231,17 @@ void PreferenceStore::KeepDamagedFile(const std::string& reason) {
     std::error_code ec;
     const fs::path file = FilePath();
     const std::string stem = file.string() + ".damaged-" + TimeStamp();
+#ifdef __EMSCRIPTEN__
+    if (InBrowserStorage()) {
+        std::string error;
+        const bool kept = Web::BrowserStorage::Write(stem, Web::BrowserStorage::Read(file.string()).value_or(""), error);
+        Web::BrowserStorage::Remove(file.string());
+        Log::Error("Preferences in browser storage are damaged: " + reason + "; " +
+                   (kept ? "kept as " + stem : "could not be kept (" + error + ")") + "; starting with empty preferences");
+        _values.clear();
+        return;
+    }
+#endif
     fs::path aside = stem;
     for (int n = 2; fs::exists(aside, ec); ++n) aside = stem + "-" + std::to_string(n);
 
@@ -236,6 +263,14 @@ bool PreferenceStore::Save() {
     const std::string text = json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 
     const fs::path file = FilePath();
+#ifdef __EMSCRIPTEN__
+    if (InBrowserStorage()) {
+        std::string error;
+        if (Web::BrowserStorage::Write(file.string(), text, error)) return true;
+        Log::Error("Could not write preferences to browser storage: " + error);
+        return false;
+    }
+#endif
     fs::path temp = file;
     temp += TEMP_SUFFIX;
     std::error_code ec;
@@ -254,12 +289,6 @@ bool PreferenceStore::Save() {
         return false;
     }
     SyncDirectory(_directory);
-#ifdef __EMSCRIPTEN__
-    // The browser keeps files in memory until they are synced to its persistent storage.
-    EM_ASM(FS.syncfs(false, function(err) {
-        if (err) console.error("Could not persist preferences: " + err);
-    }););
-#endif
     return true;
 }
 
