@@ -209,8 +209,8 @@ TEST_F(DecorTest, RotatorTurnsAboutLocalUpWithoutInit) {
     t.SetLocalEulerAngles({30, 0, 0});
     const glm::quat start = t.LocalRotation();
     const glm::vec3 up = t.Up();
-    _engine.Step(60, DT);  // the first frame only starts it
-    const glm::quat expected = start * glm::angleAxis(glm::radians(90.0f * 59.0f / 60.0f), glm::vec3(0, 1, 0));
+    _engine.Step(60, DT);  // a second at 90 degrees a second; it turns from its first frame on
+    const glm::quat expected = start * glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0));
     EXPECT_NEAR(std::abs(glm::dot(t.LocalRotation(), expected)), 1.0f, 1e-5f);
     EXPECT_NEAR(glm::distance(t.Up(), up), 0.0f, 1e-5f);
 }

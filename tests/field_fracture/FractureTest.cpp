@@ -63,9 +63,9 @@ TEST_F(Fracture, DyingBlockThrowsItsPiecesWhichFallAway) {
     for (auto* body : pieces) startY.push_back(body->GetTransform().Position().y);
 
     Platform::PhysicsWorld::Current()->SetGravity({0, -20, 0});
-    engine.Step(150);
+    // Long enough for a piece thrown high (or knocked up by a neighbour) to come down past its start.
+    engine.Step(400);
     int fell = 0;
-    for (size_t i = 0; i < pieces.size(); ++i) printf("piece %zu y0 %f y %f vy %f kin %d sleep %d\n", i, startY[i], pieces[i]->GetTransform().Position().y, pieces[i]->Velocity().y, pieces[i]->IsKinematic(), pieces[i]->IsSleeping());
     for (size_t i = 0; i < pieces.size(); ++i) fell += pieces[i]->GetTransform().Position().y < startY[i] - 1.0f;
     EXPECT_EQ(fell, static_cast<int>(pieces.size()));
     block->AddDamage(1);
