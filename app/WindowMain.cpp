@@ -9,6 +9,8 @@
 #include "platform/app/Engine.h"
 #include "platform/app/Screenshot.h"
 #include "platform/app/WindowApp.h"
+#include "toolkit/SafeArea.h"
+#include "toolkit/SafeAreaData.h"
 
 namespace Vantrel::Window {
 namespace {
@@ -24,6 +26,7 @@ struct WindowCommand {
     std::string script;
     std::string levelFile;
     std::string dataDir;
+    std::string simulateDevice;
 };
 
 bool Parse(std::vector<std::string> args, WindowCommand& command, std::string& error) {
@@ -36,6 +39,7 @@ bool Parse(std::vector<std::string> args, WindowCommand& command, std::string& e
                             : a == "--script"   ? &command.script
                             : a == "--level"    ? &command.levelFile
                             : a == "--data-dir" ? &command.dataDir
+                            : a == "--simulate-device" ? &command.simulateDevice
                                                 : nullptr;
         if (!into) {
             error = "unknown flag '" + a + "' (--json, --autoplay and the like need --headless)";
@@ -47,6 +51,11 @@ bool Parse(std::vector<std::string> args, WindowCommand& command, std::string& e
         }
         *into = args[++i];
         if (a == "--script") command.hasScript = true;
+    }
+    if (!command.simulateDevice.empty() && !Pellomar::SafeArea::SafeAreaData::Parse(command.simulateDevice)) {
+        error = "--simulate-device wants one of " + Pellomar::SafeArea::SafeAreaData::Names() + ", got '" +
+                command.simulateDevice + "'";
+        return false;
     }
     if (command.hasScript && command.screenshot.empty()) {
         error = "--script plays in a window only with --screenshot (or use --headless)";
@@ -70,6 +79,14 @@ struct TemporaryDataDir {
     }
 };
 
+// A developer's stand-in for a phone's safe area: the window reports that device's safe rectangle.
+void SimulateDevice(const WindowCommand& command, Platform::WindowApp& app) {
+    const auto device = Pellomar::SafeArea::SafeAreaData::Parse(command.simulateDevice);
+    if (!device || *device == Pellomar::SafeArea::DeviceType::None) return;
+    Pellomar::SafeArea::SafeArea::Sim = *device;
+    app.SetSafeAreaSource([d = *device] { return Pellomar::SafeArea::SafeAreaData::Get(d); });
+}
+
 Driver::DriverOptions DriverOptionsFor(const WindowCommand& command, const std::string& dataDir) {
     Driver::DriverOptions options;
     options.headless = true;  // the driver's game run; the window only draws it
@@ -89,6 +106,7 @@ int TakeScreenshot(const WindowCommand& command, std::ostream& out, std::ostream
         err << "error: " << error << "; without a display the game runs with --headless\n";
         return 2;
     }
+    SimulateDevice(command, shot.App());
     if (!driver.Start(error)) {
         err << "error: " << error << "\n";
         return 2;
@@ -120,6 +138,7 @@ int Play(const WindowCommand& command, std::ostream& err) {
             err << "error: " << app.ErrorMessage() << "; play without a window with `vantrel --headless`\n";
         return 2;
     }
+    SimulateDevice(command, app);
     std::string error;
     if (!driver.Start(error)) {
         err << "error: " << error << "\n";
@@ -139,8 +158,8 @@ bool WantsWindow(const std::vector<std::string>& args) {
 }
 
 std::string UsageLine() {
-    return "usage: vantrel [--window WxH] [--fullscreen] [--level FILE] [--data-dir DIR]\n"
-           "       vantrel --screenshot FILE [--script \"TOKENS\"] [--level FILE] [--window WxH]\n"
+    return "usage: vantrel [--window WxH] [--fullscreen] [--level FILE] [--data-dir DIR] [--simulate-device NAME]\n"
+           "       vantrel --screenshot FILE [--script \"TOKENS\"] [--level FILE] [--window WxH] [--simulate-device NAME]\n"
            "       vantrel --headless ... (see below)";
 }
 

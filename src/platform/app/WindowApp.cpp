@@ -116,12 +116,29 @@ void WindowApp::UpdateScreen() {
     float dpi = Screen::DEFAULT_DPI;
     if (!_options.Hidden) {
         float displayDpi = 0.0f;
-        if (SDL_GetDisplayDPI(0, &displayDpi, nullptr, nullptr) != 0 || displayDpi <= 0.0f) displayDpi = DESKTOP_DPI;
+        if (SDL_GetDisplayDPI(0, &displayDpi, nullptr, nullptr) != 0 || displayDpi <= 0.0f) {
+            // Touch distances in centimetres need some density; a desktop monitor's usual one will do.
+            if (!_reportedNoDpi)
+                Log::Warning("window: the display reports no density; measuring at " +
+                             std::to_string(static_cast<int>(DESKTOP_DPI)) + " dpi");
+            _reportedNoDpi = true;
+            displayDpi = DESKTOP_DPI;
+        }
         dpi = displayDpi * static_cast<float>(drawable.x) / static_cast<float>(size.x);
     }
     _input.SetScreen(drawable, dpi);
+    ReportSafeArea();
+}
+
+void WindowApp::SetSafeAreaSource(SafeAreaSource source) {
+    _safeAreaSource = std::move(source);
+    if (_open) ReportSafeArea();
+}
+
+void WindowApp::ReportSafeArea() {
     // A desktop window has no notch or rounded corners.
-    Screen::ClearSafeArea();
+    if (_safeAreaSource) Screen::SetSafeArea(_safeAreaSource());
+    else Screen::ClearSafeArea();
 }
 
 void WindowApp::RouteUiPointer() {
@@ -160,7 +177,7 @@ void WindowApp::HandleEvent(const WindowEvent& event) {
         case WindowEventType::Restored: SetPaused(_focusLost, false); break;
         case WindowEventType::Resized:
             _input.Feed(event);
-            Screen::ClearSafeArea();
+            ReportSafeArea();
             break;
         case WindowEventType::KeyDown:
             if (event.Key == "F11" && !event.Repeat && !_options.Hidden) {
@@ -225,7 +242,10 @@ void WindowApp::Step(float delta) {
 void WindowApp::Draw() {
     if (!_renderer.Ready() || !_engine) return;
     const glm::ivec2 size = glm::max(_window.DrawableSize(), glm::ivec2(1));
-    if (size != _input.ScreenPixels()) _input.SetScreen(size, _input.ScreenDpi());
+    if (size != _input.ScreenPixels()) {
+        _input.SetScreen(size, _input.ScreenDpi());
+        ReportSafeArea();
+    }
     _sceneDrawer.Draw(_renderer, _engine->GetScene(), size);
     _uiDrawer.Draw(_renderer, &_engine->GetScene());
     _renderer.EndFrame(size);

@@ -2,6 +2,7 @@
 // the input system from window events, opens sound and haptics, and pauses the game while the window
 // is away. One frame is one call of Frame(), so a browser main loop can drive it as well as Run().
 #pragma once
+#include <functional>
 #include <glm/glm.hpp>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/bridge/SceneDrawer.h"
 #include "platform/render/bridge/UiDrawer.h"
+#include "platform/ui/UiRect.h"
 #include "platform/window/Window.h"
 
 namespace Platform {
@@ -75,6 +77,12 @@ public:
     Image Capture() const;
     bool SaveScreenshot(const std::string& path) const;
 
+    // Where the device's safe area comes from, asked again whenever the screen size changes (the
+    // Screen already holds the new size). None, the default: the whole window, as on any desktop.
+    // Developer builds set it to try the safe areas of phones.
+    using SafeAreaSource = std::function<UiRect()>;
+    void SetSafeAreaSource(SafeAreaSource source);
+
     // Lifecycle and input events as the window reports them (public so tests can send them).
     void HandleEvent(const WindowEvent& event);
     bool Paused() const;
@@ -94,6 +102,7 @@ private:
     bool DrawsFrames() const { return _options.DrawEveryFrame && !_minimised; }
     void RouteUiPointer();
     void UpdateScreen();
+    void ReportSafeArea();
     void SetPaused(bool focusLost, bool minimised);
 
     Engine* _engine = nullptr;
@@ -115,6 +124,8 @@ private:
     std::vector<int> _phaseHandlers;
     unsigned long long _lastCounter = 0;
     unsigned long long _frameStart = 0;
+    SafeAreaSource _safeAreaSource;
+    bool _reportedNoDpi = false;
 };
 
 // Takes the window flags out of a command line: `--window WxH` and `--fullscreen`; every other
