@@ -183,9 +183,10 @@ TEST(Solver, MatchesPlainSearchOnRandomFields) {
         for (int r = 0; r < h; ++r) {
             for (int c = 0; c < w; ++c) {
                 const unsigned roll = rng() % 20;
-                std::string cell = roll < 4 ? "." : roll < 6 ? "X" : roll < 9 ? "2" : roll < 10 ? "3" : "1";
+                const char* cell = roll < 4 ? "." : roll < 6 ? "X" : roll < 9 ? "2" : roll < 10 ? "3" : "1";
                 if (c == startCol && r == startRow) cell = roll % 3 == 0 ? "S2" : "S";
-                text += cell + (c + 1 < w ? " " : "\n");
+                text += cell;
+                text += c + 1 < w ? ' ' : '\n';
             }
         }
         const LevelGrid grid = Parse(text);
