@@ -8,20 +8,24 @@
 #include "platform/app/Engine.h"
 #include "platform/audio/FeedbackPlayer.h"
 #include "platform/audio/SoundSynth.h"
+#include "platform/debug/DebugDraw.h"
 #include "platform/gestures/Gestures.h"
 #include "platform/haptics/Haptics.h"
 #include "platform/input/InputSystem.h"
 #include "platform/log/Log.h"
+#include "platform/render/scene/RenderCamera.h"
 #include "platform/time/Time.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/UiSystem.h"
 
 namespace Platform {
 namespace {
-constexpr int FALLBACK_FRAME_RATE = 60;
 constexpr float DESKTOP_DPI = 96.0f;
+#ifndef __EMSCRIPTEN__
+constexpr int FALLBACK_FRAME_RATE = 60;
 // While minimised nothing is drawn; polling a few times a second is enough to notice the return.
 constexpr Uint32 MINIMISED_POLL_MS = 50;
+#endif
 }  // namespace
 
 WindowApp::~WindowApp() { Close(); }
@@ -77,6 +81,7 @@ void WindowApp::Close() {
     if (_options.Haptics) Haptics::Shared().Close();
     _sceneDrawer.Release(_renderer);
     _uiDrawer.Release(_renderer);
+    _debugDrawer.Release(_renderer);
     _renderer.Shutdown();
     _window.Close();
     _open = false;
@@ -95,6 +100,8 @@ void WindowApp::Attach() {
         _phaseHandlers.push_back(_engine->AddPhaseHandler(FramePhase::Input, [this] { RouteUiPointer(); }));
     }
     _phaseHandlers.push_back(_engine->AddPhaseHandler(FramePhase::Render, [this] { Draw(); }));
+    // Debug shapes show what the latest frame asked for.
+    _phaseHandlers.push_back(_engine->AddPhaseHandler(FramePhase::Input, [] { DebugDraw::EndFrame(); }));
     Gestures::SetPointerOverGuiTest([](glm::vec2 p) { return UiSystem::IsPointerOverUi(p); });
     _engine->SetRenderEnabled(DrawsFrames());
     _attached = true;
@@ -184,6 +191,7 @@ void WindowApp::HandleEvent(const WindowEvent& event) {
                 _options.Fullscreen = !_options.Fullscreen;
                 _window.SetFullscreen(_options.Fullscreen);
             }
+            if (event.Key == DEVELOPER_VIEW_KEY && !event.Repeat) DebugDraw::Toggle();
             _input.Feed(event);
             break;
         default: _input.Feed(event); break;
@@ -247,6 +255,12 @@ void WindowApp::Draw() {
         ReportSafeArea();
     }
     _sceneDrawer.Draw(_renderer, _engine->GetScene(), size);
+    if (DebugDraw::Enabled()) {
+        const RenderCamera* camera = RenderCamera::Main();
+        const float fov = camera ? camera->FieldOfView : 60.0f;
+        _debugDrawer.Draw(_renderer, camera ? camera->GetTransform().Position() : glm::vec3(0.0f),
+                          DebugDrawer::PixelAngle(fov, static_cast<float>(size.y)));
+    }
     _uiDrawer.Draw(_renderer, &_engine->GetScene());
     _renderer.EndFrame(size);
     _drewFrame = true;

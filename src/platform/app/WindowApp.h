@@ -9,6 +9,7 @@
 
 #include "platform/app/WindowInputBackend.h"
 #include "platform/audio/AudioDevice.h"
+#include "platform/debug/DebugDrawer.h"
 #include "platform/render/Image.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/bridge/SceneDrawer.h"
@@ -83,6 +84,9 @@ public:
     using SafeAreaSource = std::function<UiRect()>;
     void SetSafeAreaSource(SafeAreaSource source);
 
+    // The developer view (debug lines and gizmos over the scene) is toggled with this key.
+    static constexpr const char* DEVELOPER_VIEW_KEY = "F3";
+
     // Lifecycle and input events as the window reports them (public so tests can send them).
     void HandleEvent(const WindowEvent& event);
     bool Paused() const;
@@ -112,6 +116,7 @@ private:
     Renderer _renderer;
     SceneDrawer _sceneDrawer;
     UiDrawer _uiDrawer;
+    DebugDrawer _debugDrawer;
     WindowInputBackend _input;
     AudioDevice _audio;
     bool _open = false;
