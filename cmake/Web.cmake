@@ -4,6 +4,11 @@
 # native ones, so the rest of the build does not know which one it is in.
 set(VANTREL_WEB_PREFIX "$ENV{HOME}/.cache/vantrel-web/sysroot" CACHE PATH
   "Install prefix of SDL2 and Bullet built for the web (scripts/build-web prepares it)")
+# Optimised for size: the page downloads the code, and clang 14 cannot split some of the game's
+# coroutines at -O2/-O3 for WebAssembly.
+set(CMAKE_C_FLAGS_RELEASE "-Os -DNDEBUG")
+set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG")
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE "-Os")
 set(VANTREL_TESTS OFF CACHE BOOL "Build the test suites" FORCE)
 set(VANTREL_BENCH OFF CACHE BOOL "Build the benchmarks" FORCE)
 
@@ -26,9 +31,12 @@ foreach(header glm/glm.hpp nlohmann/json.hpp stb/stb_image_write.h)
   endif()
   file(CREATE_LINK "${VANTREL_WEB_${dir}_ROOT}/${dir}" "${VANTREL_WEB_INCLUDE}/${dir}" SYMBOLIC)
 endforeach()
-# libc++ 14 has coroutines only under experimental/.
+# libc++ 13 has coroutines only under experimental/.
 file(WRITE "${VANTREL_WEB_INCLUDE}/coroutine"
   "#pragma once\n#include \"platform/compat/Coroutine.h\"\n")
+# libc++ 13 has no floating-point to_chars/from_chars.
+file(WRITE "${VANTREL_WEB_INCLUDE}/charconv"
+  "#pragma once\n#include_next <charconv>\n#include \"platform/compat/CharConv.h\"\n")
 set(STB_INCLUDE_DIR "${VANTREL_WEB_INCLUDE}/stb")
 
 add_library(glm::glm INTERFACE IMPORTED GLOBAL)
@@ -57,4 +65,4 @@ find_file(VANTREL_FONT_FILE DejaVuSans-Bold.ttf PATHS /usr/share/fonts/truetype/
   NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
 
 # The page: built after everything else is defined.
-cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL add_subdirectory "${CMAKE_SOURCE_DIR}/app/web")
+cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL include "${CMAKE_SOURCE_DIR}/app/web/WebPage.cmake")

@@ -47,6 +47,15 @@ const char* HintName(Platform::Scene& scene) {
     return nullptr;
 }
 
+// The panel a UI element belongs to: its nearest ancestor named "...Panel" ("" when none).
+std::string PanelOf(const Platform::SceneObject& object) {
+    for (const Platform::SceneObject* o = object.Parent(); o; o = o->Parent()) {
+        const std::string& name = o->Name();
+        if (name.size() >= 5 && name.compare(name.size() - 5, 5, "Panel") == 0) return name;
+    }
+    return {};
+}
+
 // Buttons that take a press now, as fractions of the canvas from its top-left corner.
 Platform::Json Buttons(Platform::Scene& scene) {
     Platform::Json buttons = Platform::Json::array();
@@ -60,6 +69,7 @@ Platform::Json Buttons(Platform::Scene& scene) {
             if (!rect) continue;
             const Platform::UiRect r = rect->ScreenRect();
             buttons.push_back({{"name", button->GetObject().Name()},
+                               {"panel", PanelOf(button->GetObject())},
                                {"x", r.X / width},
                                {"y", 1.0f - (r.Y + r.Height) / height},
                                {"w", r.Width / width},

@@ -1,5 +1,6 @@
 # The browser build: the game as vantrel.js + vantrel.wasm with its assets preloaded from
 # vantrel.data, and the page shell from web/. `vantrel_web_site` puts the whole page in site/.
+# Included by cmake/Web.cmake once every other target exists.
 set(VANTREL_SITE_DIR "${CMAKE_BINARY_DIR}/site")
 set(VANTREL_SITE_ASSETS "${CMAKE_BINARY_DIR}/site-assets")
 
@@ -27,9 +28,9 @@ add_custom_command(OUTPUT "${VANTREL_SITE_ASSETS_STAMP}"
   COMMENT "Preparing the page's assets")
 add_custom_target(vantrel_web_assets DEPENDS "${VANTREL_SITE_ASSETS_STAMP}")
 
-add_executable(vantrel_web WebMain.cpp)
+add_executable(vantrel_web "${CMAKE_CURRENT_LIST_DIR}/WebMain.cpp")
 set_target_properties(vantrel_web PROPERTIES OUTPUT_NAME vantrel SUFFIX ".js"
-  RUNTIME_OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}" LINK_DEPENDS "${VANTREL_SITE_ASSETS_STAMP}")
+  RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/app/web" LINK_DEPENDS "${VANTREL_SITE_ASSETS_STAMP}")
 target_link_libraries(vantrel_web PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,vantrel_game>")
 vantrel_warnings(vantrel_web)
 add_dependencies(vantrel_web vantrel_web_assets)
@@ -39,7 +40,6 @@ target_link_options(vantrel_web PRIVATE
   -sINITIAL_MEMORY=33554432
   -sEXPORTED_FUNCTIONS=_main,_vantrel_query,_malloc,_free
   -sEXPORTED_RUNTIME_METHODS=ccall
-  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=[\"$autoResumeAudioContext\",\"$dynCall\"]"
   "--preload-file=${VANTREL_SITE_ASSETS}@/assets")
 
 set(VANTREL_PAGE_FILES index.html page.css page.js)
@@ -48,7 +48,7 @@ foreach(f ${VANTREL_PAGE_FILES})
   list(APPEND site_copies COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_SOURCE_DIR}/web/${f}" "${VANTREL_SITE_DIR}/${f}")
 endforeach()
 foreach(f vantrel.js vantrel.wasm vantrel.data)
-  list(APPEND site_copies COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_CURRENT_BINARY_DIR}/${f}" "${VANTREL_SITE_DIR}/${f}")
+  list(APPEND site_copies COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_BINARY_DIR}/app/web/${f}" "${VANTREL_SITE_DIR}/${f}")
 endforeach()
 list(TRANSFORM VANTREL_PAGE_FILES PREPEND "${CMAKE_SOURCE_DIR}/web/" OUTPUT_VARIABLE page_sources)
 add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/site.stamp"

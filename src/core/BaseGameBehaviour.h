@@ -25,7 +25,7 @@ public:
 
     BaseGameBehaviour() = default;
     BaseGameBehaviour(const BaseGameBehaviour&) = default;
-    BaseGameBehaviour& operator=(const BaseGameBehaviour&) = default;
+    BaseGameBehaviour& operator=(const BaseGameBehaviour&) = delete;
     // An object released without the scene's destroy pass (a detached effect that outlived its block)
     // must still leave the game events, or the next raise would call into freed memory.
     ~BaseGameBehaviour() override { RemoveMainGameEventsListeners(); }

@@ -31,6 +31,16 @@ public:
         std::suspend_always initial_suspend() noexcept { return {}; }
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }
+#ifdef __EMSCRIPTEN__
+            // WebAssembly without tail calls cannot hand over symmetrically: resume the awaiting
+            // routine from here instead (it is suspended, so it may even destroy this frame).
+            void await_suspend(Handle h) noexcept {
+                if (auto next = h.promise().continuation) {
+                    detail::SetRunningLeaf(next);
+                    next.resume();
+                }
+            }
+#else
             std::coroutine_handle<> await_suspend(Handle h) noexcept {
                 if (auto next = h.promise().continuation) {
                     detail::SetRunningLeaf(next);
@@ -38,6 +48,7 @@ public:
                 }
                 return std::noop_coroutine();
             }
+#endif
             void await_resume() noexcept {}
         };
         FinalAwaiter final_suspend() noexcept { return {}; }
@@ -69,11 +80,19 @@ public:
     struct Awaiter {
         Handle child;
         bool await_ready() const noexcept { return !child || child.done(); }
+#ifdef __EMSCRIPTEN__
+        void await_suspend(std::coroutine_handle<> parent) noexcept {
+            child.promise().continuation = parent;
+            detail::SetRunningLeaf(child);
+            child.resume();
+        }
+#else
         std::coroutine_handle<> await_suspend(std::coroutine_handle<> parent) noexcept {
             child.promise().continuation = parent;
             detail::SetRunningLeaf(child);
             return child;
         }
+#endif
         void await_resume() const noexcept {}
     };
     Awaiter operator co_await() const& noexcept { return Awaiter{_handle}; }

@@ -1,0 +1,84 @@
+// The game in a real browser, played by touch from the first page load to a restart on level 2.
+// The steps build on each other (one page, one stored progress), so they run in order in one test.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { openBrowser, screenshot, state, Touch, waitReady, waitUntil } from "./browser.mjs";
+
+// Middle of the canvas, and swipes across a third of its width (well past any swipe threshold).
+const CENTRE = [0.5, 0.5];
+const RIGHT = [[0.33, 0.55], [0.67, 0.55]];
+
+test("a phone-sized page plays level 1 and 2 by touch and keeps progress across a reload", async (t) => {
+  const session = await openBrowser();
+  t.after(() => session.close());
+  const page = await session.context.newPage();
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(String(e)));
+  const touch = await Touch.on(page);
+
+  await t.test("the page loads and the first level shows its swipe-right hint", async () => {
+    await page.goto(session.url);
+    await waitReady(page);
+    const s = await waitUntil(page, "level 1 waiting for its start", (st) => st.state === "WaitingForStart");
+    await screenshot(page, "01-loaded");
+    assert.equal(s.level_number, 1);
+    assert.equal(s.hint, "swipe-right");
+    assert.equal(s.alive, 2);
+    const canvas = await touch.canvasBox();
+    assert.ok(canvas.height > canvas.width, `portrait canvas, got ${canvas.width}x${canvas.height}`);
+    assert.deepEqual(errors, []);
+  });
+
+  await t.test("a tap starts level 1 and a real swipe to the right wins it", async () => {
+    await touch.tap(...CENTRE);
+    let s = await waitUntil(page, "level 1 playing", (st) => st.state === "Playing");
+    assert.equal(s.hint, "swipe-right", "the hint stays until the first move");
+    await screenshot(page, "02-started");
+    await touch.swipe(...RIGHT);
+    s = await waitUntil(page, "the win", (st) => st.result === "win");
+    assert.ok(s.alive <= 1, `a win leaves at most one breakable block, got ${s.alive}`);
+    assert.equal(s.swipes, 1);
+    await waitUntil(page, "the win panel", (st) => st.buttons.some((b) => b.name === "ContinueButton"));
+    await screenshot(page, "03-won");
+  });
+
+  await t.test("continue loads level 2", async () => {
+    await touch.tapButton("ContinueButton", "WinPanel");
+    const s = await waitUntil(page, "level 2 waiting for its start",
+      (st) => st.level_number === 2 && st.state === "WaitingForStart");
+    assert.equal(s.hint, "tap-to-start");
+    assert.equal(s.alive, 5);
+    await screenshot(page, "04-level2");
+  });
+
+  await t.test("a reload comes back on level 2", async () => {
+    await page.reload();
+    await waitReady(page);
+    const s = await waitUntil(page, "a level waiting for its start", (st) => st.state === "WaitingForStart");
+    assert.equal(s.level_number, 2);
+    await screenshot(page, "05-reloaded");
+  });
+
+  await t.test("a swipe off the field loses level 2", async () => {
+    await touch.tap(...CENTRE);
+    await waitUntil(page, "level 2 playing", (st) => st.state === "Playing" && st.hint === null);
+    await touch.swipe(...RIGHT);
+    const s = await waitUntil(page, "the loss", (st) => st.result === "lose");
+    assert.equal(s.level_number, 2);
+    await waitUntil(page, "the lose panel",
+      (st) => st.buttons.some((b) => b.name === "RestartButton" && b.panel === "LosePanel"));
+    await screenshot(page, "06-lost");
+  });
+
+  await t.test("restart reloads level 2", async () => {
+    await touch.tapButton("RestartButton", "LosePanel");
+    const s = await waitUntil(page, "level 2 again",
+      (st) => st.level_number === 2 && st.state === "WaitingForStart" && st.result === "playing");
+    assert.equal(s.alive, 5, "every block of level 2 is back");
+    assert.equal(s.hint, "tap-to-start");
+    await screenshot(page, "07-restarted");
+    assert.deepEqual(errors, []);
+    const final = await state(page);
+    assert.equal(final.paused, false);
+  });
+});
