@@ -10,6 +10,10 @@
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        std::cout << Vantrel::Window::UsageLine() << "\n" << Vantrel::Driver::UsageLine() << "\n";
+        return 0;
+    }
     if (Vantrel::Window::WantsWindow(args)) return Vantrel::Window::Run(args, std::cout, std::cerr);
     return Vantrel::Driver::RunCommandLine(args, std::cout, std::cerr);
 }
