@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <cstring>
+#include <stb_image.h>
 #include <stb_image_write.h>
 
 #include "platform/log/Log.h"
@@ -44,6 +46,19 @@ bool WritePng(const std::string& path, const Image& image) {
         return false;
     }
     return true;
+}
+
+Image ReadPng(const std::string& path) {
+    int width = 0, height = 0, channels = 0;
+    stbi_uc* data = stbi_load(path.c_str(), &width, &height, &channels, 4);
+    if (!data) {
+        Log::Error("png: cannot read " + path + ": " + (stbi_failure_reason() ? stbi_failure_reason() : "unknown"));
+        return {};
+    }
+    Image image(width, height);
+    std::memcpy(image.Pixels.data(), data, image.Pixels.size());
+    stbi_image_free(data);
+    return image;
 }
 
 Image MakeCheckerImage(int size, int cells, glm::u8vec4 a, glm::u8vec4 b) {

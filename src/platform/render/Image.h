@@ -22,6 +22,8 @@ struct Image {
 
 // Writes the image as PNG; on failure logs one error line and returns false.
 bool WritePng(const std::string& path, const Image& image);
+// Reads a PNG (or any format stb_image knows) as RGBA8; an empty image and one error line on failure.
+Image ReadPng(const std::string& path);
 
 // Generated textures for materials that want some surface detail without asset files.
 Image MakeCheckerImage(int size, int cells, glm::u8vec4 a, glm::u8vec4 b);
