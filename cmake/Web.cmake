@@ -6,9 +6,10 @@ set(VANTREL_WEB_PREFIX "$ENV{HOME}/.cache/vantrel-web/sysroot" CACHE PATH
   "Install prefix of SDL2 and Bullet built for the web (scripts/build-web prepares it)")
 # Optimised for size: the page downloads the code, and clang 14 cannot split some of the game's
 # coroutines at -O2/-O3 for WebAssembly.
-set(CMAKE_C_FLAGS_RELEASE "-Os -DNDEBUG")
-set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG")
-set(CMAKE_EXE_LINKER_FLAGS_RELEASE "-Os")
+set(VANTREL_WEB_OPT "-Os" CACHE STRING "Optimisation flag of the browser build")
+set(CMAKE_C_FLAGS_RELEASE "${VANTREL_WEB_OPT} -DNDEBUG")
+set(CMAKE_CXX_FLAGS_RELEASE "${VANTREL_WEB_OPT} -DNDEBUG")
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE "${VANTREL_WEB_OPT}")
 set(VANTREL_TESTS OFF CACHE BOOL "Build the test suites" FORCE)
 set(VANTREL_BENCH OFF CACHE BOOL "Build the benchmarks" FORCE)
 

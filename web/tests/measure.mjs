@@ -1,0 +1,52 @@
+#!/usr/bin/env node
+// Size and start-up of the page in headless Chromium: every file the page downloads with its size on
+// the wire (the server gzips) and unpacked, and the time from navigation to the first interactive
+// frame, over several fresh loads. A measurement, not a test: it prints figures and asserts nothing.
+// Usage: node web/tests/measure.mjs [LOADS]   (default 5)
+import path from "node:path";
+import { openBrowser, waitReady } from "./browser.mjs";
+
+const loads = Number(process.argv[2] || 5);
+const session = await openBrowser();
+try {
+  const times = [];
+  let files = [];
+  for (let i = 0; i < loads; ++i) {
+    // A new context each time: nothing cached, nothing stored, as on a first visit.
+    const context = await session.browser.newContext({ viewport: { width: 405, height: 720 }, isMobile: true, hasTouch: true });
+    const page = await context.newPage();
+    const responses = [];
+    page.on("requestfinished", async (request) => {
+      const response = await request.response();
+      const sizes = await request.sizes();
+      responses.push({
+        name: path.basename(new URL(request.url()).pathname) || "index.html",
+        status: response ? response.status() : 0,
+        encoding: response ? (await response.allHeaders())["content-encoding"] || "identity" : "",
+        wire: sizes.responseBodySize,
+        body: response ? (await response.body()).length : 0,
+      });
+    });
+    await page.goto(session.url);
+    times.push(await waitReady(page, 60000));
+    await page.waitForTimeout(200);
+    if (i === 0) files = responses.slice();
+    await context.close();
+  }
+  files.sort((a, b) => b.wire - a.wire);
+  const kb = (n) => (n / 1024).toFixed(1).padStart(8) + " KB";
+  console.log("file            on the wire    unpacked  encoding");
+  let wire = 0, body = 0;
+  for (const f of files) {
+    wire += f.wire;
+    body += f.body;
+    console.log(`${f.name.padEnd(14)} ${kb(f.wire)} ${kb(f.body)}  ${f.encoding}`);
+  }
+  console.log(`${"total".padEnd(14)} ${kb(wire)} ${kb(body)}`);
+  times.sort((a, b) => a - b);
+  const median = times[Math.floor(times.length / 2)];
+  console.log(`navigation to first interactive frame: median ${median.toFixed(0)} ms over ${times.length} loads ` +
+              `(min ${times[0].toFixed(0)}, max ${times[times.length - 1].toFixed(0)})`);
+} finally {
+  await session.close();
+}
