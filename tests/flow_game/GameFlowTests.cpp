@@ -170,6 +170,8 @@ TEST_F(GameFlow, ContinueAdvancesAndWritesTheIndexOnlyWhenTheFadeCompletes) {
     driver->StepSeconds(2.0f);
     EXPECT_EQ(StoredSave(), "<none>") << "leaving now would replay the same level";
     game.OnPressedContinue();
+    driver->StepSeconds(0.1f);
+    game.OnPressedContinue();  // a second press during the fade must not skip a level
     ASSERT_TRUE(driver->GetEngine().StepUntil([&] { return game.State() == GameState::WaitingForStart; }, 5.0f));
     EXPECT_EQ(StoredSave(), R"({"_level":1,"_allLevelsCleared":false})");
     EXPECT_EQ(Ui().LevelLabelText(), "LEVEL 2");
