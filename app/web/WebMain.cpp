@@ -3,6 +3,7 @@
 // reads the game's state through vantrel_query() (level, state, hint, buttons) for its own tests.
 #include <emscripten.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "game/Game.h"
@@ -34,6 +35,24 @@ struct WebGame {
 };
 
 WebGame* g_game = nullptr;
+
+// The state of the page's audio context: "suspended" until the first touch or key, then "running"
+// ("none" when the browser has no audio).
+EM_JS(char*, vantrel_audio_state, (), {
+    const ctx = (typeof AL !== "undefined" && AL.currentCtx) ? AL.currentCtx.audioCtx : null;
+    const text = ctx ? ctx.state : "none";
+    const size = lengthBytesUTF8(text) + 1;
+    const out = _malloc(size);
+    stringToUTF8(text, out, size);
+    return out;
+});
+
+std::string AudioState() {
+    char* text = vantrel_audio_state();
+    std::string state(text);
+    std::free(text);
+    return state;
+}
 
 const char* HintName(Platform::Scene& scene) {
     for (auto& root : scene.Roots())
@@ -96,6 +115,7 @@ EMSCRIPTEN_KEEPALIVE const char* vantrel_query() {
         j["hint"] = hint ? Platform::Json(hint) : Platform::Json(nullptr);
         j["buttons"] = Buttons(scene);
         j["paused"] = g_game->app.Paused();
+        j["audio"] = AudioState();
         j["frames"] = g_game->frames;
         j["screen"] = {Platform::Screen::Width(), Platform::Screen::Height()};
     }

@@ -33,6 +33,7 @@ test("a phone-sized page plays level 1 and 2 by touch and keeps progress across 
     await touch.tap(...CENTRE);
     let s = await waitUntil(page, "level 1 playing", (st) => st.state === "Playing");
     assert.equal(s.hint, "swipe-right", "the hint stays until the first move");
+    await waitUntil(page, "sound after the first touch", (st) => st.audio === "running", 5000);
     await screenshot(page, "02-started");
     await touch.swipe(...RIGHT);
     s = await waitUntil(page, "the win", (st) => st.result === "win");
@@ -49,6 +50,18 @@ test("a phone-sized page plays level 1 and 2 by touch and keeps progress across 
     assert.equal(s.hint, "tap-to-start");
     assert.equal(s.alive, 5);
     await screenshot(page, "04-level2");
+  });
+
+  await t.test("a hidden tab pauses the game and a visible one resumes it", async () => {
+    const setHidden = (hidden) => page.evaluate((h) => {
+      Object.defineProperty(document, "hidden", { configurable: true, get: () => h });
+      Object.defineProperty(document, "visibilityState", { configurable: true, get: () => (h ? "hidden" : "visible") });
+      document.dispatchEvent(new Event("visibilitychange"));
+    }, hidden);
+    await setHidden(true);
+    assert.equal((await state(page)).paused, true);
+    await setHidden(false);
+    assert.equal((await state(page)).paused, false);
   });
 
   await t.test("a reload comes back on level 2", async () => {
