@@ -213,10 +213,10 @@ TEST_F(SwipeDetectors, GameInputTurnsEachDetectorsSwipeIntoItsDirection) {
     AddDetectors();
     auto object = Platform::SceneObject::Create("Input");
     auto& input = object->AddComponent<GameInput>();
+    const Platform::Json fields{{"_leftSwipeHandler", "Left"}, {"_rightSwipeHandler", "Right"},
+                                {"_topSwipeHandler", "Top"}, {"_bottomSwipeHandler", "Bottom"}};
     Platform::JsonFieldReader reader(
-        Platform::Json{{"_leftSwipeHandler", "Left"}, {"_rightSwipeHandler", "Right"}, {"_topSwipeHandler", "Top"},
-                       {"_bottomSwipeHandler", "Bottom"}},
-        "test", [this](const std::string& path) -> Platform::Object* {
+        fields, "test", [this](const std::string& path) -> Platform::Object* {
             auto* o = engine.GetScene().Find(path);
             return o ? o->GetComponent<FingerSwipeWithoutFingerUpWaiting>() : nullptr;
         });
