@@ -198,13 +198,21 @@ void Scene::ReleaseComponent(Component& c) {
     }
     c._destroyed = true;
     if (c._created) c.OnDestroy();
+    // Outside a hook pass every caller compacts the lists before the component can be freed, so the
+    // entry is left for that one sweep; searching here made tearing down a big level quadratic.
+    const bool inPass = _inPass > 0;
     if (c._inUpdateList) {
-        auto it = std::find(_updateList.begin(), _updateList.end(), &c);
-        if (it != _updateList.end()) *it = nullptr;
+        if (inPass) {
+            auto it = std::find(_updateList.begin(), _updateList.end(), &c);
+            if (it != _updateList.end()) *it = nullptr;
+        }
         c._inUpdateList = false;
         _updateListDirty = true;
     }
-    std::replace(_pendingStarts.begin(), _pendingStarts.end(), &c, static_cast<Component*>(nullptr));
+    if (inPass)
+        std::replace(_pendingStarts.begin(), _pendingStarts.end(), &c, static_cast<Component*>(nullptr));
+    else
+        _updateListDirty = true;
 }
 
 void Scene::ReleaseObject(SceneObject& object) {
@@ -246,7 +254,9 @@ void Scene::CompactUpdateList() {
     // Only outside of a hook pass: passes index the list directly.
     if (!_updateListDirty || _inPass > 0) return;
     _updateListDirty = false;
-    _updateList.erase(std::remove(_updateList.begin(), _updateList.end(), nullptr), _updateList.end());
+    const auto gone = [](Component* c) { return !c || c->_destroyed; };
+    std::erase_if(_updateList, gone);
+    std::erase_if(_pendingStarts, gone);
 }
 
 void Scene::EndOfFrame(float scaledDelta) {
