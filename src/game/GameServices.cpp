@@ -26,8 +26,7 @@ void InjectPresentation(Platform::Reflector& r, Platform::Ref<Pellomar::UI::Game
                         Platform::Ref<Tutorials::Tutorial>& tutorial, Platform::Ref<Cameras::GameCameras>& cameras,
                         Platform::Ref<Objects::GameTime>& gameTime, Platform::Ref<Objects::GameInput>& gameInput,
                         Platform::Ref<Objects::ColorsChanger>& colorsChanger, Platform::Ref<Sounds::GameSound>& sound,
-                        std::shared_ptr<Pellomar::Tools::TemplateFactory>&) {
-    // Game does not use the template factory, so it asks the container only for what it drives.
+                        std::shared_ptr<Pellomar::Tools::TemplateFactory>& templateFactory) {
     r.Inject(ui);
     r.Inject(tutorial);
     r.Inject(cameras);
@@ -35,6 +34,7 @@ void InjectPresentation(Platform::Reflector& r, Platform::Ref<Pellomar::UI::Game
     r.Inject(gameInput);
     r.Inject(colorsChanger);
     r.Inject(sound);
+    r.Inject(templateFactory);
 }
 
 void ReflectInstaller(Platform::Reflector& r, Platform::Ref<Pellomar::UI::GameUI>& ui,

@@ -18,6 +18,7 @@ std::vector<std::string> g_log;
 class Recorder : public BaseGameObject {
 public:
     std::string Label;
+    using BaseGameObject::OnStageStarted;
     void OnUpdate() override { g_log.push_back(Label + ":update"); }
     void OnLateUpdate() override { g_log.push_back(Label + ":late"); }
     void OnLevelLoaded() override { g_log.push_back(Label + ":loaded"); }
