@@ -8,6 +8,7 @@
 #include "game/driver/HeadlessDriver.h"
 #include "platform/app/Engine.h"
 #include "platform/app/Screenshot.h"
+#include "platform/app/SoundBackendLogs.h"
 #include "platform/app/WindowApp.h"
 #include "toolkit/SafeArea.h"
 #include "toolkit/SafeAreaData.h"
@@ -131,6 +132,7 @@ int TakeScreenshot(const WindowCommand& command, std::ostream& out, std::ostream
 int Play(const WindowCommand& command, std::ostream& err) {
     Driver::HeadlessDriver driver(DriverOptionsFor(command, command.dataDir));
     Platform::WindowApp app;
+    Platform::QuietSoundBackendLogs();
     if (!app.Open(command.window)) {
         if (app.Error() == Platform::WindowError::NoDisplay)
             err << "error: no display available; play without one with `vantrel --headless` (e.g. --headless --autoplay 3)\n";
