@@ -58,3 +58,8 @@ add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/site.stamp"
   DEPENDS vantrel_web ${page_sources}
   COMMENT "Putting the page together in site/")
 add_custom_target(vantrel_web_site ALL DEPENDS "${CMAKE_BINARY_DIR}/site.stamp")
+
+# clang 14 crashes splitting this file's coroutines for WebAssembly above -Os.
+if(NOT VANTREL_WEB_OPT STREQUAL "-Os")
+  set_source_files_properties("${CMAKE_SOURCE_DIR}/src/game/CancellableMethodsPack.cpp" PROPERTIES COMPILE_OPTIONS "-Os")
+endif()

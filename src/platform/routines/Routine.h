@@ -15,6 +15,11 @@ void SuspendRunningRoutine(std::coroutine_handle<> leaf, RoutineWait wait, float
                            std::function<bool()> predicate);
 void SetRunningLeaf(std::coroutine_handle<> leaf);
 void ReportRoutineException();
+#ifdef __EMSCRIPTEN__
+// Out of line on purpose: the optimiser turns a resume right before a suspension into a tail call,
+// which WebAssembly without its tail-call feature cannot make.
+[[gnu::noinline]] inline void ResumeAwaiting(std::coroutine_handle<> h) { h.resume(); }
+#endif
 }  // namespace detail
 
 class Routine {
@@ -37,7 +42,7 @@ public:
             void await_suspend(Handle h) noexcept {
                 if (auto next = h.promise().continuation) {
                     detail::SetRunningLeaf(next);
-                    next.resume();
+                    detail::ResumeAwaiting(next);
                 }
             }
 #else
@@ -84,7 +89,7 @@ public:
         void await_suspend(std::coroutine_handle<> parent) noexcept {
             child.promise().continuation = parent;
             detail::SetRunningLeaf(child);
-            child.resume();
+            detail::ResumeAwaiting(child);
         }
 #else
         std::coroutine_handle<> await_suspend(std::coroutine_handle<> parent) noexcept {
