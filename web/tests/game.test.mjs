@@ -2,7 +2,7 @@
 // The steps build on each other (one page, one stored progress), so they run in order in one test.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { openBrowser, screenshot, state, Touch, waitReady, waitUntil } from "./browser.mjs";
+import { frames, openBrowser, screenshot, state, Touch, waitReady, waitUntil } from "./browser.mjs";
 
 // Middle of the canvas, and swipes across a third of its width (well past any swipe threshold).
 const CENTRE = [0.5, 0.5];
@@ -94,4 +94,30 @@ test("a phone-sized page plays level 1 and 2 by touch and keeps progress across 
     const final = await state(page);
     assert.equal(final.paused, false);
   });
+});
+
+test("a desktop page plays level 1 with the mouse", async (t) => {
+  const session = await openBrowser();
+  t.after(() => session.close());
+  const context = await session.browser.newContext({ viewport: { width: 1280, height: 720 } });
+  const page = await context.newPage();
+  await page.goto(session.url);
+  await waitReady(page);
+  await waitUntil(page, "level 1 waiting for its start", (st) => st.state === "WaitingForStart" && st.level_number === 1);
+  const box = await page.locator("#canvas").boundingBox();
+  assert.ok(Math.abs(box.width / box.height - 9 / 16) < 0.01, `a 9:16 column, got ${box.width}x${box.height}`);
+  const at = (fx, fy) => [box.x + fx * box.width, box.y + fy * box.height];
+  await page.mouse.click(...at(...CENTRE));
+  await waitUntil(page, "level 1 playing", (st) => st.state === "Playing");
+  const [from, to] = [at(...RIGHT[0]), at(...RIGHT[1])];
+  await page.mouse.move(...from);
+  await page.mouse.down();
+  for (let i = 1; i <= 6; ++i) {
+    await frames(page, 1);
+    await page.mouse.move(from[0] + ((to[0] - from[0]) * i) / 6, from[1]);
+  }
+  await frames(page, 1);
+  await page.mouse.up();
+  await waitUntil(page, "the win", (st) => st.result === "win");
+  await screenshot(page, "08-desktop-won");
 });
