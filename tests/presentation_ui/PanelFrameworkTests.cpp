@@ -342,3 +342,20 @@ TEST_F(Buttons, ATextureThatCannotBeReadIsReportedAndTheClickCounts) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0], "Image: Play is not readable");
 }
+
+TEST_F(Panels, APanelShownAgainWhileItsHidePlaysStaysOpen) {
+    auto& ui = root->AddComponent<BaseGameUI>();
+    auto& a = Add<PanelA>("A");
+    CountingAnimator(a.GetObject());
+    Table(a, {Event("Show", 0.1f), Event("Hide", 0.3f)});
+    AddToScene();
+    ui.Show<PanelA>(false);
+    Run(0.2f);
+
+    a.HideAnimated(Note("hide finished"));
+    ui.Show<PanelA>(true);  // asks the open panel to hide too, then shows it
+    Run(0.5f);
+    EXPECT_TRUE(a.IsOpened()) << "the earlier hide ends without closing the panel shown since";
+    EXPECT_EQ(std::count(log.begin(), log.end(), "hide finished"), 1) << "its completion still runs";
+    EXPECT_EQ(std::count(log.begin(), log.end(), "hide A"), 0);
+}

@@ -22,7 +22,11 @@ void MenuPanel::Init() {
     GetObject().SetActive(false);
 }
 
-void MenuPanel::Show() { GetObject().SetActive(true); }
+void MenuPanel::Show() {
+    // A hide still playing must not close the panel once it has been shown again.
+    ++_showCount;
+    GetObject().SetActive(true);
+}
 
 void MenuPanel::Hide() {
     for (auto& animator : animators)
@@ -80,8 +84,9 @@ float MenuPanel::ShowAnimated(Callback onPlayed) {
 float MenuPanel::HideAnimated(Callback onPlayed) {
     if (!IsOpened()) return -1.0f;
     Platform::Ref<MenuPanel> self(this);
-    auto finish = [self, onPlayed] {
-        if (auto* panel = self.Get()) panel->Hide();
+    const std::uint64_t showCount = _showCount;
+    auto finish = [self, onPlayed, showCount] {
+        if (auto* panel = self.Get(); panel && panel->_showCount == showCount) panel->Hide();
         if (onPlayed) onPlayed();
     };
     const float d = TriggerHideAnimation(finish);

@@ -47,6 +47,9 @@ protected:
 
     std::vector<Platform::Ref<Platform::Animator>> animators;
     Callback _onPlayed;
+
+private:
+    std::uint64_t _showCount = 0;
 };
 
 }  // namespace Pellomar::UI
