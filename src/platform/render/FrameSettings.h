@@ -20,8 +20,8 @@ struct DirectionalLight {
 };
 
 struct Ambient {
-    glm::vec3 Sky{0.62f, 0.66f, 0.78f};     // light from above
-    glm::vec3 Ground{0.42f, 0.38f, 0.40f};  // light bounced from below
+    glm::vec3 Sky{0.50f, 0.53f, 0.62f};     // light from above
+    glm::vec3 Ground{0.34f, 0.31f, 0.35f};  // light bounced from below
 };
 
 // A full-screen vertical gradient behind everything. The horizon colour sits at HorizonHeight
