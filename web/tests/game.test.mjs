@@ -121,3 +121,23 @@ test("a desktop page plays level 1 with the mouse", async (t) => {
   await waitUntil(page, "the win", (st) => st.result === "win");
   await screenshot(page, "08-desktop-won");
 });
+
+test("a browser without WebGL 2 gets a clear message instead of the game", async (t) => {
+  const session = await openBrowser();
+  t.after(() => session.close());
+  const page = await session.context.newPage();
+  await page.addInitScript(() => {
+    const original = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+      return kind === "webgl2" ? null : original.call(this, kind, ...rest);
+    };
+  });
+  const requested = [];
+  page.on("request", (r) => requested.push(new URL(r.url()).pathname));
+  await page.goto(session.url);
+  await page.waitForSelector("#error:not([hidden])");
+  assert.match(await page.textContent("#error-text"), /WebGL 2/);
+  assert.equal(await page.isVisible("#loading"), false);
+  assert.ok(!requested.includes("/vantrel.wasm"), "the game is not downloaded");
+  await screenshot(page, "09-no-webgl2");
+});
