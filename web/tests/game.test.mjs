@@ -20,6 +20,7 @@ test("a phone-sized page plays level 1 and 2 by touch and keeps progress across 
     await page.goto(session.url);
     await waitReady(page);
     const s = await waitUntil(page, "level 1 waiting for its start", (st) => st.state === "WaitingForStart");
+    await frames(page, 30);
     await screenshot(page, "01-loaded");
     assert.equal(s.level_number, 1);
     assert.equal(s.hint, "swipe-right");
@@ -49,6 +50,7 @@ test("a phone-sized page plays level 1 and 2 by touch and keeps progress across 
       (st) => st.level_number === 2 && st.state === "WaitingForStart");
     assert.equal(s.hint, "tap-to-start");
     assert.equal(s.alive, 5);
+    await frames(page, 30); // let the fade-in of the level finish for the picture
     await screenshot(page, "04-level2");
   });
 
@@ -69,6 +71,7 @@ test("a phone-sized page plays level 1 and 2 by touch and keeps progress across 
     await waitReady(page);
     const s = await waitUntil(page, "a level waiting for its start", (st) => st.state === "WaitingForStart");
     assert.equal(s.level_number, 2);
+    await frames(page, 30);
     await screenshot(page, "05-reloaded");
   });
 
@@ -89,6 +92,7 @@ test("a phone-sized page plays level 1 and 2 by touch and keeps progress across 
       (st) => st.level_number === 2 && st.state === "WaitingForStart" && st.result === "playing");
     assert.equal(s.alive, 5, "every block of level 2 is back");
     assert.equal(s.hint, "tap-to-start");
+    await frames(page, 30);
     await screenshot(page, "07-restarted");
     assert.deepEqual(errors, []);
     const final = await state(page);
