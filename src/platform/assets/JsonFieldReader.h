@@ -13,6 +13,9 @@ public:
     using Resolver = std::function<Object*(const std::string& path)>;
     // where: the prefix of every error line, e.g. "file 'templates/block.json', object 'Block/Visual'".
     JsonFieldReader(const Json& object, std::string where, Resolver resolver = {});
+    // The reader keeps a reference to the object it reads: a temporary would be gone before the
+    // first field is read.
+    JsonFieldReader(Json&& object, std::string where, Resolver resolver = {}) = delete;
 
     bool Ok() const { return _ok; }
 
