@@ -33,6 +33,8 @@ using PlainHandler = void (Pellomar::BaseBehaviour::*)();
 }  // namespace
 
 void BaseGameBehaviour::AddMainGameEventsListeners() {
+    // Init may run more than once; each run subscribes again, and each removal takes one set away.
+    ++_gameEventSubscriptions;
     GameEvents::LevelLoaded.Subscribe(this, static_cast<PlainHandler>(&BaseBehaviour::OnLevelLoaded));
     GameEvents::LevelStarted.Subscribe(this, static_cast<PlainHandler>(&BaseBehaviour::OnLevelStarted));
     GameEvents::LevelFailed.Subscribe(this, static_cast<PlainHandler>(&BaseBehaviour::OnLevelFailed));
@@ -42,6 +44,8 @@ void BaseGameBehaviour::AddMainGameEventsListeners() {
 }
 
 void BaseGameBehaviour::RemoveMainGameEventsListeners() {
+    if (_gameEventSubscriptions == 0) return;
+    --_gameEventSubscriptions;
     GameEvents::LevelLoaded.Unsubscribe(this, static_cast<PlainHandler>(&BaseBehaviour::OnLevelLoaded));
     GameEvents::LevelStarted.Unsubscribe(this, static_cast<PlainHandler>(&BaseBehaviour::OnLevelStarted));
     GameEvents::LevelFailed.Unsubscribe(this, static_cast<PlainHandler>(&BaseBehaviour::OnLevelFailed));

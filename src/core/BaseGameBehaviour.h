@@ -24,11 +24,15 @@ public:
     using Pellomar::BaseBehaviour::OnStageStarted;
 
     BaseGameBehaviour() = default;
-    BaseGameBehaviour(const BaseGameBehaviour&) = default;
+    // A copy has subscribed to nothing yet, whatever its original did.
+    BaseGameBehaviour(const BaseGameBehaviour& other)
+        : Pellomar::BaseBehaviour(other), _game(other._game), _gameConfig(other._gameConfig) {}
     BaseGameBehaviour& operator=(const BaseGameBehaviour&) = delete;
     // An object released without the scene's destroy pass (a detached effect that outlived its block)
     // must still leave the game events, or the next raise would call into freed memory.
-    ~BaseGameBehaviour() override { RemoveMainGameEventsListeners(); }
+    ~BaseGameBehaviour() override {
+        while (_gameEventSubscriptions > 0) RemoveMainGameEventsListeners();
+    }
 
     void Init() override;
     void Reflect(Platform::Reflector& r) override;
@@ -43,6 +47,9 @@ protected:
 
     Platform::Ref<Game> _game;
     std::shared_ptr<Configs::GameConfig> _gameConfig;
+
+private:
+    int _gameEventSubscriptions = 0;
 };
 
 class BaseGameObject : public BaseGameBehaviour {

@@ -43,8 +43,7 @@ struct CallbackIdentity {
 
 }  // namespace detail
 
-// Subscribing or unsubscribing swaps in a new list, so a raise always walks the list that was current
-// when it began: handlers may subscribe, unsubscribe or clear freely while it runs, and their changes
+// A raise walks the list that was current when it began (a change during a raise swaps in a copy): handlers may subscribe, unsubscribe or clear freely while it runs, and their changes
 // take effect from the next raise. Constant-initialised, so it is safe as a static member of any class
 // whatever the order of static construction. Main thread only.
 template <class... Args>
@@ -90,7 +89,7 @@ public:
     void Clear() { _entries.reset(); }
 
 private:
-    // Cheap to copy (every change copies the list): member handlers live in the identity itself and
+    // Cheap to copy (a change during a raise copies the list): member handlers live in the identity itself and
     // only keyed functions are held, shared, on the heap.
     struct Entry {
         detail::CallbackIdentity Identity;
@@ -127,7 +126,15 @@ private:
         return id;
     }
 
+    // A list that no raise holds is changed in place; only a raise in progress (which shares the list)
+    // makes a change copy it, so subscribing thousands of objects at a level load stays linear.
+    bool Shared() const { return _entries.use_count() > 1; }
+
     void Add(Entry entry) {
+        if (_entries && !Shared()) {
+            _entries->push_back(std::move(entry));
+            return;
+        }
         auto next = std::make_shared<List>();
         next->reserve(Count() + 1);
         if (_entries) next->assign(_entries->begin(), _entries->end());
@@ -139,11 +146,13 @@ private:
         if (!_entries) return;
         for (std::size_t i = _entries->size(); i-- > 0;) {
             if ((*_entries)[i].Identity == identity) {
-                auto next = std::make_shared<List>(*_entries);
-                next->erase(next->begin() + static_cast<std::ptrdiff_t>(i));
-                if (next->empty()) {
+                if (_entries->size() == 1) {
                     _entries.reset();
+                } else if (!Shared()) {
+                    _entries->erase(_entries->begin() + static_cast<std::ptrdiff_t>(i));
                 } else {
+                    auto next = std::make_shared<List>(*_entries);
+                    next->erase(next->begin() + static_cast<std::ptrdiff_t>(i));
                     _entries = std::move(next);
                 }
                 return;
@@ -151,7 +160,7 @@ private:
         }
     }
 
-    std::shared_ptr<const List> _entries;
+    std::shared_ptr<List> _entries;
 };
 
 }  // namespace Platform
