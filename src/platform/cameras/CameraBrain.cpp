@@ -14,13 +14,12 @@ VirtualCamera* CameraBrain::PickCamera() const {
     Scene* scene = GetObject().GetScene();
     if (!scene) return nullptr;
     VirtualCamera* best = nullptr;
-    for (auto& root : scene->Roots())
-        for (auto* v : root->GetComponentsInChildren<VirtualCamera>()) {
-            if (!v->IsActiveAndEnabled()) continue;
-            if (!best || v->Priority > best->Priority ||
-                (v->Priority == best->Priority && v->ActivationStamp() > best->ActivationStamp()))
-                best = v;
-        }
+    for (VirtualCamera* v : VirtualCamera::AllEnabled()) {
+        if (v->GetObject().GetScene() != scene || !v->IsActiveAndEnabled()) continue;
+        if (!best || v->Priority > best->Priority ||
+            (v->Priority == best->Priority && v->ActivationStamp() > best->ActivationStamp()))
+            best = v;
+    }
     return best;
 }
 

@@ -17,7 +17,13 @@ std::uint64_t& Counter() {
     static std::uint64_t c = 0;
     return c;
 }
+std::vector<VirtualCamera*>& EnabledList() {
+    static std::vector<VirtualCamera*> list;
+    return list;
+}
 }  // namespace
+
+const std::vector<VirtualCamera*>& VirtualCamera::AllEnabled() { return EnabledList(); }
 
 VirtualCamera::VirtualCamera(const VirtualCamera& other)
     : Component(other),
@@ -36,7 +42,10 @@ NoiseStage* VirtualCamera::GetNoise() const { return ObjectPtr() ? GetObject().G
 void VirtualCamera::OnEnable() {
     _stamp = ++Counter();
     _hasFollowPoint = false;
+    EnabledList().push_back(this);
 }
+
+void VirtualCamera::OnDisable() { std::erase(EnabledList(), this); }
 
 const CameraPose& VirtualCamera::UpdateState(float dt) {
     Transform& self = GetTransform();

@@ -3,6 +3,7 @@
 // then moves its own transform there), adding its noise stage and impulse listener on top. It never
 // touches the rendering camera; the brain does.
 #pragma once
+#include <vector>
 #include "platform/cameras/CameraPose.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Transform.h"
@@ -37,8 +38,13 @@ public:
     // Order of enabling, for brains that break priority ties by the most recent.
     std::uint64_t ActivationStamp() const { return _stamp; }
 
+    // Every camera that is enabled on an active object, in every scene, in order of enabling: what a
+    // brain chooses from without walking the scene each frame.
+    static const std::vector<VirtualCamera*>& AllEnabled();
+
     void Reflect(Reflector& r) override;
     void OnEnable() override;
+    void OnDisable() override;
 
 private:
     CameraPose _state;
