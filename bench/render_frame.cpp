@@ -21,7 +21,7 @@ void RenderShowcaseFrame(benchmark::State& state) {
     }
     Platform::Renderer renderer;
     Platform::ShowcaseScene scene;
-    if (!renderer.Init({static_cast<int>(state.range(0)), 2048}) || !scene.Create(renderer)) {
+    if (!renderer.Init({static_cast<int>(state.range(0)), static_cast<int>(state.range(1))}) || !scene.Create(renderer)) {
         state.SkipWithError("renderer failed to start");
         return;
     }
@@ -39,8 +39,9 @@ void RenderShowcaseFrame(benchmark::State& state) {
     state.counters["draw_calls"] = renderer.Stats().DrawCalls;
     state.counters["instances"] = renderer.Stats().Instances;
     state.counters["msaa"] = renderer.Samples();
+    state.counters["shadow_map"] = static_cast<double>(state.range(1));
     renderer.Shutdown();
 }
-BENCHMARK(RenderShowcaseFrame)->Arg(4)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(RenderShowcaseFrame)->Args({4, 2048})->Args({1, 2048})->Args({4, 1024})->Args({1, 1024})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -38,7 +38,7 @@ struct Session {
     std::unique_ptr<Platform::WindowApp> app;
 
     // Opens a hidden 540x960 window and starts the game on the 15x15 level; empty error on success.
-    std::string Start() {
+    std::string Start(int samples = 4) {
         dataDir = std::filesystem::temp_directory_path() / ("vantrel-bench-data-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dataDir);
         Vantrel::Driver::DriverOptions options;
@@ -53,6 +53,7 @@ struct Session {
         window.Audio = false;
         window.Haptics = false;
         window.WindowInput = false;
+        window.Samples = samples;
         if (!app->Open(window)) return "no GL ES context: " + app->ErrorMessage();
         std::string error;
         if (!driver->Start(error)) return error;
@@ -70,7 +71,7 @@ struct Session {
 void PlayFrame15x15(benchmark::State& state) {
     Platform::Log::SetQuiet(true);
     Session session;
-    if (const std::string error = session.Start(); !error.empty()) {
+    if (const std::string error = session.Start(static_cast<int>(state.range(0))); !error.empty()) {
         state.SkipWithError(error.c_str());
         return;
     }
@@ -87,8 +88,9 @@ void PlayFrame15x15(benchmark::State& state) {
     state.counters["instances"] = stats.Instances;
     state.counters["ui_items"] = stats.UiItems;
     state.counters["scene_items"] = session.app->GetSceneDrawer().LastItemCount();
+    state.counters["msaa"] = session.app->GetRenderer().Samples();
 }
-BENCHMARK(PlayFrame15x15)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PlayFrame15x15)->ArgName("msaa")->Arg(4)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void StartToFirstFrame(benchmark::State& state) {
     Platform::Log::SetQuiet(true);
