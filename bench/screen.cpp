@@ -87,6 +87,7 @@ void PlayFrame15x15(benchmark::State& state) {
     state.counters["shadow_draw_calls"] = stats.ShadowDrawCalls;
     state.counters["instances"] = stats.Instances;
     state.counters["ui_items"] = stats.UiItems;
+    state.counters["triangles"] = stats.Triangles;
     state.counters["scene_items"] = session.app->GetSceneDrawer().LastItemCount();
     state.counters["msaa"] = session.app->GetRenderer().Samples();
 }
