@@ -1,9 +1,9 @@
 #include "WindowMain.h"
 
+#include <unistd.h>
 #include <filesystem>
 #include <ostream>
 #include <system_error>
-#include <unistd.h>
 
 #include "game/driver/HeadlessDriver.h"
 #include "platform/app/Engine.h"
@@ -36,12 +36,12 @@ bool Parse(std::vector<std::string> args, WindowCommand& command, std::string& e
     command.sizeGiven = command.window.Size != defaultSize;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        std::string* into = a == "--screenshot" ? &command.screenshot
-                            : a == "--script"   ? &command.script
-                            : a == "--level"    ? &command.levelFile
-                            : a == "--data-dir" ? &command.dataDir
+        std::string* into = a == "--screenshot"        ? &command.screenshot
+                            : a == "--script"          ? &command.script
+                            : a == "--level"           ? &command.levelFile
+                            : a == "--data-dir"        ? &command.dataDir
                             : a == "--simulate-device" ? &command.simulateDevice
-                                                : nullptr;
+                                                       : nullptr;
         if (!into) {
             error = "unknown flag '" + a + "' (--json, --autoplay and the like need --headless)";
             return false;
@@ -70,7 +70,8 @@ struct TemporaryDataDir {
     std::filesystem::path path;
     TemporaryDataDir() {
         std::error_code ec;
-        path = std::filesystem::temp_directory_path(ec) / ("vantrel-screenshot-" + std::to_string(::getpid()));
+        path =
+            std::filesystem::temp_directory_path(ec) / ("vantrel-screenshot-" + std::to_string(::getpid()));
         std::filesystem::remove_all(path, ec);
         std::filesystem::create_directories(path, ec);
     }
@@ -99,7 +100,8 @@ Driver::DriverOptions DriverOptionsFor(const WindowCommand& command, const std::
 int TakeScreenshot(const WindowCommand& command, std::ostream& out, std::ostream& err) {
     std::unique_ptr<TemporaryDataDir> temporary;
     if (command.dataDir.empty()) temporary = std::make_unique<TemporaryDataDir>();
-    Driver::HeadlessDriver driver(DriverOptionsFor(command, temporary ? temporary->path.string() : command.dataDir));
+    Driver::HeadlessDriver driver(
+        DriverOptionsFor(command, temporary ? temporary->path.string() : command.dataDir));
     // Declared after the driver: the window lets go of the engine before the engine goes.
     Platform::Screenshot shot;
     std::string error;
@@ -135,7 +137,8 @@ int Play(const WindowCommand& command, std::ostream& err) {
     Platform::QuietSoundBackendLogs();
     if (!app.Open(command.window)) {
         if (app.Error() == Platform::WindowError::NoDisplay)
-            err << "error: no display available; play without one with `vantrel --headless` (e.g. --headless --autoplay 3)\n";
+            err << "error: no display available; play without one with `vantrel --headless` (e.g. --headless "
+                   "--autoplay 3)\n";
         else
             err << "error: " << app.ErrorMessage() << "; play without a window with `vantrel --headless`\n";
         return 2;
@@ -160,8 +163,10 @@ bool WantsWindow(const std::vector<std::string>& args) {
 }
 
 std::string UsageLine() {
-    return "usage: vantrel [--window WxH] [--fullscreen] [--level FILE] [--data-dir DIR] [--simulate-device NAME]\n"
-           "       vantrel --screenshot FILE [--script \"TOKENS\"] [--level FILE] [--window WxH] [--simulate-device NAME]\n"
+    return "usage: vantrel [--window WxH] [--fullscreen] [--level FILE] [--data-dir DIR] [--simulate-device "
+           "NAME]\n"
+           "       vantrel --screenshot FILE [--script \"TOKENS\"] [--level FILE] [--window WxH] "
+           "[--simulate-device NAME]\n"
            "       vantrel --headless ... (see below)";
 }
 

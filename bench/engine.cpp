@@ -57,7 +57,8 @@ std::shared_ptr<SceneObject> MakeTemplate(int count) {
         links.parent = Ref<SceneObject>(o->Parent());
         links.root = Ref<Transform>(&root->GetTransform());
         if (auto* p = o->Parent())
-            for (int k = 0; k < p->ChildCount() && k < 3; ++k) links.siblings.emplace_back(&p->Child(k)->GetTransform());
+            for (int k = 0; k < p->ChildCount() && k < 3; ++k)
+                links.siblings.emplace_back(&p->Child(k)->GetTransform());
         o->AddComponent<BenchTicker>().links = Ref<BenchLinks>(&links);
     }
     return root;
@@ -87,7 +88,9 @@ void BM_AdvanceMoveTweens10k(benchmark::State& state) {
     TweenManager& tweens = TweenManager::For(engine);
     for (int i = 0; i < 10000; ++i) {
         auto& t = scene.CreateObject("moved").GetTransform();
-        Tween::Move(t, {static_cast<float>(i), 1.0f, 2.0f}, 1.0f).SetEase(Ease::InOutSine).SetLoops(-1, LoopType::Yoyo);
+        Tween::Move(t, {static_cast<float>(i), 1.0f, 2.0f}, 1.0f)
+            .SetEase(Ease::InOutSine)
+            .SetLoops(-1, LoopType::Yoyo);
     }
     for (auto _ : state) tweens.Advance(1.0f / 60.0f, 1.0f / 60.0f);
     state.SetItemsProcessed(state.iterations() * 10000);

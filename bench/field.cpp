@@ -44,7 +44,8 @@ struct Bench {
         for (int row = 0; row < SIDE; ++row)
             for (int col = 0; col < SIDE; ++col) {
                 auto* obj = Platform::TemplateLoader::Instantiate("templates/blocks/base.json", scene, &root);
-                obj->GetTransform().SetLocalPosition({static_cast<float>(col), 0.0f, static_cast<float>(row)});
+                obj->GetTransform().SetLocalPosition(
+                    {static_cast<float>(col), 0.0f, static_cast<float>(row)});
                 auto* block = obj->GetComponent<BaseBlock>();
                 Fill(*block, R"({"Hp": 3})");
                 blocks.push_back(block);
@@ -60,7 +61,8 @@ struct Bench {
     ~Bench() { Vantrel::GameEvents::ClearAll(); }
 
     glm::vec3 Standing(int col, int row) const {
-        return blocks[static_cast<size_t>(col + row * SIDE)]->Position() + glm::vec3(0, character->Size().y * 0.5f, 0);
+        return blocks[static_cast<size_t>(col + row * SIDE)]->Position() +
+               glm::vec3(0, character->Size().y * 0.5f, 0);
     }
 };
 

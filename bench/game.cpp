@@ -23,7 +23,8 @@ std::string WriteBigLevel() {
     std::filesystem::create_directories(dir);
     std::ostringstream grid;
     for (int row = 0; row < 15; ++row) {
-        for (int col = 0; col < 15; ++col) grid << (row == 7 && col == 7 ? "S " : (row + col) % 5 == 0 ? "X " : "2 ");
+        for (int col = 0; col < 15; ++col)
+            grid << (row == 7 && col == 7 ? "S " : (row + col) % 5 == 0 ? "X " : "2 ");
         grid << "\n";
     }
     auto path = dir / "big.level";

@@ -43,7 +43,8 @@ void BM_OverlapBoxOverFieldOfTriggers(benchmark::State& state) {
         found += world.OverlapBox(centre, {0.25f, 0.25f, 0.6f}, turn, hits, 16, 1u << 8, true);
         benchmark::DoNotOptimize(hits);
     }
-    state.counters["hits/query"] = benchmark::Counter(static_cast<double>(found) / static_cast<double>(state.iterations()));
+    state.counters["hits/query"] =
+        benchmark::Counter(static_cast<double>(found) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_OverlapBoxOverFieldOfTriggers);
 
@@ -59,7 +60,8 @@ void BM_StepWithFallingBoxes(benchmark::State& state) {
         ground.AddComponent<BoxCollider>().SetSize({40, 1, 40});
         for (int i = 0; i < count; ++i) {
             SceneObject& o = engine->GetScene().CreateObject("Piece");
-            o.GetTransform().SetPosition({(i % 10) * 1.5f - 7.0f, 2.0f + (i / 100) * 1.5f, ((i / 10) % 10) * 1.5f - 7.0f});
+            o.GetTransform().SetPosition(
+                {(i % 10) * 1.5f - 7.0f, 2.0f + (i / 100) * 1.5f, ((i / 10) % 10) * 1.5f - 7.0f});
             o.AddComponent<BoxCollider>().SetSize({0.5f, 0.5f, 0.5f});
             o.AddComponent<RigidBody>();
         }

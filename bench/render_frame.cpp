@@ -21,7 +21,8 @@ void RenderShowcaseFrame(benchmark::State& state) {
     }
     Platform::Renderer renderer;
     Platform::ShowcaseScene scene;
-    if (!renderer.Init({static_cast<int>(state.range(0)), static_cast<int>(state.range(1))}) || !scene.Create(renderer)) {
+    if (!renderer.Init({static_cast<int>(state.range(0)), static_cast<int>(state.range(1))}) ||
+        !scene.Create(renderer)) {
         state.SkipWithError("renderer failed to start");
         return;
     }
@@ -42,6 +43,12 @@ void RenderShowcaseFrame(benchmark::State& state) {
     state.counters["shadow_map"] = static_cast<double>(state.range(1));
     renderer.Shutdown();
 }
-BENCHMARK(RenderShowcaseFrame)->Args({4, 2048})->Args({1, 2048})->Args({4, 1024})->Args({1, 1024})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(RenderShowcaseFrame)
+    ->Args({4, 2048})
+    ->Args({1, 2048})
+    ->Args({4, 1024})
+    ->Args({1, 1024})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -3,11 +3,11 @@
 // frame (window, renderer, font, game scene, first level). Both skip when no GL ES context exists.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <unistd.h>
 
 #include "game/driver/HeadlessDriver.h"
 #include "platform/app/Engine.h"
@@ -20,7 +20,8 @@ namespace {
 // A full 15x15 field of 2-hp blocks with the start in the middle, written once per process.
 std::string Level15x15() {
     static const std::string path = [] {
-        const auto file = std::filesystem::temp_directory_path() / ("vantrel-bench-15x15-" + std::to_string(::getpid()) + ".level");
+        const auto file = std::filesystem::temp_directory_path() /
+                          ("vantrel-bench-15x15-" + std::to_string(::getpid()) + ".level");
         std::ofstream out(file);
         out << "name: Bench 15x15\n";
         for (int row = 0; row < 15; ++row) {
@@ -39,7 +40,8 @@ struct Session {
 
     // Opens a hidden 540x960 window and starts the game on the 15x15 level; empty error on success.
     std::string Start(int samples = 4) {
-        dataDir = std::filesystem::temp_directory_path() / ("vantrel-bench-data-" + std::to_string(::getpid()));
+        dataDir =
+            std::filesystem::temp_directory_path() / ("vantrel-bench-data-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dataDir);
         Vantrel::Driver::DriverOptions options;
         options.headless = true;

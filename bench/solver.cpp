@@ -63,7 +63,8 @@ void BM_ParseCatalogue(benchmark::State& state) {
     const auto& c = Shipped();
     if (c.texts.empty()) return state.SkipWithError("no shipped levels found");
     for (auto _ : state)
-        for (size_t i = 0; i < c.texts.size(); ++i) benchmark::DoNotOptimize(ParseLevelText(c.texts[i], c.names[i]));
+        for (size_t i = 0; i < c.texts.size(); ++i)
+            benchmark::DoNotOptimize(ParseLevelText(c.texts[i], c.names[i]));
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(c.texts.size()));
 }
 BENCHMARK(BM_ParseCatalogue);

@@ -22,8 +22,11 @@ int main(int argc, char** argv) {
             screenshot = argv[++i];
         } else if (arg == "--size" && hasValue) {
             int w = 0, h = 0;
-            if (std::sscanf(argv[++i], "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= 8192 && h <= 8192) size = {w, h};
-            else Platform::Log::Error(std::string("render_demo: bad --size '") + argv[i] + "', keeping 540x960");
+            if (std::sscanf(argv[++i], "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= 8192 && h <= 8192)
+                size = {w, h};
+            else
+                Platform::Log::Error(std::string("render_demo: bad --size '") + argv[i] +
+                                     "', keeping 540x960");
         } else if (arg == "--samples" && hasValue) {
             samples = std::atoi(argv[++i]);
         } else {
@@ -54,8 +57,9 @@ int main(int argc, char** argv) {
         scene.Render(renderer, size, 0.0f);
         const bool ok = Platform::WritePng(screenshot, renderer.ReadPixels());
         const Platform::RenderStats& s = renderer.Stats();
-        Platform::Log::Info("render_demo: " + std::to_string(s.DrawCalls) + " draw calls, " + std::to_string(s.Instances) +
-                            " instances, " + std::to_string(renderer.Samples()) + "x MSAA");
+        Platform::Log::Info("render_demo: " + std::to_string(s.DrawCalls) + " draw calls, " +
+                            std::to_string(s.Instances) + " instances, " +
+                            std::to_string(renderer.Samples()) + "x MSAA");
         renderer.Shutdown();
         return ok ? 0 : 1;
     }

@@ -38,6 +38,8 @@ WebGame* g_game = nullptr;
 
 // The state of the page's audio context: "suspended" until the first touch or key, then "running"
 // ("none" when the browser has no audio).
+// JavaScript inside: kept as written.
+// clang-format off
 EM_JS(char*, vantrel_audio_state, (), {
     const ctx = (typeof AL !== "undefined" && AL.currentCtx) ? AL.currentCtx.audioCtx : null;
     const text = ctx ? ctx.state : "none";
@@ -46,6 +48,7 @@ EM_JS(char*, vantrel_audio_state, (), {
     stringToUTF8(text, out, size);
     return out;
 });
+// clang-format on
 
 std::string AudioState() {
     char* text = vantrel_audio_state();
@@ -109,7 +112,8 @@ EMSCRIPTEN_KEEPALIVE const char* vantrel_query() {
         j["state"] = "Loading";
     } else {
         const Platform::Json report = g_game->driver.Report();
-        for (const char* key : {"result", "state", "level_number", "alive", "swipes", "character"}) j[key] = report[key];
+        for (const char* key : {"result", "state", "level_number", "alive", "swipes", "character"})
+            j[key] = report[key];
         Platform::Scene& scene = g_game->driver.GetEngine().GetScene();
         const char* hint = HintName(scene);
         j["hint"] = hint ? Platform::Json(hint) : Platform::Json(nullptr);

@@ -15,10 +15,14 @@ namespace AxisExtensions {
 // (1,0,0), (0,1,0) or (0,0,1); None and anything undeclared give the zero vector.
 inline glm::vec3 ToVec3(Axis axis) {
     switch (axis) {
-        case Axis::X: return {1.0f, 0.0f, 0.0f};
-        case Axis::Y: return {0.0f, 1.0f, 0.0f};
-        case Axis::Z: return {0.0f, 0.0f, 1.0f};
-        default: return {0.0f, 0.0f, 0.0f};
+        case Axis::X:
+            return {1.0f, 0.0f, 0.0f};
+        case Axis::Y:
+            return {0.0f, 1.0f, 0.0f};
+        case Axis::Z:
+            return {0.0f, 0.0f, 1.0f};
+        default:
+            return {0.0f, 0.0f, 0.0f};
     }
 }
 }  // namespace AxisExtensions

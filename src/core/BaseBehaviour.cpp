@@ -15,7 +15,8 @@ Platform::Transform* BaseBehaviour::transform() {
 
 Platform::RigidBody* BaseBehaviour::MainRb() {
     if (!_rigidbodyIsCached) {
-        _rigidbody = Platform::Ref<Platform::RigidBody>(ObjectPtr() ? GetObject().GetComponent<Platform::RigidBody>() : nullptr);
+        _rigidbody = Platform::Ref<Platform::RigidBody>(
+            ObjectPtr() ? GetObject().GetComponent<Platform::RigidBody>() : nullptr);
         _rigidbodyIsCached = static_cast<bool>(_rigidbody);
     }
     return _rigidbody.Get();

@@ -26,8 +26,7 @@ namespace EnumTools {
 // Every declared value in ascending order of its number read as unsigned; the zero value is left out
 // with excludeDefault.
 template <class E>
-    requires std::is_enum_v<E>
-std::vector<E> GetValues(bool excludeDefault = true) {
+requires std::is_enum_v<E> std::vector<E> GetValues(bool excludeDefault = true) {
     using U = std::make_unsigned_t<std::underlying_type_t<E>>;
     std::vector<E> values;
     for (E v : EnumValues<E>::Get())

@@ -36,19 +36,16 @@ Platform::SceneObject* Activate(Platform::SceneObject* obj);
 Platform::SceneObject* Deactivate(Platform::SceneObject* obj);
 
 template <class T>
-    requires std::is_base_of_v<Platform::Component, T>
-T* SetActive(T* component, bool active) {
+requires std::is_base_of_v<Platform::Component, T> T* SetActive(T* component, bool active) {
     if (component && component->ObjectPtr()) component->GetObject().SetActive(active);
     return component;
 }
 template <class T>
-    requires std::is_base_of_v<Platform::Component, T>
-T* Activate(T* component) {
+requires std::is_base_of_v<Platform::Component, T> T* Activate(T* component) {
     return SetActive(component, true);
 }
 template <class T>
-    requires std::is_base_of_v<Platform::Component, T>
-T* Deactivate(T* component) {
+requires std::is_base_of_v<Platform::Component, T> T* Deactivate(T* component) {
     return SetActive(component, false);
 }
 
@@ -63,9 +60,9 @@ Platform::SceneObject* Copy(const Platform::SceneObject* source, Platform::Trans
 // Clones the component's object and returns the clone's matching component (same run-time type, same
 // position among components of that type).
 template <class T>
-    requires std::is_base_of_v<Platform::Component, T>
-T* Copy(const T* source, Platform::Transform* parent = nullptr, bool activate = true,
-        const std::function<void(Platform::SceneObject&)>& beforeAdd = {}) {
+requires std::is_base_of_v<Platform::Component, T> T* Copy(
+    const T* source, Platform::Transform* parent = nullptr, bool activate = true,
+    const std::function<void(Platform::SceneObject&)>& beforeAdd = {}) {
     if (!source || !source->ObjectPtr()) {
         Copy(static_cast<const Platform::SceneObject*>(nullptr));
         return nullptr;
@@ -115,8 +112,7 @@ T* FindDepthFirst(const Platform::SceneObject& parent, std::string_view name) {
 
 // Direct children in sibling order, each as T (a child without one gives an empty entry).
 template <class T>
-    requires std::is_base_of_v<Platform::Component, T>
-std::vector<T*> GetChildren(const T* component) {
+requires std::is_base_of_v<Platform::Component, T> std::vector<T*> GetChildren(const T* component) {
     std::vector<T*> out;
     if (!component || !component->ObjectPtr()) {
         Platform::Log::Error("Can't get children from null component");
@@ -131,7 +127,7 @@ void DestroyChildrenOf(Platform::SceneObject& parent);
 // Detaches every child before destroying it, so the child count falls at once although destruction
 // waits for the end of the frame.
 template <class T>
-    requires std::is_base_of_v<Platform::Component, T>
+requires std::is_base_of_v<Platform::Component, T>
 void DestroyChildren(const T* component) {
     if (!component || !component->ObjectPtr()) {
         Platform::Log::Error("Can't remove children from null component");
@@ -142,8 +138,8 @@ void DestroyChildren(const T* component) {
 
 // Depth-first, pre-order search by exact name below parent (parent itself is never compared).
 template <class T>
-    requires std::is_base_of_v<Platform::Component, T>
-T* RecursiveFindChild(const T* parent, std::string_view childName) {
+requires std::is_base_of_v<Platform::Component, T> T* RecursiveFindChild(const T* parent,
+                                                                         std::string_view childName) {
     if (!parent || !parent->ObjectPtr()) return nullptr;
     return detail::FindDepthFirst<T>(parent->GetObject(), childName);
 }

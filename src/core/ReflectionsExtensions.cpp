@@ -16,7 +16,8 @@ private:
 };
 }  // namespace
 
-std::optional<std::any> CallMethod(void*, ReflectedMethods* methods, std::string_view name, const MethodArgs& args) {
+std::optional<std::any> CallMethod(void*, ReflectedMethods* methods, std::string_view name,
+                                   const MethodArgs& args) {
     if (!methods) return std::nullopt;
     MethodFinder finder(name);
     methods->ReflectMethods(finder);

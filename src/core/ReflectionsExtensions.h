@@ -71,7 +71,8 @@ bool SlotHoldsType(const Platform::ValueSlot& slot) {
     return slot.read == Platform::ValueSlot::Of(probe).read;
 }
 
-std::optional<std::any> CallMethod(void* obj, ReflectedMethods* methods, std::string_view name, const MethodArgs& args);
+std::optional<std::any> CallMethod(void* obj, ReflectedMethods* methods, std::string_view name,
+                                   const MethodArgs& args);
 }  // namespace detail
 
 namespace ReflectionsExtensions {
@@ -86,7 +87,8 @@ T GetPrivateValue(TObj* obj, std::string_view fieldName) {
         if (found.FoundRef && std::string_view(found.FoundRef->typeName) == typeid(Target).name())
             return T(dynamic_cast<Target*>(found.FoundRef->get(found.FoundRef->field)));
     } else {
-        if (found.FoundValue && detail::SlotHoldsType<T>(*found.FoundValue)) return *static_cast<T*>(found.FoundValue->field);
+        if (found.FoundValue && detail::SlotHoldsType<T>(*found.FoundValue))
+            return *static_cast<T*>(found.FoundValue->field);
     }
     return T{};
 }
@@ -101,7 +103,8 @@ void SetPrivateValue(TObj* obj, std::string_view fieldName, const T& value) {
         if (found.FoundRef && std::string_view(found.FoundRef->typeName) == typeid(Target).name())
             found.FoundRef->set(found.FoundRef->field, value.Get());
     } else {
-        if (found.FoundValue && detail::SlotHoldsType<T>(*found.FoundValue)) *static_cast<T*>(found.FoundValue->field) = value;
+        if (found.FoundValue && detail::SlotHoldsType<T>(*found.FoundValue))
+            *static_cast<T*>(found.FoundValue->field) = value;
     }
 }
 

@@ -56,11 +56,20 @@ TBody* GetRigidBody(const Platform::SceneObject* go) {
 template <class TDirection>
 glm::vec3 AddValueByDirection(glm::vec3 originPos, TDirection dir, float valueToAdd) {
     switch (static_cast<int>(dir)) {
-        case 0: originPos.x -= valueToAdd; break;
-        case 1: originPos.x += valueToAdd; break;
-        case 2: originPos.z += valueToAdd; break;
-        case 3: originPos.z -= valueToAdd; break;
-        default: break;
+        case 0:
+            originPos.x -= valueToAdd;
+            break;
+        case 1:
+            originPos.x += valueToAdd;
+            break;
+        case 2:
+            originPos.z += valueToAdd;
+            break;
+        case 3:
+            originPos.z -= valueToAdd;
+            break;
+        default:
+            break;
     }
     return originPos;
 }

@@ -35,9 +35,14 @@ void FlyCam::OnFrame() {
         glm::vec3 direction;
     };
     const Move moves[] = {
-        {{"A", "Left"}, -t.Right()},  {{"D", "Right"}, t.Right()},       {{"W", "Up"}, t.Forward()},
-        {{"S", "Down"}, -t.Forward()}, {{"Q"}, t.Up()},                   {{"E"}, -t.Up()},
-        {{"R", "PageUp"}, worldUp},   {{"F", "PageDown"}, -worldUp},
+        {{"A", "Left"}, -t.Right()},
+        {{"D", "Right"}, t.Right()},
+        {{"W", "Up"}, t.Forward()},
+        {{"S", "Down"}, -t.Forward()},
+        {{"Q"}, t.Up()},
+        {{"E"}, -t.Up()},
+        {{"R", "PageUp"}, worldUp},
+        {{"F", "PageDown"}, -worldUp},
     };
     for (const Move& m : moves)
         if (AnyKey(m.keys)) t.SetPosition(t.Position() + m.direction * step);
@@ -45,14 +50,17 @@ void FlyCam::OnFrame() {
     if (looking) {
         const glm::vec2 mouse = Platform::Input::MouseDelta() * MOUSE_AXIS_PER_PIXEL;
         const glm::vec3 e = t.LocalEulerAngles();
-        t.SetLocalEulerAngles({e.x - mouse.y * freeLookSensitivity, e.y + mouse.x * freeLookSensitivity, 0.0f});
+        t.SetLocalEulerAngles(
+            {e.x - mouse.y * freeLookSensitivity, e.y + mouse.x * freeLookSensitivity, 0.0f});
     }
     const float wheel = Platform::Input::MouseWheel() * WHEEL_AXIS_PER_NOTCH;
     if (wheel != 0.0f)
         t.SetPosition(t.Position() + t.Forward() * wheel * (fast ? fastZoomSensitivity : zoomSensitivity));
 
-    if (Platform::Input::MouseButtonDown(1)) StartLooking();
-    else if (Platform::Input::MouseButtonUp(1)) StopLooking();
+    if (Platform::Input::MouseButtonDown(1))
+        StartLooking();
+    else if (Platform::Input::MouseButtonUp(1))
+        StopLooking();
 }
 
 void FlyCam::Reflect(Platform::Reflector& r) {

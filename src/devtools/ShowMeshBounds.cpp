@@ -32,7 +32,9 @@ void ShowMeshBounds::CalcPositons() {
     Platform::SceneObject& object = GetObject();
     Platform::Transform& t = GetTransform();
     const Platform::MeshRenderer* own = object.GetComponent<Platform::MeshRenderer>();
-    auto boundsOf = [this](const Platform::MeshRenderer& m) { return _useMeshBounds ? m.LocalBounds() : m.WorldBounds(); };
+    auto boundsOf = [this](const Platform::MeshRenderer& m) {
+        return _useMeshBounds ? m.LocalBounds() : m.WorldBounds();
+    };
     Platform::Bounds box = own ? boundsOf(*own) : Platform::Bounds{t.Position(), t.Position()};
     // The children's boxes are taken as they are, in their own spaces.
     for (const Platform::MeshRenderer* each : object.GetComponentsInChildren<Platform::MeshRenderer>(false))
@@ -69,15 +71,16 @@ void ShowMeshBounds::DrawBox() {
     const glm::vec3 forward = t.Forward() * FORWARD_RAY_LENGTH;
     DebugDraw::Ray(t.Position(), forward, Platform::DebugColours::Blue);
     if (const auto* mesh = GetObject().GetComponent<Platform::MeshRenderer>()) {
-        DebugDraw::Ray(t.TransformPoint(mesh->LocalBounds().Centre()), forward, Platform::DebugColours::Magenta);
+        DebugDraw::Ray(t.TransformPoint(mesh->LocalBounds().Centre()), forward,
+                       Platform::DebugColours::Magenta);
         DebugDraw::Ray(mesh->WorldBounds().Centre(), forward, Platform::DebugColours::Black);
     }
     Detect(v3FrontTopRight, v3FrontBottomRight, v3BackBottomRight, v3BackTopRight, t.Right(), DETECT_DISTANCE,
            DETECT_STEP);
 }
 
-void ShowMeshBounds::Detect(const glm::vec3& p1, const glm::vec3& p2, const glm::vec3& /*p3*/, const glm::vec3& p4,
-                            const glm::vec3& direction, float maxDistance, float step) {
+void ShowMeshBounds::Detect(const glm::vec3& p1, const glm::vec3& p2, const glm::vec3& /*p3*/,
+                            const glm::vec3& p4, const glm::vec3& direction, float maxDistance, float step) {
     Platform::PhysicsWorld* world = Platform::PhysicsWorld::Current();
     if (!world || step <= 0.0f) return;
     const int rows = static_cast<int>(glm::length(p2 - p1) / step);
@@ -99,11 +102,13 @@ void ShowMeshBounds::Detect(const glm::vec3& p1, const glm::vec3& p2, const glm:
     }
     _lastDistance = best;
     if (!(best > 0.0f) || !std::isfinite(best)) return;
-    Platform::DebugDraw::Line(bestOrigin, bestOrigin + glm::normalize(direction) * best, Platform::DebugColours::Yellow);
+    Platform::DebugDraw::Line(bestOrigin, bestOrigin + glm::normalize(direction) * best,
+                              Platform::DebugColours::Yellow);
     // Once per change, not sixty lines a second.
     if (best != _loggedDistance) {
         _loggedDistance = best;
-        Platform::Log::Info(GetObject().Name() + ": nearest obstacle on the right at " + std::to_string(best));
+        Platform::Log::Info(GetObject().Name() + ": nearest obstacle on the right at " +
+                            std::to_string(best));
     }
 }
 

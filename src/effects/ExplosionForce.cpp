@@ -16,7 +16,8 @@ void AddExplosionForceToRigidbody(Platform::RigidBody& body, const glm::vec3& po
     float length = glm::length(diff);
     // A piece sitting on the blast point gets no sideways push, only the lift.
     glm::vec3 dir = length > 1e-5f ? diff / length : glm::vec3(0.0f);
-    body.AddForce(glm::vec3(force * dir.x, force * verticalMultiplier, force * dir.z), Platform::ForceMode::Force);
+    body.AddForce(glm::vec3(force * dir.x, force * verticalMultiplier, force * dir.z),
+                  Platform::ForceMode::Force);
     float tx = Platform::Random::Range(torqueForceMin, torqueForceMax);
     float ty = Platform::Random::Range(torqueForceMin, torqueForceMax);
     float tz = Platform::Random::Range(torqueForceMin, torqueForceMax);

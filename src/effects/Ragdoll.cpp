@@ -101,8 +101,8 @@ void Ragdoll::DisableCollisionWithCollider(Platform::Collider& otherCollider) {
 
 void Ragdoll::OnCollision(RagdollPart* ragdollPart, const Platform::Collision& collision) {
     if (!_inited) return;
-    const Platform::Component* other = collision.OtherBody ? static_cast<const Platform::Component*>(collision.OtherBody)
-                                                           : collision.Other;
+    const Platform::Component* other =
+        collision.OtherBody ? static_cast<const Platform::Component*>(collision.OtherBody) : collision.Other;
     const int layer = other && other->ObjectPtr() ? other->GetObject().Layer() : 0;
     const float speed = glm::length(collision.RelativeVelocity);
     if (!OnDamage.IsEmpty()) OnDamage.Raise(ragdollPart, speed, layer, collision);

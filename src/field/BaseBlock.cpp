@@ -7,8 +7,8 @@
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Reflect.h"
 
-#include "presentation/feedback/GameSound.h"
 #include "presentation/colours/ColorsPreset.h"
+#include "presentation/feedback/GameSound.h"
 
 namespace Vantrel::Levels::Objects {
 

@@ -24,11 +24,11 @@
 #include "platform/tween/Sequence.h"
 #include "platform/tween/Tween.h"
 
+#include "input/GameTime.h"
+#include "presentation/cameras/GameCameras.h"
 #include "presentation/colours/ColorsPreset.h"
 #include "presentation/feedback/GameSound.h"
-#include "presentation/cameras/GameCameras.h"
 #include "presentation/ui/GameUI.h"
-#include "input/GameTime.h"
 
 namespace Vantrel::Characters {
 
@@ -94,14 +94,16 @@ void Character::StartExplosionDeathAnimation(Direction dir) {
     if (_animator) _animator->SetTrigger("Death");
     auto config = _gameConfig ? _gameConfig->CharacterExplosionDeathConfig : nullptr;
     if (!config) config = std::make_shared<::Configs::CharacterExplosionDeathConfig>();
-    Platform::Tween::Move(*transform(), SidePoint(dir), config->SideMoveDuration).SetEase(config->SideMoveEase);
+    Platform::Tween::Move(*transform(), SidePoint(dir), config->SideMoveDuration)
+        .SetEase(config->SideMoveEase);
     Platform::StartRoutine(*this, ShowDeadFx());
     if (_sounds) _sounds->PlayLose();
 }
 
 Platform::Routine Character::ShowDeadFx() {
     auto config = _gameConfig ? _gameConfig->CharacterExplosionDeathConfig : nullptr;
-    float wait = config ? config->PlayerInflateDuration : ::Configs::CharacterExplosionDeathConfig().PlayerInflateDuration;
+    float wait = config ? config->PlayerInflateDuration
+                        : ::Configs::CharacterExplosionDeathConfig().PlayerInflateDuration;
     co_await Platform::WaitSeconds(wait);
 
     int colorsIndex = 0;
@@ -127,12 +129,14 @@ void Character::StartMoveDownDeathAnimation(Direction dir) {
     const glm::vec3 side = SidePoint(dir);
     Platform::Ref<Platform::SceneObject> self(&GetObject());
     Platform::Sequence::Create()
-        .Append(Platform::Tween::Move(*transform(), side, config->SideMoveDuration).SetEase(config->SideMoveEase))
-        .Append(Platform::Tween::Move(*transform(), side + config->DownPositionDelta, config->DownMoveDuration)
-                    .SetEase(config->DownMoveEase)
-                    .OnComplete([self] {
-                        if (self) self->SetActive(false);
-                    }));
+        .Append(
+            Platform::Tween::Move(*transform(), side, config->SideMoveDuration).SetEase(config->SideMoveEase))
+        .Append(
+            Platform::Tween::Move(*transform(), side + config->DownPositionDelta, config->DownMoveDuration)
+                .SetEase(config->DownMoveEase)
+                .OnComplete([self] {
+                    if (self) self->SetActive(false);
+                }));
 }
 
 void Character::SetWinState() {
@@ -166,7 +170,8 @@ void Character::SetupColors(const std::shared_ptr<Vantrel::Objects::ColorsPreset
         if (renderer) renderer->SetSharedMaterial(m);
     const int index = preset->CharacterColorsIndex;
     if (_colorsRoot) {
-        for (int i = 0; i < _colorsRoot->ChildCount(); ++i) _colorsRoot->Child(i)->GetObject().SetActive(i == index);
+        for (int i = 0; i < _colorsRoot->ChildCount(); ++i)
+            _colorsRoot->Child(i)->GetObject().SetActive(i == index);
         Platform::Transform* variant = _colorsRoot->Child(index);
         if (variant && _characterCombo)
             for (auto* ps : variant->GetObject().GetComponentsInChildren<Fx::ComboParticleSystem>(false))

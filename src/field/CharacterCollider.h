@@ -32,8 +32,12 @@ public:
     Platform::Collider* Trigger() const { return _trigger.Get(); }
 
     bool IsDetectionEnabled() const { return _isDetectionEnabled; }
-    const std::vector<Platform::Ref<Platform::Collider>>& CollidedTriggers() const { return _collidedTriggers; }
-    const std::vector<Platform::Ref<Platform::Collider>>& CollidedColliders() const { return _collidedColliders; }
+    const std::vector<Platform::Ref<Platform::Collider>>& CollidedTriggers() const {
+        return _collidedTriggers;
+    }
+    const std::vector<Platform::Ref<Platform::Collider>>& CollidedColliders() const {
+        return _collidedColliders;
+    }
     glm::vec3 RaycastBoxHalfExtents() const { return _raycastBoxHalfExtents; }
     Platform::Transform* Helper() const { return _helper.Get(); }
 

@@ -13,7 +13,8 @@ void CollisionNotifier::OnTriggerEnter(Platform::Collider& other) {
 }
 
 void CollisionNotifier::OnTriggerExit(Platform::Collider& other) {
-    auto it = std::find_if(_staying.begin(), _staying.end(), [&](const auto& r) { return r.Get() == &other; });
+    auto it =
+        std::find_if(_staying.begin(), _staying.end(), [&](const auto& r) { return r.Get() == &other; });
     if (it != _staying.end()) _staying.erase(it);
     TriggerExitedEvent.Raise(&other);
 }

@@ -56,7 +56,8 @@ void Combo::AddComboLevel() {
         ++_currentLevel;
         if (auto* display = CurrentCharacterCombo()) display->SetComboLevel(_currentLevel);
         if (_ui)
-            if (auto* panel = _ui->template Get<Pellomar::UI::Panels::ComboPanel>()) panel->ShowCombo(_currentLevel + 1);
+            if (auto* panel = _ui->template Get<Pellomar::UI::Panels::ComboPanel>())
+                panel->ShowCombo(_currentLevel + 1);
     }
     PlayComboSound();
 }

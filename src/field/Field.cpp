@@ -53,10 +53,18 @@ BaseBlock* Field::GetLatestFreeBlockInDirection(BaseBlock* originBlock, Directio
     if (!originBlock) return nullptr;
     glm::vec3 step(0.0f);
     switch (dir) {
-        case Direction::Left: step.x = -_distanceBetweenNearestBlocks; break;
-        case Direction::Right: step.x = _distanceBetweenNearestBlocks; break;
-        case Direction::Top: step.z = _distanceBetweenNearestBlocks; break;
-        case Direction::Bottom: step.z = -_distanceBetweenNearestBlocks; break;
+        case Direction::Left:
+            step.x = -_distanceBetweenNearestBlocks;
+            break;
+        case Direction::Right:
+            step.x = _distanceBetweenNearestBlocks;
+            break;
+        case Direction::Top:
+            step.z = _distanceBetweenNearestBlocks;
+            break;
+        case Direction::Bottom:
+            step.z = -_distanceBetweenNearestBlocks;
+            break;
     }
     // The path only ever matters through its last block and whether it grew past the origin.
     glm::vec3 probe = originBlock->GetTransform().LocalPosition();

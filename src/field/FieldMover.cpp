@@ -21,8 +21,8 @@
 #include "input/FingerSwipeWithoutFingerUpWaiting.h"
 #include "input/GameInput.h"
 #include "input/Tutorial.h"
-#include "presentation/feedback/GameSound.h"
 #include "presentation/cameras/GameCameras.h"
+#include "presentation/feedback/GameSound.h"
 
 namespace Vantrel::Objects {
 
@@ -81,7 +81,8 @@ void FieldMover::SetCharacterToStartBlock() {
     else
         visual->SetLocalPosition(rest + glm::vec3(0.0f, DROP_HEIGHT, 0.0f));
     // The tween dies with the character's transform, so a reset mid-drop never completes it.
-    (visual == &t ? Platform::Tween::Move(t, rest, DROP_DURATION) : Platform::Tween::LocalMove(*visual, rest, DROP_DURATION))
+    (visual == &t ? Platform::Tween::Move(t, rest, DROP_DURATION)
+                  : Platform::Tween::LocalMove(*visual, rest, DROP_DURATION))
         .SetEase(Platform::Ease::OutBounce)
         .OnComplete([this] { _state = FieldMoverState::WaitingForUserInput; });
 }
@@ -130,9 +131,9 @@ void FieldMover::OnSwipe(Direction dir) {
     // A zero-length move keeps the facing it had (SetForward ignores a zero vector).
     t.SetForward(facing);
 
-    Platform::Tween::Move(t, destination, duration)
-        .SetEase(_movementConfig->MovementEase)
-        .OnComplete([this] { OnMoveCompleted(); });
+    Platform::Tween::Move(t, destination, duration).SetEase(_movementConfig->MovementEase).OnComplete([this] {
+        OnMoveCompleted();
+    });
 
     if (combo) combo->AddComboLevel();
     if (IsFirstLevelTutorial()) _tutorial->Hide();
@@ -164,7 +165,8 @@ void FieldMover::OnUpdate() {
 }
 
 void FieldMover::CheckWin() {
-    if (_state == FieldMoverState::WaitingForUserInput && _field && _field->AliveBlocks().size() < 2) SetLevelWin();
+    if (_state == FieldMoverState::WaitingForUserInput && _field && _field->AliveBlocks().size() < 2)
+        SetLevelWin();
 }
 
 void FieldMover::SetLevelWin() {

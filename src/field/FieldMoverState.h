@@ -22,8 +22,8 @@ enum class FieldMoverState : std::int32_t {
 template <>
 struct Platform::EnumNames<Vantrel::Objects::FieldMoverState> {
     static std::span<const char* const> Get() {
-        static constexpr std::array<const char*, 6> NAMES{"Reset",          "AddNewCharacter", "WaitingForUserInput",
-                                                          "CharacterMoving", "CharacterDied",  "Win"};
+        static constexpr std::array<const char*, 6> NAMES{
+            "Reset", "AddNewCharacter", "WaitingForUserInput", "CharacterMoving", "CharacterDied", "Win"};
         return NAMES;
     }
 };

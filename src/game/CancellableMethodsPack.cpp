@@ -5,7 +5,8 @@
 
 namespace Vantrel::Tools {
 
-CancellableMethodsPack::CancellableMethodsPack(Platform::Component& baseBehaviour) : _baseBehaviour(&baseBehaviour) {}
+CancellableMethodsPack::CancellableMethodsPack(Platform::Component& baseBehaviour)
+    : _baseBehaviour(&baseBehaviour) {}
 
 Platform::RoutineHandle CancellableMethodsPack::StartRoutine(Platform::Routine routine) {
     Platform::Component* owner = _baseBehaviour.Get();
@@ -20,7 +21,8 @@ Platform::RoutineHandle CancellableMethodsPack::StartRoutine(Platform::Routine r
 
 void CancellableMethodsPack::AddTween(Platform::Tween tween) { _tweens.push_back(tween); }
 
-Platform::RoutineHandle CancellableMethodsPack::DelayedCall(float delayInSeconds, std::function<void()> callback,
+Platform::RoutineHandle CancellableMethodsPack::DelayedCall(float delayInSeconds,
+                                                            std::function<void()> callback,
                                                             bool ignoreTimescale) {
     return StartRoutine(DelayedCallRoutine(delayInSeconds, std::move(callback), ignoreTimescale));
 }
@@ -37,7 +39,8 @@ void CancellableMethodsPack::CancelAll() {
     }
 }
 
-Platform::Routine CancellableMethodsPack::DelayedCallRoutine(float delayInSeconds, std::function<void()> action,
+Platform::Routine CancellableMethodsPack::DelayedCallRoutine(float delayInSeconds,
+                                                             std::function<void()> action,
                                                              bool ignoreTimescale) {
     if (ignoreTimescale)
         co_await Platform::WaitSecondsRealtime(delayInSeconds);

@@ -22,7 +22,8 @@ public:
     void AddTween(Platform::Tween tween);
     // Calls callback once after delayInSeconds of scaled time (real time with ignoreTimescale); always
     // on a later frame, never inside this call.
-    Platform::RoutineHandle DelayedCall(float delayInSeconds, std::function<void()> callback, bool ignoreTimescale);
+    Platform::RoutineHandle DelayedCall(float delayInSeconds, std::function<void()> callback,
+                                        bool ignoreTimescale);
 
     // Stops every routine and kills every tween without completing it (no completion callbacks run).
     // The pack stays usable, with empty lists.

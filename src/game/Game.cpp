@@ -36,8 +36,8 @@ void Game::Reflect(Platform::Reflector& r) {
     r.Inject(_levelsStorage);
     r.Inject(_save);
     r.Inject(_characterFactory);
-    GameServices::InjectPresentation(r, _ui, _tutorial, _cameras, _gameTime, _gameInput, _colorsChanger, _sound,
-                                     _templateFactory);
+    GameServices::InjectPresentation(r, _ui, _tutorial, _cameras, _gameTime, _gameInput, _colorsChanger,
+                                     _sound, _templateFactory);
     r.Inject(_scores);
     r.Inject(_gameTemplates);
     r.Inject(_fieldMover);
@@ -69,7 +69,8 @@ void Game::OnStart() {
     GameServices::InitColorsChanger(_colorsChanger);
     GameServices::InitSound(_sound);
 
-    if (auto* engine = Platform::Engine::Current()) Platform::PhysicsWorld::For(*engine).SetGravity({0.0f, -20.0f, 0.0f});
+    if (auto* engine = Platform::Engine::Current())
+        Platform::PhysicsWorld::For(*engine).SetGravity({0.0f, -20.0f, 0.0f});
     _frameRoutine = Platform::StartRoutine(*this, FrameRoutine());
     StartLoading(false);
 }
@@ -85,7 +86,9 @@ void Game::OnGameFrame() {
     if (_state == GameState::WaitingForStart && Platform::Input::PointerDown()) OnLevelStarted();
 }
 
-void Game::StartLoading(bool isRestart) { _loadNewLevelRoutine = Platform::StartRoutine(*this, LoadNewLevel(isRestart)); }
+void Game::StartLoading(bool isRestart) {
+    _loadNewLevelRoutine = Platform::StartRoutine(*this, LoadNewLevel(isRestart));
+}
 
 Platform::Routine Game::LoadNewLevel(bool isRestart) {
     Reset();
@@ -108,11 +111,13 @@ Platform::Routine Game::LoadNewLevel(bool isRestart) {
     }
     _previousLevelConfig = configuration;
 
-    _character = _characterFactory ? _characterFactory->Create(_gameTemplates ? _gameTemplates->Character() : nullptr)
-                                   : Platform::Ref<Characters::Character>();
+    _character = _characterFactory
+                     ? _characterFactory->Create(_gameTemplates ? _gameTemplates->Character() : nullptr)
+                     : Platform::Ref<Characters::Character>();
     _currentLevel = _levelFactory ? _levelFactory->Create(configuration, &GetTransform(), isRestart)
                                   : Platform::Ref<Levels::Level>();
-    if (_currentLevel) Utils::levelDelayedCallsPack = std::make_shared<Tools::CancellableMethodsPack>(*_currentLevel);
+    if (_currentLevel)
+        Utils::levelDelayedCallsPack = std::make_shared<Tools::CancellableMethodsPack>(*_currentLevel);
     if (_character) _character->Init();
     if (_currentLevel) _currentLevel->Init();
     GameServices::SetupColors(_colorsChanger, isRestart);

@@ -23,9 +23,12 @@ using Pellomar::UI::Panels::LosePanel;
 using Pellomar::UI::Panels::WinPanel;
 
 void InjectPresentation(Platform::Reflector& r, Platform::Ref<Pellomar::UI::GameUI>& ui,
-                        Platform::Ref<Tutorials::Tutorial>& tutorial, Platform::Ref<Cameras::GameCameras>& cameras,
-                        Platform::Ref<Objects::GameTime>& gameTime, Platform::Ref<Objects::GameInput>& gameInput,
-                        Platform::Ref<Objects::ColorsChanger>& colorsChanger, Platform::Ref<Sounds::GameSound>& sound,
+                        Platform::Ref<Tutorials::Tutorial>& tutorial,
+                        Platform::Ref<Cameras::GameCameras>& cameras,
+                        Platform::Ref<Objects::GameTime>& gameTime,
+                        Platform::Ref<Objects::GameInput>& gameInput,
+                        Platform::Ref<Objects::ColorsChanger>& colorsChanger,
+                        Platform::Ref<Sounds::GameSound>& sound,
                         std::shared_ptr<Pellomar::Tools::TemplateFactory>& templateFactory) {
     r.Inject(ui);
     r.Inject(tutorial);
@@ -38,9 +41,12 @@ void InjectPresentation(Platform::Reflector& r, Platform::Ref<Pellomar::UI::Game
 }
 
 void ReflectInstaller(Platform::Reflector& r, Platform::Ref<Pellomar::UI::GameUI>& ui,
-                      Platform::Ref<Cameras::GameCameras>& cameras, Platform::Ref<Tutorials::Tutorial>& tutorial,
-                      Platform::Ref<Objects::GameTime>& gameTime, Platform::Ref<Objects::GameInput>& gameInput,
-                      Platform::Ref<Objects::ColorsChanger>& colorsChanger, Platform::Ref<Sounds::GameSound>& sound) {
+                      Platform::Ref<Cameras::GameCameras>& cameras,
+                      Platform::Ref<Tutorials::Tutorial>& tutorial,
+                      Platform::Ref<Objects::GameTime>& gameTime,
+                      Platform::Ref<Objects::GameInput>& gameInput,
+                      Platform::Ref<Objects::ColorsChanger>& colorsChanger,
+                      Platform::Ref<Sounds::GameSound>& sound) {
     r.Ref("_gameUI", ui);
     r.Ref("_gameCameras", cameras);
     r.Ref("_tutorial", tutorial);

@@ -10,7 +10,7 @@
 namespace Platform {
 class Container;
 class Reflector;
-}
+}  // namespace Platform
 namespace Pellomar::UI {
 class GameUI;
 }
@@ -35,16 +35,22 @@ class GameSound;
 namespace Vantrel::GameServices {
 
 void InjectPresentation(Platform::Reflector& r, Platform::Ref<Pellomar::UI::GameUI>& ui,
-                        Platform::Ref<Tutorials::Tutorial>& tutorial, Platform::Ref<Cameras::GameCameras>& cameras,
-                        Platform::Ref<Objects::GameTime>& gameTime, Platform::Ref<Objects::GameInput>& gameInput,
-                        Platform::Ref<Objects::ColorsChanger>& colorsChanger, Platform::Ref<Sounds::GameSound>& sound,
+                        Platform::Ref<Tutorials::Tutorial>& tutorial,
+                        Platform::Ref<Cameras::GameCameras>& cameras,
+                        Platform::Ref<Objects::GameTime>& gameTime,
+                        Platform::Ref<Objects::GameInput>& gameInput,
+                        Platform::Ref<Objects::ColorsChanger>& colorsChanger,
+                        Platform::Ref<Sounds::GameSound>& sound,
                         std::shared_ptr<Pellomar::Tools::TemplateFactory>& templateFactory);
 
 // The composition root's share of the same services: their reflected installer fields and bindings.
 void ReflectInstaller(Platform::Reflector& r, Platform::Ref<Pellomar::UI::GameUI>& ui,
-                      Platform::Ref<Cameras::GameCameras>& cameras, Platform::Ref<Tutorials::Tutorial>& tutorial,
-                      Platform::Ref<Objects::GameTime>& gameTime, Platform::Ref<Objects::GameInput>& gameInput,
-                      Platform::Ref<Objects::ColorsChanger>& colorsChanger, Platform::Ref<Sounds::GameSound>& sound);
+                      Platform::Ref<Cameras::GameCameras>& cameras,
+                      Platform::Ref<Tutorials::Tutorial>& tutorial,
+                      Platform::Ref<Objects::GameTime>& gameTime,
+                      Platform::Ref<Objects::GameInput>& gameInput,
+                      Platform::Ref<Objects::ColorsChanger>& colorsChanger,
+                      Platform::Ref<Sounds::GameSound>& sound);
 void BindUi(Platform::Container& c, const Platform::Ref<Pellomar::UI::GameUI>& ui);
 void BindCamerasAndTutorial(Platform::Container& c, const Platform::Ref<Cameras::GameCameras>& cameras,
                             const Platform::Ref<Tutorials::Tutorial>& tutorial);

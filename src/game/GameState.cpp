@@ -4,12 +4,18 @@ namespace Vantrel {
 
 const char* GameStateName(GameState state) {
     switch (state) {
-        case GameState::WaitingForStart: return "WaitingForStart";
-        case GameState::Playing: return "Playing";
-        case GameState::ShowingWinResult: return "ShowingWinResult";
-        case GameState::ShowingFailResult: return "ShowingFailResult";
-        case GameState::Reset: return "Reset";
-        case GameState::None: break;
+        case GameState::WaitingForStart:
+            return "WaitingForStart";
+        case GameState::Playing:
+            return "Playing";
+        case GameState::ShowingWinResult:
+            return "ShowingWinResult";
+        case GameState::ShowingFailResult:
+            return "ShowingFailResult";
+        case GameState::Reset:
+            return "Reset";
+        case GameState::None:
+            break;
     }
     return "None";
 }

@@ -18,7 +18,8 @@ void GameUIButtons::Reflect(Platform::Reflector& r) {
 void GameUIButtons::OnCreate() {
     auto* ui = GetObject().GetComponent<Pellomar::UI::GameUI>();
     if (!ui || !_game) {
-        Platform::Log::Error("GameUIButtons on '" + GetObject().Name() + "' needs a GameUI beside it and the Game");
+        Platform::Log::Error("GameUIButtons on '" + GetObject().Name() +
+                             "' needs a GameUI beside it and the Game");
         return;
     }
     _ui = Platform::Ref<Pellomar::UI::GameUI>(ui);

@@ -4,7 +4,9 @@
 
 namespace Vantrel::Tools::Utils {
 
-void LevelDelayedCall(float time, std::function<void()> callback) { LevelDelayedCall(time, false, std::move(callback)); }
+void LevelDelayedCall(float time, std::function<void()> callback) {
+    LevelDelayedCall(time, false, std::move(callback));
+}
 
 void LevelDelayedCall(float time, bool ignoreTimescale, std::function<void()> callback) {
     if (!levelDelayedCallsPack) {

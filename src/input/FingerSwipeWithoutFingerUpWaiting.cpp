@@ -14,7 +14,8 @@ namespace Vantrel::Objects {
 
 PLATFORM_COMPONENT(FingerSwipeWithoutFingerUpWaiting);
 
-FingerSwipeWithoutFingerUpWaiting::FingerSwipeWithoutFingerUpWaiting(const FingerSwipeWithoutFingerUpWaiting& other)
+FingerSwipeWithoutFingerUpWaiting::FingerSwipeWithoutFingerUpWaiting(
+    const FingerSwipeWithoutFingerUpWaiting& other)
     : Platform::FingerSwipeBase(other),
       IgnoreStartedOverGui(other.IgnoreStartedOverGui),
       IgnoreIsOverGui(other.IgnoreIsOverGui),
@@ -49,7 +50,8 @@ void FingerSwipeWithoutFingerUpWaiting::OnEnable() {
 void FingerSwipeWithoutFingerUpWaiting::OnDisable() {
     Platform::Gestures::OnFingerDown.Unsubscribe(this, &FingerSwipeWithoutFingerUpWaiting::HandleFingerDown);
     Platform::Gestures::OnFingerUp.Unsubscribe(this, &FingerSwipeWithoutFingerUpWaiting::HandleFingerUp);
-    Platform::Gestures::OnFingerUpdate.Unsubscribe(this, &FingerSwipeWithoutFingerUpWaiting::HandleFingerSwipe);
+    Platform::Gestures::OnFingerUpdate.Unsubscribe(this,
+                                                   &FingerSwipeWithoutFingerUpWaiting::HandleFingerSwipe);
     // The finger record may be gone before this detector is enabled again.
     currentFinger = nullptr;
 }
@@ -74,7 +76,8 @@ void FingerSwipeWithoutFingerUpWaiting::HandleFingerSwipe(Platform::Finger& fing
         glm::length(finger.ScreenPosition - finger.StartScreenPosition) * Platform::Gestures::ScalingFactor();
     if (!(swipeLength > Platform::Gestures::SwipeThreshold())) return;
 
-    const bool fingerHold = _gameConfig ? _gameConfig->IsFingerHoldControlScheme : Configs::GameConfig().IsFingerHoldControlScheme;
+    const bool fingerHold = _gameConfig ? _gameConfig->IsFingerHoldControlScheme
+                                        : Configs::GameConfig().IsFingerHoldControlScheme;
     if (fingerHold) {
         const glm::vec2 delta = finger.ScreenPosition - finger.StartScreenPosition;
         const bool moverReady = _fieldMover && _fieldMover->State() == FieldMoverState::WaitingForUserInput;

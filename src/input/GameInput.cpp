@@ -24,7 +24,9 @@ void GameInput::SwipeRight() { OnSwipe.Raise(Direction::Right); }
 void GameInput::SwipeTop() { OnSwipe.Raise(Direction::Top); }
 void GameInput::SwipeBottom() { OnSwipe.Raise(Direction::Bottom); }
 
-bool GameInput::IsFirstSwipeAfterFingerDown() { return FingerSwipeWithoutFingerUpWaiting::IsFirstSwipeAfterFingerDown(); }
+bool GameInput::IsFirstSwipeAfterFingerDown() {
+    return FingerSwipeWithoutFingerUpWaiting::IsFirstSwipeAfterFingerDown();
+}
 
 void GameInput::OnLevelLoaded() {
     BaseGameBehaviour::OnLevelLoaded();
@@ -53,9 +55,11 @@ void GameInput::OnDestroy() {
 }
 
 void GameInput::BindDetectors() {
-    const auto bind = [this](const Platform::Ref<FingerSwipeWithoutFingerUpWaiting>& detector, void (GameInput::*swipe)()) {
+    const auto bind = [this](const Platform::Ref<FingerSwipeWithoutFingerUpWaiting>& detector,
+                             void (GameInput::*swipe)()) {
         if (!detector) return;
-        detector->OnSwipeFinger.Subscribe(Platform::EventKey(this), [this, swipe](Platform::Finger&) { (this->*swipe)(); });
+        detector->OnSwipeFinger.Subscribe(Platform::EventKey(this),
+                                          [this, swipe](Platform::Finger&) { (this->*swipe)(); });
     };
     bind(_leftSwipeHandler, &GameInput::SwipeLeft);
     bind(_rightSwipeHandler, &GameInput::SwipeRight);

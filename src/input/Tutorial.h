@@ -1,10 +1,10 @@
 // The first-level tutorial: decides which hint the tutorial panel shows when a level loads (swipe
 // right on the first level, tap to start elsewhere) and closes it. The panel's look is the UI's.
 #pragma once
+#include "core/BaseGameBehaviour.h"
 #include "input/TutorialType.h"
 #include "platform/scene/Ref.h"
 #include "platform/scene/Transform.h"
-#include "core/BaseGameBehaviour.h"
 
 namespace Pellomar::UI {
 class GameUI;

@@ -34,7 +34,9 @@ void BaseGameSave::Save() {
 
 std::string BaseGameSave::ToRecordText() const { return Platform::ToJson(*this); }
 
-bool BaseGameSave::FromRecordText(std::string_view text) { return Platform::FromJson(text, *this, RECORD_NAME); }
+bool BaseGameSave::FromRecordText(std::string_view text) {
+    return Platform::FromJson(text, *this, RECORD_NAME);
+}
 
 void LevelsGameSave::IncreaseLevel() {
     // Saturate rather than overflow into a negative index.
@@ -74,8 +76,8 @@ bool LevelsGameSave::FromRecordText(std::string_view text) {
     bool ok = Platform::FromJson(text, *this, RECORD_NAME);
     // A negative index points before the first level; it can only come from damaged storage.
     if (_level < 0) {
-        Platform::Log::Error("Could not read progress save: \"_level\" is negative (" + std::to_string(_level) +
-                             "); kept " + std::to_string(previousLevel));
+        Platform::Log::Error("Could not read progress save: \"_level\" is negative (" +
+                             std::to_string(_level) + "); kept " + std::to_string(previousLevel));
         _level = previousLevel;
         ok = false;
     }

@@ -35,7 +35,8 @@ Level* Level::CreateStage(const std::shared_ptr<Storage::LevelConfig>& config, b
                     }
     }
     // A restart builds its stage exactly like a first load.
-    if (_levelBuilder) _stage = Platform::Ref<Levels::Stage>(_levelBuilder->CreateLevelStage(*this, config, false));
+    if (_levelBuilder)
+        _stage = Platform::Ref<Levels::Stage>(_levelBuilder->CreateLevelStage(*this, config, false));
     return this;
 }
 

@@ -29,7 +29,9 @@ class Level : public Vantrel::Objects::BaseGameBehaviour {
 public:
     // The injectable level factory: (config, parent transform, isRestart) -> an injected level with its
     // stage built, not yet initialised.
-    class Factory : public Platform::Factory<Level, std::shared_ptr<Storage::LevelConfig>, Platform::Transform*, bool> {};
+    class Factory
+        : public Platform::Factory<Level, std::shared_ptr<Storage::LevelConfig>, Platform::Transform*, bool> {
+    };
 
     Level* CreateStage(const std::shared_ptr<Storage::LevelConfig>& config, bool isRestart);
 

@@ -10,7 +10,8 @@ namespace Vantrel::Levels {
 
 PLATFORM_COMPONENT(LevelBuilder);
 
-Stage* LevelBuilder::CreateLevelStage(Level& level, const std::shared_ptr<Storage::LevelConfig>& config, bool) {
+Stage* LevelBuilder::CreateLevelStage(Level& level, const std::shared_ptr<Storage::LevelConfig>& config,
+                                      bool) {
     const Stage* stageTemplate = config ? config->Stage() : nullptr;
     Stage* stage = Pellomar::ExtensionMethods::Copy(stageTemplate, level.transform(), true);
     if (!stage) return nullptr;

@@ -15,7 +15,8 @@ class Stage;
 
 class LevelBuilder : public Vantrel::Objects::BaseGameBehaviour {
 public:
-    Stage* CreateLevelStage(Level& level, const std::shared_ptr<Storage::LevelConfig>& config, bool isRestart);
+    Stage* CreateLevelStage(Level& level, const std::shared_ptr<Storage::LevelConfig>& config,
+                            bool isRestart);
 };
 
 }  // namespace Vantrel::Levels

@@ -28,7 +28,8 @@ bool IsKeyChar(char c) {
 
 std::string Quoted(std::string_view text) {
     std::string out;
-    for (char c : text.substr(0, MAX_QUOTED)) out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
+    for (char c : text.substr(0, MAX_QUOTED))
+        out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
     if (text.size() > MAX_QUOTED) out += "...";
     return "'" + out + "'";
 }
@@ -198,7 +199,8 @@ private:
             const std::string_view token = line.substr(start, i - start);
             const int column = static_cast<int>(start) + 1;
             if (col >= LevelGrid::MAX_SIDE) {
-                _error = {lineNumber, column, "row has more than " + std::to_string(LevelGrid::MAX_SIDE) + " cells"};
+                _error = {lineNumber, column,
+                          "row has more than " + std::to_string(LevelGrid::MAX_SIDE) + " cells"};
                 return false;
             }
             LevelCell cell;
@@ -232,8 +234,8 @@ private:
 
     std::optional<LevelGrid> Fail() {
         std::ostringstream out;
-        out << "level file '" << _nameForErrors << "' line " << _error.line << ", column " << _error.column << ": "
-            << _error.message;
+        out << "level file '" << _nameForErrors << "' line " << _error.line << ", column " << _error.column
+            << ": " << _error.message;
         Platform::Log::Error(out.str());
         return std::nullopt;
     }
@@ -264,7 +266,8 @@ int LevelGrid::BaseBlockCount() const {
 int LevelGrid::HardBlockCount() const { return static_cast<int>(cells.size()) - BaseBlockCount(); }
 
 glm::vec3 CellLocalPosition(const LevelGrid& grid, int col, int row) {
-    return {static_cast<float>(col) * grid.pitch, 0.0f, static_cast<float>(grid.height - 1 - row) * grid.pitch};
+    return {static_cast<float>(col) * grid.pitch, 0.0f,
+            static_cast<float>(grid.height - 1 - row) * grid.pitch};
 }
 
 std::optional<LevelGrid> ParseLevelText(std::string_view text, std::string_view nameForErrors) {
@@ -282,8 +285,8 @@ std::optional<LevelGrid> LoadLevelFile(const std::string& path) {
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
         text.append(buffer, static_cast<size_t>(in.gcount()));
         if (text.size() > MAX_FILE_BYTES) {
-            Platform::Log::Error("level file '" + path + "' is larger than " + std::to_string(MAX_FILE_BYTES) +
-                                 " bytes");
+            Platform::Log::Error("level file '" + path + "' is larger than " +
+                                 std::to_string(MAX_FILE_BYTES) + " bytes");
             return std::nullopt;
         }
     }

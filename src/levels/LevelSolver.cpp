@@ -37,7 +37,8 @@ public:
 
     void Encode(const FieldState& state, uint64_t* out) const {
         std::fill(out, out + _words, 0);
-        Put(out, 0, _positionBits, static_cast<uint64_t>(_baseIndexOfCell[static_cast<size_t>(state.position)]));
+        Put(out, 0, _positionBits,
+            static_cast<uint64_t>(_baseIndexOfCell[static_cast<size_t>(state.position)]));
         for (size_t b = 0; b < _baseCells.size(); ++b)
             Put(out, _fields[b].offset, _fields[b].bits, state.hp[static_cast<size_t>(_baseCells[b])]);
     }
@@ -157,10 +158,14 @@ int Slide(const FieldModel& model, const std::vector<uint8_t>& isHard, FieldStat
 
 char MoveToken(SolverMove move) {
     switch (move) {
-        case SolverMove::Left: return 'L';
-        case SolverMove::Right: return 'R';
-        case SolverMove::Top: return 'U';
-        case SolverMove::Bottom: return 'D';
+        case SolverMove::Left:
+            return 'L';
+        case SolverMove::Right:
+            return 'R';
+        case SolverMove::Top:
+            return 'U';
+        case SolverMove::Bottom:
+            return 'D';
     }
     return '?';
 }
@@ -191,7 +196,8 @@ std::optional<std::vector<SolverMove>> ParseMoves(std::string_view text) {
             continue;
         }
         const size_t start = i;
-        while (i < text.size() && text[i] != ' ' && text[i] != '\t' && text[i] != '\n' && text[i] != '\r') ++i;
+        while (i < text.size() && text[i] != ' ' && text[i] != '\t' && text[i] != '\n' && text[i] != '\r')
+            ++i;
         const auto move = MoveFromToken(text.substr(start, i - start));
         if (!move) return std::nullopt;
         moves.push_back(*move);
@@ -203,19 +209,29 @@ FieldModel::FieldModel(const LevelGrid& grid) : _grid(grid) {
     _neighbours.assign(_grid.cells.size() * 4, -1);
     std::vector<int> indexAt(static_cast<size_t>(_grid.width * _grid.height), -1);
     for (size_t i = 0; i < _grid.cells.size(); ++i)
-        indexAt[static_cast<size_t>(_grid.cells[i].row * _grid.width + _grid.cells[i].col)] = static_cast<int>(i);
+        indexAt[static_cast<size_t>(_grid.cells[i].row * _grid.width + _grid.cells[i].col)] =
+            static_cast<int>(i);
     for (size_t i = 0; i < _grid.cells.size(); ++i) {
         for (SolverMove move : ALL_SOLVER_MOVES) {
             int col = _grid.cells[i].col;
             int row = _grid.cells[i].row;
             switch (move) {
-                case SolverMove::Left: --col; break;
-                case SolverMove::Right: ++col; break;
-                case SolverMove::Top: --row; break;  // the first grid line is the far (+Z) side
-                case SolverMove::Bottom: ++row; break;
+                case SolverMove::Left:
+                    --col;
+                    break;
+                case SolverMove::Right:
+                    ++col;
+                    break;
+                case SolverMove::Top:
+                    --row;
+                    break;  // the first grid line is the far (+Z) side
+                case SolverMove::Bottom:
+                    ++row;
+                    break;
             }
             if (col < 0 || row < 0 || col >= _grid.width || row >= _grid.height) continue;
-            _neighbours[i * 4 + static_cast<size_t>(move)] = indexAt[static_cast<size_t>(row * _grid.width + col)];
+            _neighbours[i * 4 + static_cast<size_t>(move)] =
+                indexAt[static_cast<size_t>(row * _grid.width + col)];
         }
     }
 }
@@ -229,8 +245,12 @@ FieldState FieldModel::InitialState() const {
 }
 
 MoveResult FieldModel::ApplyMove(FieldState& state, SolverMove move) const {
-    auto isHard = [this](int cell) { return _grid.cells[static_cast<size_t>(cell)].type == LevelCellType::Hard; };
-    auto isFree = [&](int cell) { return cell >= 0 && !isHard(cell) && state.hp[static_cast<size_t>(cell)] > 0; };
+    auto isHard = [this](int cell) {
+        return _grid.cells[static_cast<size_t>(cell)].type == LevelCellType::Hard;
+    };
+    auto isFree = [&](int cell) {
+        return cell >= 0 && !isHard(cell) && state.hp[static_cast<size_t>(cell)] > 0;
+    };
 
     MoveResult result;
     const int first = Neighbour(state.position, move);

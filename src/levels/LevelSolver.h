@@ -52,7 +52,9 @@ public:
     const LevelGrid& Grid() const { return _grid; }
     FieldState InitialState() const;
     // Neighbouring cell index one grid step away, or -1 where the square is empty or off the grid.
-    int Neighbour(int cell, SolverMove move) const { return _neighbours[static_cast<size_t>(cell) * 4 + static_cast<size_t>(move)]; }
+    int Neighbour(int cell, SolverMove move) const {
+        return _neighbours[static_cast<size_t>(cell) * 4 + static_cast<size_t>(move)];
+    }
     // Applies one swipe. On a fall the state is left as it was.
     MoveResult ApplyMove(FieldState& state, SolverMove move) const;
     int AliveBaseCount(const FieldState& state) const;

@@ -28,7 +28,8 @@ void LevelsStorage::Reflect(Platform::Reflector& r) {
     r.Field("Items", _itemNames);
 }
 
-std::vector<std::shared_ptr<LevelConfig>> LevelsStorage::ImportAll(const std::vector<std::string>& names) const {
+std::vector<std::shared_ptr<LevelConfig>> LevelsStorage::ImportAll(
+    const std::vector<std::string>& names) const {
     const std::string& self = AssetPath();
     const size_t slash = self.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string() : self.substr(0, slash + 1);
@@ -76,8 +77,8 @@ void LevelsStorage::InitLevelsDeck() {
     _normalLevelsNum = static_cast<int>(_levelsByOrder.size());
 }
 
-std::shared_ptr<LevelConfig> LevelsStorage::GetLevelConfig(int currentLevelNum,
-                                                           const std::shared_ptr<LevelConfig>& previousConfig) {
+std::shared_ptr<LevelConfig> LevelsStorage::GetLevelConfig(
+    int currentLevelNum, const std::shared_ptr<LevelConfig>& previousConfig) {
     if (currentLevelNum >= 0 && currentLevelNum < _normalLevelsNum)
         return _levelsByOrder[static_cast<size_t>(currentLevelNum)];
     auto first = _randomLevelsDeck.GetRandom();

@@ -22,14 +22,15 @@ public:
     static void ForgetInstance();
 
     void InitLevelsDeck();
-    std::shared_ptr<LevelConfig> GetLevelConfig(int currentLevelNum, const std::shared_ptr<LevelConfig>& previousConfig);
+    std::shared_ptr<LevelConfig> GetLevelConfig(int currentLevelNum,
+                                                const std::shared_ptr<LevelConfig>& previousConfig);
     bool IsRandomLevel(int currentLevelNum) const { return currentLevelNum >= _normalLevelsNum; }
     bool IsFirstLevel(const std::shared_ptr<LevelConfig>& level) const;
 
     const std::vector<std::shared_ptr<LevelConfig>>& LevelsByOrder() const { return _levelsByOrder; }
     // Builds a catalogue in code (tests, tools): the lists as given.
-    void SetLevels(std::vector<std::shared_ptr<LevelConfig>> byOrder, std::vector<std::shared_ptr<LevelConfig>> items,
-                   int randomStartIndex);
+    void SetLevels(std::vector<std::shared_ptr<LevelConfig>> byOrder,
+                   std::vector<std::shared_ptr<LevelConfig>> items, int randomStartIndex);
 
     void Reflect(Platform::Reflector& r) override;
     void OnLoaded() override;

@@ -30,7 +30,7 @@ public:
     static void Spawn(const std::vector<std::pair<std::type_index, int>>& entries);
     // A count of 1 means "the template's InitCount()" when obj implements IPoolableSetup.
     template <class T>
-        requires std::is_base_of_v<BaseBehaviour, T>
+    requires std::is_base_of_v<BaseBehaviour, T>
     static void Spawn(T* obj, int count = 1) {
         if (count == 1)
             if (auto* setup = dynamic_cast<IPoolableSetup*>(obj)) count = setup->InitCount();
@@ -54,9 +54,11 @@ public:
     }
     // Any callable taking a T* (a lambda would otherwise also convert to the bool of the form above).
     template <class T, class F>
-        requires(std::is_invocable_r_v<bool, F&, T*> && !std::is_same_v<std::decay_t<F>, bool>)
-    static T* Pop(Platform::Transform* parent, F&& predicate, bool activate = true) {
-        return GetPoolEntry(typeid(T), true)->template Pop<T>(parent, Predicate<T>(std::forward<F>(predicate)), activate);
+    requires(std::is_invocable_r_v<bool, F&, T*> &&
+             !std::is_same_v<std::decay_t<F>, bool>) static T* Pop(Platform::Transform* parent, F&& predicate,
+                                                                   bool activate = true) {
+        return GetPoolEntry(typeid(T), true)
+            ->template Pop<T>(parent, Predicate<T>(std::forward<F>(predicate)), activate);
     }
     static BaseBehaviour* Pop(std::type_index type, Platform::Transform* parent, bool activate = true);
 

@@ -23,7 +23,9 @@ void Reparent(BaseBehaviour& item, Platform::Transform* parent) {
 }
 }  // namespace
 
-PoolEntry::PoolEntry(Platform::Transform* poolParent, std::type_index type) : _type(type) { Parent(poolParent); }
+PoolEntry::PoolEntry(Platform::Transform* poolParent, std::type_index type) : _type(type) {
+    Parent(poolParent);
+}
 
 Platform::Transform* PoolEntry::Parent(Platform::Transform* poolParent) {
     if (!_parent && poolParent) {
@@ -33,7 +35,9 @@ Platform::Transform* PoolEntry::Parent(Platform::Transform* poolParent) {
     return _parent.Get();
 }
 
-void PoolEntry::LogNoTemplate() const { Platform::Log::Error("There is no prefab of type " + ShortTypeName(_type)); }
+void PoolEntry::LogNoTemplate() const {
+    Platform::Log::Error("There is no prefab of type " + ShortTypeName(_type));
+}
 
 void PoolEntry::Spawn(int count) {
     BaseBehaviour* source = TemplateCatalog::Get(_type);

@@ -11,13 +11,16 @@ namespace Pellomar::SafeArea {
 namespace {
 using Table = std::array<Platform::UiRect, 2>;  // portrait, landscape; fractions of the screen
 
-constexpr Table _iPhoneX{{{0.0f, 0.04187192f, 1.0f, 0.9039409f}, {0.054187194f, 0.056f, 0.89162564f, 0.944f}}};
+constexpr Table _iPhoneX{
+    {{0.0f, 0.04187192f, 1.0f, 0.9039409f}, {0.054187194f, 0.056f, 0.89162564f, 0.944f}}};
 constexpr Table _iPhoneXsMax{
     {{0.0f, 0.03794643f, 1.0f, 0.9129464f}, {0.04910714f, 0.050724637f, 0.90178573f, 0.9492754f}}};
 constexpr Table _pixel3XlLsl{{{0.0f, 0.0f, 1.0f, 0.94222975f}, {0.0f, 0.0f, 0.94222975f, 1.0f}}};
 constexpr Table _pixel3XlLsr{{{0.0f, 0.0f, 1.0f, 0.94222975f}, {0.05777027f, 0.0f, 0.94222975f, 1.0f}}};
-constexpr Table _xiaomiMi8Se{{{0.0f, 0.045454547f, 1.0f, 0.9812834f}, {0.0f, 0.045454547f, 1.0f, 0.9812834f}}};
-constexpr Table _huaweiP20{{{0.0f, 0.04187192f, 1.0f, 0.9236453f}, {0.054187194f, 0.056f, 0.89162564f, 0.944f}}};
+constexpr Table _xiaomiMi8Se{
+    {{0.0f, 0.045454547f, 1.0f, 0.9812834f}, {0.0f, 0.045454547f, 1.0f, 0.9812834f}}};
+constexpr Table _huaweiP20{
+    {{0.0f, 0.04187192f, 1.0f, 0.9236453f}, {0.054187194f, 0.056f, 0.89162564f, 0.944f}}};
 
 constexpr int HUAWEI_P20_HEIGHT = 2244;
 
@@ -49,12 +52,24 @@ Platform::UiRect SafeAreaData::Get(DeviceType sim) {
     const bool portrait = Platform::Screen::Height() > Platform::Screen::Width();
     const Table* table = nullptr;
     switch (sim) {
-        case DeviceType::iPhoneX: table = &_iPhoneX; break;
-        case DeviceType::iPhoneXsMax: table = &_iPhoneXsMax; break;
-        case DeviceType::Pixel3XL_LSL: table = &_pixel3XlLsl; break;
-        case DeviceType::Pixel3XL_LSR: table = &_pixel3XlLsr; break;
-        case DeviceType::XiaomiMi8Se: table = &_xiaomiMi8Se; break;
-        case DeviceType::HuaweiP20: table = &_huaweiP20; break;
+        case DeviceType::iPhoneX:
+            table = &_iPhoneX;
+            break;
+        case DeviceType::iPhoneXsMax:
+            table = &_iPhoneXsMax;
+            break;
+        case DeviceType::Pixel3XL_LSL:
+            table = &_pixel3XlLsl;
+            break;
+        case DeviceType::Pixel3XL_LSR:
+            table = &_pixel3XlLsr;
+            break;
+        case DeviceType::XiaomiMi8Se:
+            table = &_xiaomiMi8Se;
+            break;
+        case DeviceType::HuaweiP20:
+            table = &_huaweiP20;
+            break;
         case DeviceType::None:
             if (Platform::Screen::Height() != HUAWEI_P20_HEIGHT) return Platform::Screen::SafeArea();
             table = &_huaweiP20;

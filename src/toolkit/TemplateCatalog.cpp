@@ -22,7 +22,8 @@ void TemplateCatalog::OnLoaded() {
         auto root = Platform::TemplateLoader::Load(path);
         BaseBehaviour* component = root ? root->GetComponent<BaseBehaviour>() : nullptr;
         if (root && !component)
-            Platform::Log::Error("template catalogue: template '" + path + "' has no toolkit component on its root");
+            Platform::Log::Error("template catalogue: template '" + path +
+                                 "' has no toolkit component on its root");
         AddTemplate(component, root);
     }
 }

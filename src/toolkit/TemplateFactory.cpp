@@ -7,7 +7,8 @@
 
 namespace Pellomar::Tools {
 
-TemplateFactory::TemplateFactory(std::vector<Platform::Ref<BaseBehaviour>> templates, Platform::Container& container)
+TemplateFactory::TemplateFactory(std::vector<Platform::Ref<BaseBehaviour>> templates,
+                                 Platform::Container& container)
     : _container(&container), _templates(std::move(templates)) {}
 
 TemplateFactory::TemplateFactory(Platform::Container& container) : _container(&container) {

@@ -39,9 +39,13 @@ void TouchInput::UpdateTouchPhase() {
     switch (_state) {
         case TouchState::Started:
         case TouchState::Stationary:
-        case TouchState::Moved: OnActive(); break;
+        case TouchState::Moved:
+            OnActive();
+            break;
         case TouchState::Tapped:
-        case TouchState::Ended: OnEnd(); break;
+        case TouchState::Ended:
+            OnEnd();
+            break;
         case TouchState::None:
             if (_screenPos) OnStart();
             break;

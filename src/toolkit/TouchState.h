@@ -5,6 +5,13 @@
 
 namespace Pellomar::Inputs {
 
-enum class TouchState : std::int32_t { None = 0, Started = 1, Stationary = 2, Moved = 3, Tapped = 4, Ended = 5 };
+enum class TouchState : std::int32_t {
+    None = 0,
+    Started = 1,
+    Stationary = 2,
+    Moved = 3,
+    Tapped = 4,
+    Ended = 5
+};
 
 }  // namespace Pellomar::Inputs

@@ -10,7 +10,9 @@
 #include "platform/ui/Screen.h"
 
 void iPhoneXSetup::Setup() {
-    if (!canvasMain && ObjectPtr()) canvasMain = Platform::Ref<Platform::CanvasScaler>(GetObject().GetComponent<Platform::CanvasScaler>());
+    if (!canvasMain && ObjectPtr())
+        canvasMain =
+            Platform::Ref<Platform::CanvasScaler>(GetObject().GetComponent<Platform::CanvasScaler>());
     const float width = static_cast<float>(Platform::Screen::Width());
     const float height = static_cast<float>(Platform::Screen::Height());
     const float ratio = height / width;
@@ -29,7 +31,8 @@ void iPhoneXSetup::Setup() {
     }
 }
 
-float iPhoneXSetup::FieldOfViewForSensor(float baseFieldOfView, float sensorWidth, float screenWidthOverHeight) {
+float iPhoneXSetup::FieldOfViewForSensor(float baseFieldOfView, float sensorWidth,
+                                         float screenWidthOverHeight) {
     // Focal length for a unit-tall sensor at the base field of view; the sensor's width then sets the
     // horizontal view, and the screen's shape the vertical one.
     const float halfTan = std::tan(glm::radians(baseFieldOfView) * 0.5f);

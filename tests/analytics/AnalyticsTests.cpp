@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "platform/analytics/FileAnalyticsClient.h"
 #include "platform/log/Log.h"
@@ -20,9 +20,8 @@ namespace {
 class AnalyticsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("vantrel-analytics-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() / ("vantrel-analytics-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
     }
     void TearDown() override { fs::remove_all(dir); }
@@ -45,7 +44,8 @@ TEST_F(AnalyticsTest, EventIsOneJsonLineWithParamsInReportedOrder) {
     const Case cases[] = {
         {{"level_finish", {{"level_number", 12}, {"result", "win"}}},
          R"({"name":"level_finish","params":{"level_number":12,"result":"win"}})"},
-        {{"zeta_first", {{"z", true}, {"a", 0.1f}, {"m", -3}}}, R"({"name":"zeta_first","params":{"z":true,"a":0.1,"m":-3}})"},
+        {{"zeta_first", {{"z", true}, {"a", 0.1f}, {"m", -3}}},
+         R"({"name":"zeta_first","params":{"z":true,"a":0.1,"m":-3}})"},
         {{"no_params", {}}, R"({"name":"no_params","params":{}})"},
         {{"odd", {{"nan", std::nanf("")}, {"text", "a\"b\nc\xff"}, {"k", 1}, {"k", 2}}},
          "{\"name\":\"odd\",\"params\":{\"nan\":null,\"text\":\"a\\\"b\\nc\xEF\xBF\xBD\",\"k\":2}}"},
@@ -90,7 +90,8 @@ TEST_F(AnalyticsTest, WriteFailureIsOneErrorLineAndTheEventsWaitForTheNextSend) 
     client.SetDirectory(dir / "ok");
     client.SendBuffered();
     EXPECT_EQ(log.Errors().size(), 1u);
-    EXPECT_EQ(ReadAll(dir / "ok" / "analytics.jsonl"), "{\"name\":\"level_start\",\"params\":{\"level_number\":4}}\n");
+    EXPECT_EQ(ReadAll(dir / "ok" / "analytics.jsonl"),
+              "{\"name\":\"level_start\",\"params\":{\"level_number\":4}}\n");
 }
 
 TEST_F(AnalyticsTest, EventWithoutANameIsRefused) {
@@ -106,14 +107,16 @@ TEST_F(AnalyticsTest, UnsentEventsAreWrittenWhenTheClientCloses) {
         FileAnalyticsClient client(dir);
         client.Report("level_start", {{"level_number", 2}});
     }
-    EXPECT_EQ(ReadAll(dir / "analytics.jsonl"), "{\"name\":\"level_start\",\"params\":{\"level_number\":2}}\n");
+    EXPECT_EQ(ReadAll(dir / "analytics.jsonl"),
+              "{\"name\":\"level_start\",\"params\":{\"level_number\":2}}\n");
 }
 
 TEST(SocialSdkTest, LocalBackendInitialisesAtOnceAndCountsActivations) {
     LocalSocialSdk sdk;
     bool sawInitialized = false;
     std::vector<bool> shown;
-    sdk.Initialize([&] { sawInitialized = sdk.IsInitialized(); }, [&](bool isShown) { shown.push_back(isShown); });
+    sdk.Initialize([&] { sawInitialized = sdk.IsInitialized(); },
+                   [&](bool isShown) { shown.push_back(isShown); });
     EXPECT_TRUE(sawInitialized);  // the completion ran inside Initialize, with the final state
     sdk.ActivateApp();
     sdk.ActivateApp();

@@ -101,7 +101,8 @@ TEST_F(TemplateLoaderTest, BuildsNestedTreeWithTransformsRefsAndAssets) {
     SceneObject* stage = At(*level, "Stage");
     SceneObject* field = At(*level, "Stage/Field");
     ASSERT_TRUE(stage && field);
-    EXPECT_TRUE(glm::all(glm::epsilonEqual(stage->GetTransform().LocalPosition(), glm::vec3(1, 2, 3), 1e-5f)));
+    EXPECT_TRUE(
+        glm::all(glm::epsilonEqual(stage->GetTransform().LocalPosition(), glm::vec3(1, 2, 3), 1e-5f)));
     EXPECT_NEAR(stage->GetTransform().LocalEulerAngles().y, 30.0f, 1e-3f);
     EXPECT_TRUE(glm::all(glm::epsilonEqual(stage->GetTransform().LocalScale(), glm::vec3(2), 1e-5f)));
     EXPECT_FALSE(field->ActiveSelf());
@@ -109,7 +110,8 @@ TEST_F(TemplateLoaderTest, BuildsNestedTreeWithTransformsRefsAndAssets) {
     auto* rootProbe = level->GetComponent<LoaderProbe>();
     auto* fieldProbe = field->GetComponent<LoaderProbe>();
     ASSERT_TRUE(rootProbe && fieldProbe);
-    EXPECT_EQ(rootProbe->Next.Get(), fieldProbe) << "a path to an object further down resolves after the build";
+    EXPECT_EQ(rootProbe->Next.Get(), fieldProbe)
+        << "a path to an object further down resolves after the build";
     EXPECT_EQ(rootProbe->Owner.Get(), level.get());
     ASSERT_EQ(rootProbe->Items.size(), 3u);
     EXPECT_EQ(rootProbe->Items[0].Get(), stage);
@@ -199,8 +201,10 @@ TEST_F(TemplateLoaderTest, ErrorsNameFileObjectAndFieldAndLoadingGoesOn) {
         "file 'templates/level.json', object 'Level/Stage/[2]': expected a JSON object",
         "file 'templates/level.json', object 'Level/Stage/Bad': field 'children': expected a list",
         "cannot read asset 'templates/missing.json'",
-        "file 'templates/level.json', object 'Level/Stage/Nested': cannot load template 'templates/missing.json'",
-        "file 'templates/level.json', object 'Level/Stage/Pointer', field 'Next': no object at path 'Nowhere/Else'",
+        "file 'templates/level.json', object 'Level/Stage/Nested': cannot load template "
+        "'templates/missing.json'",
+        "file 'templates/level.json', object 'Level/Stage/Pointer', field 'Next': no object at path "
+        "'Nowhere/Else'",
     };
     EXPECT_EQ(log.Errors(), expected);
 
@@ -208,7 +212,8 @@ TEST_F(TemplateLoaderTest, ErrorsNameFileObjectAndFieldAndLoadingGoesOn) {
     std::vector<std::string> names;
     for (auto& c : stage->Children()) names.push_back(c->Name());
     EXPECT_EQ(names, (std::vector<std::string>{"Field", "Ghost", "Pointer", "After"}));
-    EXPECT_EQ(At(*level, "Stage/Field")->GetComponent<LoaderProbe>()->Hp, 1) << "a wrong value keeps the default";
+    EXPECT_EQ(At(*level, "Stage/Field")->GetComponent<LoaderProbe>()->Hp, 1)
+        << "a wrong value keeps the default";
     EXPECT_EQ(At(*level, "Stage/Field")->GetComponent<LoaderProbe>()->Label, "kept");
     EXPECT_FLOAT_EQ(At(*level, "Stage/Ghost")->GetComponent<OtherProbe>()->Weight, 2.0f);
 }
@@ -248,11 +253,12 @@ TEST_F(TemplateLoaderTest, SceneFilesAddEveryRootAfterTheHookRan) {
 
     int createdWhenHookRan = -1;
     size_t rootsInHook = 0;
-    auto roots = TemplateLoader::LoadScene("scenes/game.json", scene, [&](const std::vector<SceneObject*>& detached) {
-        createdWhenHookRan = g_created;
-        rootsInHook = detached.size();
-        EXPECT_EQ(detached[0]->GetScene(), nullptr);
-    });
+    auto roots =
+        TemplateLoader::LoadScene("scenes/game.json", scene, [&](const std::vector<SceneObject*>& detached) {
+            createdWhenHookRan = g_created;
+            rootsInHook = detached.size();
+            EXPECT_EQ(detached[0]->GetScene(), nullptr);
+        });
     ASSERT_EQ(roots.size(), 2u);
     EXPECT_EQ(createdWhenHookRan, 0);
     EXPECT_EQ(rootsInHook, 2u);

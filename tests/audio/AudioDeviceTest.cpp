@@ -29,7 +29,8 @@ float PeakOf(const std::vector<float>& frames) {
 // Left channel only, so frame indices are times.
 std::vector<float> Left(const std::vector<float>& interleaved) {
     std::vector<float> left;
-    for (std::size_t i = 0; i < interleaved.size(); i += AudioDevice::LOOPBACK_CHANNELS) left.push_back(interleaved[i]);
+    for (std::size_t i = 0; i < interleaved.size(); i += AudioDevice::LOOPBACK_CHANNELS)
+        left.push_back(interleaved[i]);
     return left;
 }
 
@@ -99,7 +100,8 @@ TEST_F(LoopbackTest, PitchShortensTheSoundAndRaisesItsFrequency) {
             << "pitch " << run.pitch;
         // Same number of cycles in the clip, whatever the speed.
         EXPECT_NEAR(run.extent.upCrossings, runs[0].extent.upCrossings, 3) << "pitch " << run.pitch;
-        const float hz = static_cast<float>(run.extent.upCrossings) * RATE / static_cast<float>(run.extent.Length());
+        const float hz =
+            static_cast<float>(run.extent.upCrossings) * RATE / static_cast<float>(run.extent.Length());
         EXPECT_NEAR(hz, 441.0f * run.pitch, 441.0f * run.pitch * 0.03f) << "pitch " << run.pitch;
     }
 }

@@ -52,14 +52,14 @@ TEST_P(GameSoundTest, IsDeterministic) {
     EXPECT_EQ((SoundSynth().*c.make)().Samples, (SoundSynth().*c.make)().Samples);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sounds, GameSoundTest,
-                         testing::Values(GameSoundCase{SoundSynth::SWIPE, &SoundSynth::Swipe, 0.15f, 0.22f},
-                                         GameSoundCase{SoundSynth::BLOCK_BREAK, &SoundSynth::BlockBreak, 0.08f, 0.3f},
-                                         GameSoundCase{SoundSynth::WIN, &SoundSynth::WinJingle, 0.8f, 1.3f},
-                                         GameSoundCase{SoundSynth::LOSE, &SoundSynth::Lose, 0.5f, 1.2f},
-                                         GameSoundCase{SoundSynth::BUTTON_CLICK, &SoundSynth::ButtonClick, 0.02f,
-                                                       0.12f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Sounds, GameSoundTest,
+    testing::Values(GameSoundCase{SoundSynth::SWIPE, &SoundSynth::Swipe, 0.15f, 0.22f},
+                    GameSoundCase{SoundSynth::BLOCK_BREAK, &SoundSynth::BlockBreak, 0.08f, 0.3f},
+                    GameSoundCase{SoundSynth::WIN, &SoundSynth::WinJingle, 0.8f, 1.3f},
+                    GameSoundCase{SoundSynth::LOSE, &SoundSynth::Lose, 0.5f, 1.2f},
+                    GameSoundCase{SoundSynth::BUTTON_CLICK, &SoundSynth::ButtonClick, 0.02f, 0.12f}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SoundSynthTest, GameSoundsAreDistinctlyNamed) {
     std::set<std::string> names;

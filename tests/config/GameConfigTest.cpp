@@ -78,8 +78,8 @@ TEST_F(GameConfigTest, ShippedConfigurationLoadsWithAllFourTuningAssets) {
     ASSERT_TRUE(game) << "GameConfig is found under the assets folder " << AssetDatabase::Root();
     EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
     EXPECT_EQ(game->AssetPath(), "config/GameConfig.json");
-    ASSERT_TRUE(game->CharacterFieldMovementConfig && game->ComboConfig && game->CharacterDownMovementDeathConfig &&
-                game->CharacterExplosionDeathConfig);
+    ASSERT_TRUE(game->CharacterFieldMovementConfig && game->ComboConfig &&
+                game->CharacterDownMovementDeathConfig && game->CharacterExplosionDeathConfig);
     EXPECT_GT(game->CharacterFieldMovementConfig->Speed, 0.0f);
     EXPECT_GT(game->ComboConfig->TotalLevels, 0);
     EXPECT_EQ(GameConfig::Instance(), game);

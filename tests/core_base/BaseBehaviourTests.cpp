@@ -65,8 +65,8 @@ TEST_F(BaseBehaviourTest, InitSwitchesOnHooksAndEventsInInitOrder) {
     engine.Frame(0.016f);
     GameEvents::LevelLoaded.Raise();
     GameEvents::StageStarted.Raise(nullptr);
-    EXPECT_EQ(g_log, (std::vector<std::string>{"a:update", "b:update", "a:late", "b:late", "b:loaded", "a:loaded",
-                                               "b:stage", "a:stage"}));
+    EXPECT_EQ(g_log, (std::vector<std::string>{"a:update", "b:update", "a:late", "b:late", "b:loaded",
+                                               "a:loaded", "b:stage", "a:stage"}));
 }
 
 TEST_F(BaseBehaviourTest, TearDownRunsOnceWhateverTheOrder) {

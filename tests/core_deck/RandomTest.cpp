@@ -67,7 +67,8 @@ TEST(Random, InsideUnitSphereFillsTheBall) {
 TEST(Random, SeedRepeatsTheSequence) {
     auto draw = [] {
         std::vector<float> values;
-        for (int i = 0; i < 5; ++i) values.push_back(static_cast<float>(Random::Range(0, 1000)) + Random::Value());
+        for (int i = 0; i < 5; ++i)
+            values.push_back(static_cast<float>(Random::Range(0, 1000)) + Random::Value());
         return values;
     };
     Random::Seed(77);

@@ -43,9 +43,8 @@ protected:
 
     // Fills a component's data fields the way a template file does; references name scene paths.
     void Configure(Component& c, const Json& fields) {
-        JsonFieldReader reader(fields, "test", [this](const std::string& path) -> Object* {
-            return Scene().Find(path);
-        });
+        JsonFieldReader reader(fields, "test",
+                               [this](const std::string& path) -> Object* { return Scene().Find(path); });
         c.Reflect(reader);
         ASSERT_TRUE(reader.Ok());
     }
@@ -81,9 +80,9 @@ protected:
 const Json TWO_TEMPLATES = Json::array({"Templates/PieceA", "Templates/PieceB"});
 
 TEST_F(DecorTest, RandomSpawnerKeepsOnePieceWithScaleAndTurnInsideItsRanges) {
-    auto& spawner = AddDetached<RandomSpawner>(
-        "Spawner", {{"_templates", TWO_TEMPLATES}, {"_scale", {{"Min", 0.5}, {"Max", 2.0}}},
-                    {"_rotation", {{"Min", 30}, {"Max", 60}}}});
+    auto& spawner = AddDetached<RandomSpawner>("Spawner", {{"_templates", TWO_TEMPLATES},
+                                                           {"_scale", {{"Min", 0.5}, {"Max", 2.0}}},
+                                                           {"_rotation", {{"Min", 30}, {"Max", 60}}}});
     _engine.Frame(DT);
     SceneObject& self = spawner.GetObject();
     for (int i = 0; i < 40; ++i) {
@@ -159,13 +158,15 @@ TEST_F(DecorTest, SphereSpawnerRespawnsNestedRandomSpawners) {
     Configure(nested->AddComponent<RandomSpawner>(), {{"_templates", TWO_TEMPLATES}});
     Scene().Add(nested, _holder);
 
-    auto& spawner = AddDetached<SphereSpawner>("Sphere", {{"_templates", {"Templates/Cluster"}}, {"_count", 5}});
+    auto& spawner =
+        AddDetached<SphereSpawner>("Sphere", {{"_templates", {"Templates/Cluster"}}, {"_count", 5}});
     _engine.Step(2, DT);
     const SceneObject& self = spawner.GetObject();
     ASSERT_EQ(self.ChildCount(), 5);
     for (int i = 0; i < 5; ++i) {
         const SceneObject& cluster = *self.Child(i);
-        EXPECT_EQ(cluster.ChildCount(), 1) << "each cluster holds exactly one piece, also after its own start";
+        EXPECT_EQ(cluster.ChildCount(), 1)
+            << "each cluster holds exactly one piece, also after its own start";
         EXPECT_TRUE(cluster.GetComponent<RandomSpawner>()->Enabled());
     }
 }
@@ -188,14 +189,16 @@ TEST_F(DecorTest, VerticesSpawnerKeepsVerticesByChance) {
         obj->GetTransform().SetLocalScale(glm::vec3(2.0f));
         obj->AddComponent<MeshRenderer>(cube);
         auto* spawner = &obj->AddComponent<VerticesSpawner>();
-        Configure(*spawner, {{"_templates", TWO_TEMPLATES}, {"_chance", c.chance}, {"_scaleMultiplier", 0.5}});
+        Configure(*spawner,
+                  {{"_templates", TWO_TEMPLATES}, {"_chance", c.chance}, {"_scaleMultiplier", 0.5}});
         Scene().Add(obj);
         _engine.Frame(DT);
         ASSERT_EQ(obj->ChildCount(), c.expected) << c.chance;
         EXPECT_FALSE(PivotLeft());
         for (int i = 0; i < c.expected; ++i) {
             const Transform& t = obj->Child(i)->GetTransform();
-            const glm::vec3 expectedPos = glm::vec3(1, 2, 3) + 2.0f * mesh->Vertices[static_cast<size_t>(i)].Position;
+            const glm::vec3 expectedPos =
+                glm::vec3(1, 2, 3) + 2.0f * mesh->Vertices[static_cast<size_t>(i)].Position;
             EXPECT_NEAR(glm::distance(t.Position(), expectedPos), 0.0f, 1e-4f);
             EXPECT_NEAR(t.LocalScale().x, 0.25f, 1e-5f);
         }

@@ -90,8 +90,10 @@ TEST_F(LevelDelayedCallsTest, CancelAllKillsTweensWithoutCompletionAndIsRepeatab
     auto& pack = *Utils::levelDelayedCallsPack;
     float value = 0.0f;
     int completed = 0;
-    pack.AddTween(Tween::Float(0.0f, 1.0f, 1.0f, [&](float v) { value = v; }).OnComplete([&] { ++completed; }));
-    pack.DelayedCall(0.2f, [this] { ++calls; }, false);
+    pack.AddTween(
+        Tween::Float(0.0f, 1.0f, 1.0f, [&](float v) { value = v; }).OnComplete([&] { ++completed; }));
+    pack.DelayedCall(
+        0.2f, [this] { ++calls; }, false);
     Seconds(0.5f);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(pack.RoutineCount(), 1u) << "finished routines stay listed until cancelled";

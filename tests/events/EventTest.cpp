@@ -79,8 +79,10 @@ TEST(Event, EmptyHandlerIsNotSubscribed) {
 TEST(Event, ArgumentsReachEveryHandler) {
     Event<int, const std::string&> event;
     std::vector<std::string> seen;
-    event.Subscribe(EventKey(&seen, 1), [&](int n, const std::string& s) { seen.push_back(s + std::to_string(n)); });
-    event.Subscribe(EventKey(&seen, 2), [&](int n, const std::string& s) { seen.push_back(std::to_string(n) + s); });
+    event.Subscribe(EventKey(&seen, 1),
+                    [&](int n, const std::string& s) { seen.push_back(s + std::to_string(n)); });
+    event.Subscribe(EventKey(&seen, 2),
+                    [&](int n, const std::string& s) { seen.push_back(std::to_string(n) + s); });
     event.Raise(7, "x");
     EXPECT_EQ(seen, (std::vector<std::string>{"x7", "7x"}));
 }

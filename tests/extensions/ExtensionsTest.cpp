@@ -110,8 +110,10 @@ TEST_F(ExtensionsTest, NumbersAndAngles) {
     for (auto c : {DiffCase{10, 350, false, 20}, DiffCase{350, 10, false, -20}, DiffCase{350, 10, true, 20},
                    DiffCase{0, 180, false, 180}, DiffCase{180, 0, false, 180}, DiffCase{-180, 0, true, 180},
                    DiffCase{720, 0, false, 360}, DiffCase{30, 10, false, 20}})
-        EXPECT_FLOAT_EQ(Ext::AngleDifferenceBetween(c.from, c.to, c.abs), c.result) << c.from << " -> " << c.to;
-    EXPECT_EQ(Ext::AngleDifferenceBetween(glm::vec3(10, 350, 0), glm::vec3(350, 10, 180), true), glm::vec3(20, 20, 180));
+        EXPECT_FLOAT_EQ(Ext::AngleDifferenceBetween(c.from, c.to, c.abs), c.result)
+            << c.from << " -> " << c.to;
+    EXPECT_EQ(Ext::AngleDifferenceBetween(glm::vec3(10, 350, 0), glm::vec3(350, 10, 180), true),
+              glm::vec3(20, 20, 180));
 }
 
 TEST_F(ExtensionsTest, CopyClonesBesideTheSourceWithItsNameAndActivation) {
@@ -151,10 +153,10 @@ TEST_F(ExtensionsTest, GuardedOperationsLogTheirFixedLines) {
     Ext::DestroySceneObject(nullptr);
     EXPECT_TRUE(Ext::GetChildren(static_cast<Transform*>(nullptr)).empty());
     Ext::DestroyChildren(static_cast<Transform*>(nullptr));
-    EXPECT_EQ(log.Errors(), (std::vector<std::string>{"Null prefab", "Null prefab", "Can't destroy null obj",
-                                                      "Can't destroy null component",
-                                                      "Can't get children from null component",
-                                                      "Can't remove children from null component"}));
+    EXPECT_EQ(log.Errors(),
+              (std::vector<std::string>{
+                  "Null prefab", "Null prefab", "Can't destroy null obj", "Can't destroy null component",
+                  "Can't get children from null component", "Can't remove children from null component"}));
 }
 
 TEST_F(ExtensionsTest, ChildrenAreListedSearchedAndRemoved) {
@@ -255,7 +257,8 @@ TEST_F(ExtensionsTest, NamedAccessThroughReflectedDeclarations) {
     auto& marker = o.AddComponent<Marker>();
 
     EXPECT_EQ(Refl::GetPrivateValue<int>(&path, "_resolution"), 20);
-    EXPECT_EQ(Refl::GetPrivateValue<float>(&path, "_resolution"), 0.0f) << "another type reads as the default";
+    EXPECT_EQ(Refl::GetPrivateValue<float>(&path, "_resolution"), 0.0f)
+        << "another type reads as the default";
     EXPECT_EQ(Refl::GetPrivateValue<int>(&path, "_nothing"), 0);
     EXPECT_FALSE(Refl::GetPrivateValue<bool>(static_cast<Path*>(nullptr), "_looped"));
 
@@ -267,7 +270,8 @@ TEST_F(ExtensionsTest, NamedAccessThroughReflectedDeclarations) {
 
     Refl::SetPrivateValue(&path, "_target", Ref<Marker>(&marker));
     EXPECT_EQ(Refl::GetPrivateValue<Ref<Marker>>(&path, "_target").Get(), &marker);
-    EXPECT_FALSE(Refl::GetPrivateValue<Ref<Path>>(&path, "_target")) << "a reference of another type is not found";
+    EXPECT_FALSE(Refl::GetPrivateValue<Ref<Path>>(&path, "_target"))
+        << "a reference of another type is not found";
 
     Refl::InvokePrivateMethod(&path, "InvalidateCache");
     Refl::InvokePrivateMethod(&path, "NoSuchMethod");

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "field/ComboParticleSystem.h"
 #include "field/Combo.h"
+#include "field/ComboParticleSystem.h"
 #include "field_support/FieldBuilder.h"
 #include "game/GameEvents.h"
 #include "platform/app/Engine.h"

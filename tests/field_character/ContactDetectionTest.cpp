@@ -24,8 +24,10 @@ class ContactDetection : public ::testing::Test {
 protected:
     void SetUp() override {
         Platform::Time::Reset();
-        CharacterCollider::OnBlockTriggerEntered.Subscribe(this, [this](Character*, BaseBlock* b) { entered.push_back(b); });
-        CharacterCollider::OnBlockTriggerExit.Subscribe(this, [this](Character*, BaseBlock* b) { left.push_back(b); });
+        CharacterCollider::OnBlockTriggerEntered.Subscribe(
+            this, [this](Character*, BaseBlock* b) { entered.push_back(b); });
+        CharacterCollider::OnBlockTriggerExit.Subscribe(
+            this, [this](Character*, BaseBlock* b) { left.push_back(b); });
     }
     void TearDown() override {
         CharacterCollider::OnBlockTriggerEntered.Clear();
@@ -92,7 +94,8 @@ TEST_F(ContactDetection, BlockCrossedWithinOneFrameIsEnteredAndLeft) {
     EXPECT_TRUE(Has(left, f.At(1, 0)));
     EXPECT_EQ(left.size(), 2u);
     EXPECT_TRUE(Holds(*c.CharacterCollider(), f.At(2, 0)));
-    EXPECT_NEAR(c.CharacterCollider()->RaycastBoxHalfExtents().z, 1.0f, 1e-4f) << "half of the two units travelled";
+    EXPECT_NEAR(c.CharacterCollider()->RaycastBoxHalfExtents().z, 1.0f, 1e-4f)
+        << "half of the two units travelled";
 }
 
 TEST_F(ContactDetection, FirstSweepStartsWhereDetectionWasSwitchedOn) {

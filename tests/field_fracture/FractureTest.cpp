@@ -56,7 +56,8 @@ TEST_F(Fracture, DyingBlockThrowsItsPiecesWhichFallAway) {
     EXPECT_TRUE(visual.FindChild("Burst")->ActiveSelf());
 
     std::vector<Platform::RigidBody*> pieces;
-    for (auto* body : block->GetObject().GetComponentsInChildren<Platform::RigidBody>(false)) pieces.push_back(body);
+    for (auto* body : block->GetObject().GetComponentsInChildren<Platform::RigidBody>(false))
+        pieces.push_back(body);
     ASSERT_GE(pieces.size(), 4u) << "one variant's pieces, now under the block and active";
     for (auto* body : pieces) EXPECT_FALSE(body->IsKinematic());
     std::vector<float> startY;
@@ -66,7 +67,8 @@ TEST_F(Fracture, DyingBlockThrowsItsPiecesWhichFallAway) {
     // Long enough for a piece thrown high (or knocked up by a neighbour) to come down past its start.
     engine.Step(400);
     int fell = 0;
-    for (size_t i = 0; i < pieces.size(); ++i) fell += pieces[i]->GetTransform().Position().y < startY[i] - 1.0f;
+    for (size_t i = 0; i < pieces.size(); ++i)
+        fell += pieces[i]->GetTransform().Position().y < startY[i] - 1.0f;
     EXPECT_EQ(fell, static_cast<int>(pieces.size()));
     block->AddDamage(1);
     EXPECT_TRUE(block->IsDead()) << "a dead block breaks once";
@@ -101,7 +103,8 @@ TEST_F(Fracture, ExplosionPushesOutwardsAndAlwaysUp) {
 TEST_F(Fracture, EqualBoundsGiveEveryPieceTheSameStrength) {
     auto& a = Body({1, 0, 0});
     auto& b = Body({0, 0, 3});
-    for (auto* body : {&a, &b}) Vantrel::Tools::Utils::AddExplosionForceToRigidbody(*body, {0, 0, 0}, 50, 50, 1, 0, 0);
+    for (auto* body : {&a, &b})
+        Vantrel::Tools::Utils::AddExplosionForceToRigidbody(*body, {0, 0, 0}, 50, 50, 1, 0, 0);
     engine.Step(1, 0.05f);
     EXPECT_NEAR(glm::length(a.Velocity()), glm::length(b.Velocity()), 1e-4f);
 }

@@ -14,10 +14,10 @@
 #include "platform/assets/AssetDatabase.h"
 #include "presentation/feedback/GameSound.h"
 
+using FieldTests::MoverRun;
 using Vantrel::Characters::Character;
 using Vantrel::Characters::CharacterState;
 using Vantrel::Objects::Direction;
-using FieldTests::MoverRun;
 
 namespace {
 
@@ -68,7 +68,8 @@ TEST(Character, ExplosionDeathSlidesOnePitchThenBursts) {
     // The death effect now lives under the level, visible.
     int shown = 0;
     for (auto* t : fall.game->CurrentLevel()->GetObject().GetComponentsInChildren<Platform::Transform>(false))
-        shown += t->GetObject().Name() == "DeathFx" && t->Parent() == &fall.game->CurrentLevel()->GetTransform();
+        shown +=
+            t->GetObject().Name() == "DeathFx" && t->Parent() == &fall.game->CurrentLevel()->GetTransform();
     EXPECT_EQ(shown, 1);
 }
 

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "field/FieldMover.h"
+#include "field_mover/MoverRun.h"
 #include "game/Game.h"
 #include "game/config/CharacterFieldMovementConfig.h"
-#include "field_mover/MoverRun.h"
 #include "input/GameInput.h"
 #include "platform/assets/AssetDatabase.h"
 #include "platform/scene/Scene.h"
@@ -84,7 +84,8 @@ TEST(FieldMover, SwipesAreDroppedWhileMovingAndAfterTheLevelIsDecided) {
 
 TEST(FieldMover, MoveLastsDistanceOverSpeedTimesTheComboMultiplier) {
     // Speed 10, no combo yet (multiplier 1.1), three grid steps of 1.1: 3.3 units in 0.3 s.
-    auto movement = Platform::AssetDatabase::Load<Configs::CharacterFieldMovementConfig>("config/CharacterFieldMovementConfig.json");
+    auto movement = Platform::AssetDatabase::Load<Configs::CharacterFieldMovementConfig>(
+        "config/CharacterFieldMovementConfig.json");
     ASSERT_TRUE(movement);
     const float speed = movement->Speed;
     const auto ease = movement->MovementEase;

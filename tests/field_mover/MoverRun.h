@@ -23,7 +23,8 @@ public:
     explicit MoverRun(const std::string& levelText) {
         namespace fs = std::filesystem;
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        _dir = fs::temp_directory_path() / ("vantrel-field-" + std::to_string(::getpid()) + "-" + info->name());
+        _dir =
+            fs::temp_directory_path() / ("vantrel-field-" + std::to_string(::getpid()) + "-" + info->name());
         fs::create_directories(_dir);
         std::ofstream(_dir / "test.level") << levelText;
         Vantrel::Driver::DriverOptions o;
@@ -66,7 +67,6 @@ private:
 };
 
 inline Platform::Json Cell(int col, int row) { return Platform::Json::array({col, row}); }
-
 
 // The first component of type T anywhere in the running scene, inactive objects included.
 template <class T>

@@ -13,8 +13,8 @@
 #include "platform/time/Time.h"
 
 using namespace Vantrel::Levels::Objects;
-using Vantrel::Objects::Direction;
 using FieldTests::BuildField;
+using Vantrel::Objects::Direction;
 
 namespace {
 

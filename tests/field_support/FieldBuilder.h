@@ -36,12 +36,14 @@ struct BuiltField {
         int i = grid.CellIndexAt(col, row);
         return i < 0 ? nullptr : blocks[static_cast<size_t>(i)];
     }
-    Vantrel::Levels::Objects::BaseBlock* Start() const { return blocks[static_cast<size_t>(grid.startIndex)]; }
+    Vantrel::Levels::Objects::BaseBlock* Start() const {
+        return blocks[static_cast<size_t>(grid.startIndex)];
+    }
 };
 
 // initObjects: call Init on every level object below the field (the field included), as a stage does.
-inline BuiltField BuildField(Platform::Scene& scene, std::string_view text, Platform::SceneObject* parent = nullptr,
-                             bool initObjects = true) {
+inline BuiltField BuildField(Platform::Scene& scene, std::string_view text,
+                             Platform::SceneObject* parent = nullptr, bool initObjects = true) {
     BuiltField out;
     auto grid = Vantrel::Levels::ParseLevelText(text, "test field");
     EXPECT_TRUE(grid.has_value());
@@ -53,14 +55,15 @@ inline BuiltField BuildField(Platform::Scene& scene, std::string_view text, Plat
                          ", \"_blocksCheckThreshold\": " + std::to_string(grid->pitch * 0.3f) + "}");
     for (const auto& cell : grid->cells) {
         bool hard = cell.type == Vantrel::Levels::LevelCellType::Hard;
-        auto* obj = Platform::TemplateLoader::Instantiate(hard ? "templates/blocks/hard.json" : "templates/blocks/base.json",
-                                                          scene, out.root);
+        auto* obj = Platform::TemplateLoader::Instantiate(
+            hard ? "templates/blocks/hard.json" : "templates/blocks/base.json", scene, out.root);
         EXPECT_NE(obj, nullptr);
         if (!obj) return out;
         obj->SetName("Block_" + std::to_string(cell.col) + "_" + std::to_string(cell.row));
         obj->GetTransform().SetLocalPosition(Vantrel::Levels::CellLocalPosition(*grid, cell.col, cell.row));
         auto* block = obj->GetComponent<Vantrel::Levels::Objects::BaseBlock>();
-        Fill(*block, "{\"Hp\": " + std::to_string(cell.hp) + ", \"IsStartBlock\": " + (cell.isStart ? "true" : "false") +
+        Fill(*block, "{\"Hp\": " + std::to_string(cell.hp) +
+                         ", \"IsStartBlock\": " + (cell.isStart ? "true" : "false") +
                          ", \"Type\": " + (hard ? "\"Hard\"" : "\"Base\"") + "}");
         out.blocks.push_back(block);
     }

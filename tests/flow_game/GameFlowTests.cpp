@@ -29,7 +29,8 @@ class GameFlow : public ::testing::Test {
 protected:
     void SetUp() override {
         static int n = 0;
-        _dir = fs::temp_directory_path() / ("vantrel-flow-game-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
+        _dir = fs::temp_directory_path() /
+               ("vantrel-flow-game-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
         fs::remove_all(_dir);
         fs::create_directories(_dir);
         std::ofstream(_dir / "row.level") << "S 1 1\n";
@@ -66,7 +67,9 @@ protected:
         for (const auto& e : driver->Analytics().Events()) n += e.Name == name;
         return n;
     }
-    std::string StoredSave() { return driver->Store().HasKey("save") ? driver->Store().GetString("save") : "<none>"; }
+    std::string StoredSave() {
+        return driver->Store().HasKey("save") ? driver->Store().GetString("save") : "<none>";
+    }
 
     DriverOptions options;
     std::unique_ptr<HeadlessDriver> driver;
@@ -154,7 +157,8 @@ TEST_F(GameFlow, RestartReloadsTheSameLevelAndKeepsTheStoredIndex) {
     game.OnLevelFailed();
     game.OnPressedRestart();
     EXPECT_EQ(game.State(), GameState::Reset);
-    ASSERT_TRUE(driver->GetEngine().StepUntil([&] { return game.State() == GameState::WaitingForStart; }, 5.0f));
+    ASSERT_TRUE(
+        driver->GetEngine().StepUntil([&] { return game.State() == GameState::WaitingForStart; }, 5.0f));
     EXPECT_EQ(game.CurrentLevel()->Config(), config);
     EXPECT_EQ(CountEvents("level_start"), 2);
     EXPECT_EQ(driver->Analytics().Events().back().Params,
@@ -172,7 +176,8 @@ TEST_F(GameFlow, ContinueAdvancesAndWritesTheIndexOnlyWhenTheFadeCompletes) {
     game.OnPressedContinue();
     driver->StepSeconds(0.1f);
     game.OnPressedContinue();  // a second press during the fade must not skip a level
-    ASSERT_TRUE(driver->GetEngine().StepUntil([&] { return game.State() == GameState::WaitingForStart; }, 5.0f));
+    ASSERT_TRUE(
+        driver->GetEngine().StepUntil([&] { return game.State() == GameState::WaitingForStart; }, 5.0f));
     EXPECT_EQ(StoredSave(), R"({"_level":1,"_allLevelsCleared":false})");
     EXPECT_EQ(Ui().LevelLabelText(), "LEVEL 2");
     EXPECT_TRUE(game.CurrentLevel()->Config()->StagePath().find("row.level") != std::string::npos)

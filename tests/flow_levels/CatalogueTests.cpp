@@ -22,7 +22,8 @@ std::vector<ConfigPtr> MakeConfigs(int n) {
 struct Catalogue {
     std::vector<ConfigPtr> ordered, pool;
     LevelsStorage storage;
-    Catalogue(int orderedCount, int poolCount) : ordered(MakeConfigs(orderedCount)), pool(MakeConfigs(poolCount)) {
+    Catalogue(int orderedCount, int poolCount)
+        : ordered(MakeConfigs(orderedCount)), pool(MakeConfigs(poolCount)) {
         storage.SetLevels(ordered, pool, 0);
         storage.InitLevelsDeck();
     }
@@ -99,7 +100,8 @@ TEST(Catalogue, ReadsTheCatalogueFileAndSkipsAMalformedLevel) {
     ASSERT_NE(storage, nullptr);
     ASSERT_EQ(log.Errors().size(), 1u);
     EXPECT_NE(log.Errors()[0].find("bad.level"), std::string::npos) << log.Errors()[0];
-    EXPECT_NE(log.Errors()[0].find("line 2, column 3"), std::string::npos) << "names the line: " << log.Errors()[0];
+    EXPECT_NE(log.Errors()[0].find("line 2, column 3"), std::string::npos)
+        << "names the line: " << log.Errors()[0];
 
     ASSERT_EQ(storage->LevelsByOrder().size(), 1u);
     ASSERT_EQ(storage->Items.size(), 2u);

@@ -84,7 +84,8 @@ struct BuiltLevel {
     LevelBuilder* builder;
     Level* level;
 };
-BuiltLevel BuildLevel(Platform::Scene& scene, const std::shared_ptr<LevelConfig>& config, glm::vec3 levelPos) {
+BuiltLevel BuildLevel(Platform::Scene& scene, const std::shared_ptr<LevelConfig>& config,
+                      glm::vec3 levelPos) {
     auto& services = scene.CreateObject("Services");
     auto* builder = &services.AddComponent<LevelBuilder>();
     auto& levelObject = scene.CreateObject("Level");
@@ -137,7 +138,8 @@ TEST_F(StageFixture, StageInitialisesActiveObjectsInOrderAndFindsTheField) {
         EXPECT_EQ(obj->Stage(), stage);
         EXPECT_TRUE(obj->IsInited());
     }
-    auto* hiddenClone = stage->GetObject().FindChild("Holder")->FindChild("Hidden")->GetComponent<BaseBlock>();
+    auto* hiddenClone =
+        stage->GetObject().FindChild("Holder")->FindChild("Hidden")->GetComponent<BaseBlock>();
     EXPECT_EQ(hiddenClone->Stage(), nullptr);
     EXPECT_FALSE(hiddenClone->IsInited());
     EXPECT_EQ(stage->Field()->Blocks().size(), 2u);

@@ -17,8 +17,9 @@ public:
         _root = std::filesystem::temp_directory_path() /
                 ("vantrel-flow-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
         std::filesystem::create_directories(_root);
-        Write("templates/blocks/base.json",
-              R"({"name":"Block","tag":"Block","children":[{"name":"Visual"}],"components":[{"type":"BaseBlock"}]})");
+        Write(
+            "templates/blocks/base.json",
+            R"({"name":"Block","tag":"Block","children":[{"name":"Visual"}],"components":[{"type":"BaseBlock"}]})");
         Write("templates/blocks/hard.json",
               R"({"name":"HardBlock","tag":"Block","components":[{"type":"BaseBlock","Type":"Hard"}]})");
         Use(_root.string());

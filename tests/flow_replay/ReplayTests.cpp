@@ -23,7 +23,8 @@ struct DataDir {
     fs::path path;
     DataDir() {
         static int n = 0;
-        path = fs::temp_directory_path() / ("vantrel-replay-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
+        path = fs::temp_directory_path() /
+               ("vantrel-replay-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
         fs::remove_all(path);
     }
     ~DataDir() {
@@ -119,7 +120,8 @@ TEST(Replay, DriverReportsTheFieldOfALevelFileItIsGiven) {
         bool dead;
         const char* type;
     };
-    const Expect expected[] = {{0, 0, true, "Base"}, {1, 0, false, "Base"}, {2, 0, true, "Base"}, {1, 1, false, "Hard"}};
+    const Expect expected[] = {
+        {0, 0, true, "Base"}, {1, 0, false, "Base"}, {2, 0, true, "Base"}, {1, 1, false, "Hard"}};
     for (size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(blocks[i]["col"], expected[i].col);
@@ -171,13 +173,14 @@ TEST(Replay, CommandLineRejectsBadInputWithOneLineAndExitTwo) {
         for (const auto& e : log.Errors()) lines += e + "\n";
         EXPECT_NE(lines.find(c.needle), std::string::npos) << lines;
         const auto usage = lines.find("usage:");
-        const auto count = std::count(lines.begin(), lines.end(), '\n') - (usage == std::string::npos ? 0 : 1);
+        const auto count =
+            std::count(lines.begin(), lines.end(), '\n') - (usage == std::string::npos ? 0 : 1);
         EXPECT_EQ(count, 1) << lines;
         EXPECT_TRUE(out.str().empty());
     }
     std::ostringstream out, err;
-    EXPECT_EQ(Vantrel::Driver::RunCommandLine({"--headless", "--data-dir", dir.path.string(), "--script", "R X"},
-                                              out, err),
+    EXPECT_EQ(Vantrel::Driver::RunCommandLine(
+                  {"--headless", "--data-dir", dir.path.string(), "--script", "R X"}, out, err),
               1);
     EXPECT_NE(err.str().find("unknown script token 'X'"), std::string::npos) << err.str();
 }

@@ -40,7 +40,8 @@ private:
     void Up(Finger&) { Current = nullptr; }
     void Update(Finger& f) {
         if (Current != &f) return;
-        if (glm::length(f.ScreenPosition - f.StartScreenPosition) * Gestures::ScalingFactor() <= Gestures::SwipeThreshold())
+        if (glm::length(f.ScreenPosition - f.StartScreenPosition) * Gestures::ScalingFactor() <=
+            Gestures::SwipeThreshold())
             return;
         if (!HandleFingerSwipe(f, f.StartScreenPosition, f.ScreenPosition)) return;
         if (Log) Log->push_back(GetObject().Name());
@@ -75,8 +76,10 @@ protected:
 };
 
 TEST_F(GestureTest, CallbacksComeInDownUpdateUpOrderWithTheFingerRecord) {
-    Gestures::OnFingerDown.Subscribe(EventKey(this, 1), [&](Finger& f) { calls.push_back("down" + std::to_string(f.Index)); });
-    Gestures::OnFingerUpdate.Subscribe(EventKey(this, 2), [&](Finger& f) { calls.push_back("update" + std::to_string(f.Index)); });
+    Gestures::OnFingerDown.Subscribe(EventKey(this, 1),
+                                     [&](Finger& f) { calls.push_back("down" + std::to_string(f.Index)); });
+    Gestures::OnFingerUpdate.Subscribe(
+        EventKey(this, 2), [&](Finger& f) { calls.push_back("update" + std::to_string(f.Index)); });
     Gestures::OnFingerUp.Subscribe(EventKey(this, 3), [&](Finger& f) {
         calls.push_back("up" + std::to_string(f.Index));
         if (f.IsMouse()) return;
@@ -145,20 +148,18 @@ TEST_F(GestureTest, AngleCheckAcceptsStrokesWithinTheArc) {
         bool valid;
     };
     const Case cases[] = {
-        {90, 90, {1, 0}, true},       // right
-        {90, 90, {1, 1}, true},       // 45 degrees off: the arc's edge
-        {90, 90, {1, 1.05f}, false},  // just outside
-        {90, 90, {-1, 0}, false},     // left
-        {0, 90, {0, 1}, true},        // up
-        {0, 90, {-1.05f, 1}, false},
-        {0, 90, {-0.95f, 1}, true},   // across the 0/360 seam
-        {270, 10, {-1, 0}, true},
-        {180, 90, {0.2f, -1}, true},
-        {90, -1, {-3, -7}, true},     // any direction
-        {90, 90, {0, 0}, false},      // no direction at all
+        {90, 90, {1, 0}, true},                                   // right
+        {90, 90, {1, 1}, true},                                   // 45 degrees off: the arc's edge
+        {90, 90, {1, 1.05f}, false},                              // just outside
+        {90, 90, {-1, 0}, false},                                 // left
+        {0, 90, {0, 1}, true},                                    // up
+        {0, 90, {-1.05f, 1}, false}, {0, 90, {-0.95f, 1}, true},  // across the 0/360 seam
+        {270, 10, {-1, 0}, true},    {180, 90, {0.2f, -1}, true}, {90, -1, {-3, -7}, true},  // any direction
+        {90, 90, {0, 0}, false},  // no direction at all
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.angle << "/" << c.arc << " (" << c.delta.x << "," << c.delta.y << ")");
+        SCOPED_TRACE(testing::Message()
+                     << c.angle << "/" << c.arc << " (" << c.delta.x << "," << c.delta.y << ")");
         base.SetRequiredAngle(c.angle);
         base.SetRequiredArc(c.arc);
         EXPECT_EQ(base.AngleIsValid(c.delta), c.valid);
@@ -170,8 +171,11 @@ TEST_F(GestureTest, SwipeHandlingRaisesItsEventsOnlyWhenTheAngleMatches) {
     base.SetRequiredAngle(0);
     base.SetRequiredArc(90);
     std::vector<std::string> events;
-    base.OnSwipeFinger.Subscribe(EventKey(this), [&](Finger& f) { events.push_back("finger" + std::to_string(f.Index)); });
-    base.OnSwipeDelta.Subscribe(EventKey(this), [&](glm::vec2 d) { events.push_back("delta" + std::to_string(static_cast<int>(d.y))); });
+    base.OnSwipeFinger.Subscribe(EventKey(this),
+                                 [&](Finger& f) { events.push_back("finger" + std::to_string(f.Index)); });
+    base.OnSwipeDelta.Subscribe(EventKey(this), [&](glm::vec2 d) {
+        events.push_back("delta" + std::to_string(static_cast<int>(d.y)));
+    });
     Finger finger;
     finger.Index = 2;
     EXPECT_FALSE(base.HandleFingerSwipe(finger, {0, 0}, {80, 0}));

@@ -34,7 +34,13 @@ TEST_F(InputTest, EventsTakeEffectAtTheNextFrameAndTouchesRunThroughTheirPhases)
     const Step steps[] = {
         {"began", [] {}, TouchPhase::Began, {100, 200}, {0, 0}},
         {"stationary", [] {}, TouchPhase::Stationary, {100, 200}, {0, 0}},
-        {"moved", [&] { script.FingerMove(7, {130, 160}); }, TouchPhase::Moved, {130, 160}, {30, -40}},
+        {"moved",
+         [&] {
+             script.FingerMove(7, {130, 160});
+         },
+         TouchPhase::Moved,
+         {130, 160},
+         {30, -40}},
         {"ended", [&] { script.FingerUp(7); }, TouchPhase::Ended, {130, 160}, {0, 0}},
     };
     for (const Step& s : steps) {

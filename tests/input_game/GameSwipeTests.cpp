@@ -62,7 +62,8 @@ TEST(GameSwipes, FingerHoldDragsRightThenUpWithoutLifting) {
         finger.MoveBy({120, 0});
         EXPECT_EQ(run.Mover().AcceptedSwipes(), 1);
         ASSERT_TRUE(run.Until([&] { return run.MoverWaiting(); }));
-        EXPECT_EQ(HeldFinger::Record().StartScreenPosition, finger.At()) << "the next swipe is measured from where this one fired";
+        EXPECT_EQ(HeldFinger::Record().StartScreenPosition, finger.At())
+            << "the next swipe is measured from where this one fired";
         EXPECT_FALSE(GameInput::IsFirstSwipeAfterFingerDown());
 
         finger.MoveBy({0, 90});
@@ -83,13 +84,15 @@ TEST(GameSwipes, FingerHoldReanchorsWhileTheCharacterIsBusy) {
     ASSERT_NE(run.Mover().State(), FieldMoverState::WaitingForUserInput) << "the move takes several frames";
 
     finger.MoveBy({0, 110});
-    EXPECT_EQ(HeldFinger::Record().StartScreenPosition, finger.At()) << "beyond the threshold while busy: re-anchored";
+    EXPECT_EQ(HeldFinger::Record().StartScreenPosition, finger.At())
+        << "beyond the threshold while busy: re-anchored";
     EXPECT_EQ(run.Mover().AcceptedSwipes(), 1) << "and nothing fired";
     const glm::vec2 anchor = finger.At();
 
     ASSERT_TRUE(run.Until([&] { return run.MoverWaiting(); }));
     finger.MoveBy({0, 60});
-    EXPECT_EQ(run.Mover().AcceptedSwipes(), 1) << "170 pixels from the right swipe, but only 60 from the anchor";
+    EXPECT_EQ(run.Mover().AcceptedSwipes(), 1)
+        << "170 pixels from the right swipe, but only 60 from the anchor";
     EXPECT_EQ(HeldFinger::Record().StartScreenPosition, anchor);
     finger.MoveBy({0, 50});
     EXPECT_EQ(run.Mover().AcceptedSwipes(), 2);
@@ -105,7 +108,8 @@ TEST(GameSwipes, OneSwipeSchemeNeedsANewFingerForEverySwipe) {
         finger.MoveBy({0, 240});
         run.Frames(30);
         EXPECT_EQ(run.Mover().AcceptedSwipes(), 1);
-        EXPECT_TRUE(GameInput::IsFirstSwipeAfterFingerDown()) << "only the finger-hold scheme clears the flag";
+        EXPECT_TRUE(GameInput::IsFirstSwipeAfterFingerDown())
+            << "only the finger-hold scheme clears the flag";
     }
     run.Swipe(UP);
     EXPECT_EQ(run.Mover().AcceptedSwipes(), 2);

@@ -59,16 +59,19 @@ protected:
 
     // The four detectors the game scene has: headings 0 up, 90 right, 180 down, 270 left.
     void AddDetectors(float arc = 90.0f, Platform::SceneObject* parent = nullptr) {
-        const std::pair<const char*, float> directions[] = {{"Left", 270}, {"Right", 90}, {"Top", 0}, {"Bottom", 180}};
+        const std::pair<const char*, float> directions[] = {
+            {"Left", 270}, {"Right", 90}, {"Top", 0}, {"Bottom", 180}};
         for (const auto& [name, angle] : directions) {
             auto object = Platform::SceneObject::Create(name);
             auto& d = object->AddComponent<FingerSwipeWithoutFingerUpWaiting>();
             d.SetRequiredAngle(angle);
             d.SetRequiredArc(arc);
             container.Inject(d);
-            d.OnSwipeFinger.Subscribe(Platform::EventKey(this), [this, name = std::string(name)](Platform::Finger&) {
-                swipes.push_back(name + (FingerSwipeWithoutFingerUpWaiting::IsFirstSwipeAfterFingerDown() ? "*" : ""));
-            });
+            d.OnSwipeFinger.Subscribe(
+                Platform::EventKey(this), [this, name = std::string(name)](Platform::Finger&) {
+                    swipes.push_back(
+                        name + (FingerSwipeWithoutFingerUpWaiting::IsFirstSwipeAfterFingerDown() ? "*" : ""));
+                });
             engine.GetScene().Add(object, parent);
             detectors.push_back(&d);
         }
@@ -148,7 +151,8 @@ TEST_F(SwipeDetectors, FirstSwipeFlagIsSetByEveryFingerDownAndUp) {
 
     GameInput input;
     input.OnLevelLoaded();
-    EXPECT_FALSE(GameInput::IsFirstSwipeAfterFingerDown()) << "a level load clears it until a finger goes down";
+    EXPECT_FALSE(GameInput::IsFirstSwipeAfterFingerDown())
+        << "a level load clears it until a finger goes down";
 }
 
 TEST_F(SwipeDetectors, ASecondFingerDownReplacesTheFirst) {
@@ -213,13 +217,14 @@ TEST_F(SwipeDetectors, GameInputTurnsEachDetectorsSwipeIntoItsDirection) {
     AddDetectors();
     auto object = Platform::SceneObject::Create("Input");
     auto& input = object->AddComponent<GameInput>();
-    const Platform::Json fields{{"_leftSwipeHandler", "Left"}, {"_rightSwipeHandler", "Right"},
-                                {"_topSwipeHandler", "Top"}, {"_bottomSwipeHandler", "Bottom"}};
-    Platform::JsonFieldReader reader(
-        fields, "test", [this](const std::string& path) -> Platform::Object* {
-            auto* o = engine.GetScene().Find(path);
-            return o ? o->GetComponent<FingerSwipeWithoutFingerUpWaiting>() : nullptr;
-        });
+    const Platform::Json fields{{"_leftSwipeHandler", "Left"},
+                                {"_rightSwipeHandler", "Right"},
+                                {"_topSwipeHandler", "Top"},
+                                {"_bottomSwipeHandler", "Bottom"}};
+    Platform::JsonFieldReader reader(fields, "test", [this](const std::string& path) -> Platform::Object* {
+        auto* o = engine.GetScene().Find(path);
+        return o ? o->GetComponent<FingerSwipeWithoutFingerUpWaiting>() : nullptr;
+    });
     input.Reflect(reader);
     ASSERT_TRUE(reader.Ok());
     engine.GetScene().Add(object);
@@ -235,5 +240,6 @@ TEST_F(SwipeDetectors, GameInputTurnsEachDetectorsSwipeIntoItsDirection) {
         script.FingerUp(0);
         Frame();
     }
-    EXPECT_EQ(seen, (std::vector<Direction>{Direction::Left, Direction::Right, Direction::Top, Direction::Bottom}));
+    EXPECT_EQ(seen,
+              (std::vector<Direction>{Direction::Left, Direction::Right, Direction::Top, Direction::Bottom}));
 }

@@ -7,13 +7,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/wait.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
-#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 using namespace Vantrel::Levels;
@@ -75,7 +75,8 @@ TEST_F(ShippedCatalogue, EveryLevelParsesAndItsFewestSwipesReplayToAWin) {
         ASSERT_EQ(result.status, SolveStatus::Solved);
         const FieldModel model(*grid);
         FieldState state = model.InitialState();
-        for (SolverMove move : result.moves) ASSERT_EQ(model.ApplyMove(state, move).outcome, MoveOutcome::Moved);
+        for (SolverMove move : result.moves)
+            ASSERT_EQ(model.ApplyMove(state, move).outcome, MoveOutcome::Moved);
         EXPECT_TRUE(model.IsWon(state));
     }
 }

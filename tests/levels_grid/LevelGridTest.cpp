@@ -108,16 +108,22 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"S 11\n", "line 1, column 3: unknown cell '11'"},
         BadFile{"# comment\n1 1\n. X\n", "line 2, column 1: no start block 'S' in the grid"},
         BadFile{"S 1\n1 1 S2\n", "line 2, column 5: second start block (the first is at line 1, column 1)"},
-        BadFile{"name: nothing here\n# only comments\n\n", "line 4, column 1: empty grid: no grid rows after the header"},
+        BadFile{"name: nothing here\n# only comments\n\n",
+                "line 4, column 1: empty grid: no grid rows after the header"},
         BadFile{"", "line 1, column 1: empty grid: no grid rows after the header"},
-        BadFile{"pitch: wide\nS 1\n", "line 1, column 8: bad header value 'wide' for 'pitch' (a positive number)"},
+        BadFile{"pitch: wide\nS 1\n",
+                "line 1, column 8: bad header value 'wide' for 'pitch' (a positive number)"},
         BadFile{"pitch: 0\nS 1\n", "line 1, column 8: bad header value '0' for 'pitch' (a positive number)"},
-        BadFile{"pitch:  -2\nS 1\n", "line 1, column 9: bad header value '-2' for 'pitch' (a positive number)"},
-        BadFile{"pitch: inf\nS 1\n", "line 1, column 8: bad header value 'inf' for 'pitch' (a positive number)"},
-        BadFile{"pitch: 1.5m\nS 1\n", "line 1, column 8: bad header value '1.5m' for 'pitch' (a positive number)"},
+        BadFile{"pitch:  -2\nS 1\n",
+                "line 1, column 9: bad header value '-2' for 'pitch' (a positive number)"},
+        BadFile{"pitch: inf\nS 1\n",
+                "line 1, column 8: bad header value 'inf' for 'pitch' (a positive number)"},
+        BadFile{"pitch: 1.5m\nS 1\n",
+                "line 1, column 8: bad header value '1.5m' for 'pitch' (a positive number)"},
         BadFile{"name:\nS 1\n", "line 1, column 6: bad header value: 'name' is empty"},
         BadFile{"name: a\nhint: x\n  name: b\nS 1\n", "line 3, column 3: duplicate header key 'name'"},
-        BadFile{"S 1\nhint: swipe-right\n", "line 2, column 1: header line 'hint' after the first grid row"}));
+        BadFile{"S 1\nhint: swipe-right\n",
+                "line 2, column 1: header line 'hint' after the first grid row"}));
 
 TEST(LevelGridParse, RejectsOversizedGrids) {
     std::string wide = "S";

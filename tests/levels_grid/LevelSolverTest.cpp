@@ -28,10 +28,11 @@ void ExpectWinningReplay(const LevelGrid& grid, const std::vector<SolverMove>& m
 }
 
 TEST(SolverMoves, TokensRoundTrip) {
-    EXPECT_EQ(MovesToString({SolverMove::Right, SolverMove::Top, SolverMove::Left, SolverMove::Bottom}), "R U L D");
+    EXPECT_EQ(MovesToString({SolverMove::Right, SolverMove::Top, SolverMove::Left, SolverMove::Bottom}),
+              "R U L D");
     EXPECT_EQ(MovesToString({}), "");
-    EXPECT_EQ(ParseMoves("  R\tU  L D\n"),
-              (std::vector<SolverMove>{SolverMove::Right, SolverMove::Top, SolverMove::Left, SolverMove::Bottom}));
+    EXPECT_EQ(ParseMoves("  R\tU  L D\n"), (std::vector<SolverMove>{SolverMove::Right, SolverMove::Top,
+                                                                    SolverMove::Left, SolverMove::Bottom}));
     EXPECT_EQ(ParseMoves(""), std::vector<SolverMove>{});
     EXPECT_FALSE(ParseMoves("R UL").has_value());
     EXPECT_FALSE(ParseMoves("R r").has_value());
@@ -112,24 +113,23 @@ TEST_P(SolverTable, FewestSwipes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, SolverTable,
-    testing::Values(
-        SolveCase{"OneSwipe", "S 1\n", SolveStatus::Solved, 1, "R"},
-        SolveCase{"LongRunIsOneSwipe", "1 1 1 S\n", SolveStatus::Solved, 1, "L"},
-        SolveCase{"AlreadyWon", "S\n", SolveStatus::Solved, 0, ""},
-        SolveCase{"AlreadyWonBesideHard", "X S X\n", SolveStatus::Solved, 0, ""},
-        SolveCase{"Corner", "S 1\n. 1\n", SolveStatus::Solved, 2, "R D"},
-        SolveCase{"Loop", "1 1\nS 1\n", SolveStatus::Solved, 3, nullptr},
-        // Without the stopper the run overshoots the turn and breaks the corner block on the way.
-        SolveCase{"HardStopper", ". . 1 .\nS 1 1 X\n", SolveStatus::Solved, 2, "R U"},
-        SolveCase{"NoStopper", ". . 1 .\nS 1 1 1\n", SolveStatus::Unsolvable, 0, nullptr},
-        // The block broken on the way out is a gap on the way back.
-        SolveCase{"DeadBlockGap", "1 S 1\n", SolveStatus::Unsolvable, 0, nullptr},
-        SolveCase{"TwoHpCrossedThenStoodOn", "S 2 1\n", SolveStatus::Solved, 2, "R L"},
-        SolveCase{"TwoHpStart", "S2 1\n", SolveStatus::Solved, 2, "R L"},
-        SolveCase{"TwoHpLeftTwice", "1 2 1\n. S .\n", SolveStatus::Solved, 3, nullptr},
-        SolveCase{"ThreeHpLeftThrice", "1 3 1\n. S .\n", SolveStatus::Solved, 4, nullptr},
-        SolveCase{"Unreachable", "S . 1\n", SolveStatus::Unsolvable, 0, nullptr},
-        SolveCase{"WalledIn", "1 X S X 1\n", SolveStatus::Unsolvable, 0, nullptr}),
+    testing::Values(SolveCase{"OneSwipe", "S 1\n", SolveStatus::Solved, 1, "R"},
+                    SolveCase{"LongRunIsOneSwipe", "1 1 1 S\n", SolveStatus::Solved, 1, "L"},
+                    SolveCase{"AlreadyWon", "S\n", SolveStatus::Solved, 0, ""},
+                    SolveCase{"AlreadyWonBesideHard", "X S X\n", SolveStatus::Solved, 0, ""},
+                    SolveCase{"Corner", "S 1\n. 1\n", SolveStatus::Solved, 2, "R D"},
+                    SolveCase{"Loop", "1 1\nS 1\n", SolveStatus::Solved, 3, nullptr},
+                    // Without the stopper the run overshoots the turn and breaks the corner block on the way.
+                    SolveCase{"HardStopper", ". . 1 .\nS 1 1 X\n", SolveStatus::Solved, 2, "R U"},
+                    SolveCase{"NoStopper", ". . 1 .\nS 1 1 1\n", SolveStatus::Unsolvable, 0, nullptr},
+                    // The block broken on the way out is a gap on the way back.
+                    SolveCase{"DeadBlockGap", "1 S 1\n", SolveStatus::Unsolvable, 0, nullptr},
+                    SolveCase{"TwoHpCrossedThenStoodOn", "S 2 1\n", SolveStatus::Solved, 2, "R L"},
+                    SolveCase{"TwoHpStart", "S2 1\n", SolveStatus::Solved, 2, "R L"},
+                    SolveCase{"TwoHpLeftTwice", "1 2 1\n. S .\n", SolveStatus::Solved, 3, nullptr},
+                    SolveCase{"ThreeHpLeftThrice", "1 3 1\n. S .\n", SolveStatus::Solved, 4, nullptr},
+                    SolveCase{"Unreachable", "S . 1\n", SolveStatus::Unsolvable, 0, nullptr},
+                    SolveCase{"WalledIn", "1 X S X 1\n", SolveStatus::Unsolvable, 0, nullptr}),
     [](const testing::TestParamInfo<SolveCase>& info) { return std::string(info.param.label); });
 
 TEST(Solver, GivesUpAtTheStateCap) {

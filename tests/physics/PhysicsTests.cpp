@@ -28,7 +28,9 @@ public:
         Calls.push_back("collision+" + c.Other->GetObject().Name());
         Collisions.push_back(c);
     }
-    void OnCollisionExit(const Collision& c) override { Calls.push_back("collision-" + c.Other->GetObject().Name()); }
+    void OnCollisionExit(const Collision& c) override {
+        Calls.push_back("collision-" + c.Other->GetObject().Name());
+    }
 };
 PLATFORM_COMPONENT(ContactProbe);
 
@@ -46,7 +48,8 @@ protected:
         o.SetLayer(layer);
         return o;
     }
-    BoxCollider& Box(const std::string& name, glm::vec3 pos, glm::vec3 size, bool trigger = false, int layer = 0) {
+    BoxCollider& Box(const std::string& name, glm::vec3 pos, glm::vec3 size, bool trigger = false,
+                     int layer = 0) {
         SceneObject& o = Object(name, pos, layer);
         auto& box = o.AddComponent<BoxCollider>();
         box.SetSize(size);
@@ -180,8 +183,8 @@ protected:
         PhysicsTest::SetUp();
         for (int x = 0; x < 15; ++x)
             for (int z = 0; z < 15; ++z) {
-                BoxCollider& b = Box("B" + std::to_string(x) + "_" + std::to_string(z), {x, 0, z}, {0.9f, 0.5f, 0.9f},
-                                     true, 8);
+                BoxCollider& b = Box("B" + std::to_string(x) + "_" + std::to_string(z), {x, 0, z},
+                                     {0.9f, 0.5f, 0.9f}, true, 8);
                 b.GetObject().SetTag("Block");
             }
         Box("Decoration", {20, 0, 0}, {1, 1, 1}, true, 9).GetObject().SetTag("Untagged");
@@ -336,8 +339,10 @@ TEST_F(PhysicsTest, ForceModesChangeVelocityAsTheirUnitsSay) {
         ForceMode mode;
         float expected;  // x velocity after one step for a push of 4 on a body of mass 2
     };
-    const Case cases[] = {{ForceMode::Force, 2.0f * dt}, {ForceMode::Acceleration, 4.0f * dt},
-                          {ForceMode::Impulse, 2.0f}, {ForceMode::VelocityChange, 4.0f}};
+    const Case cases[] = {{ForceMode::Force, 2.0f * dt},
+                          {ForceMode::Acceleration, 4.0f * dt},
+                          {ForceMode::Impulse, 2.0f},
+                          {ForceMode::VelocityChange, 4.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.mode));
         engine.ResetScene();

@@ -39,7 +39,8 @@ public:
     explicit GameRun(RunOptions options = {}) {
         namespace fs = std::filesystem;
         static int serial = 0;
-        _dir = fs::temp_directory_path() / ("vantrel-present-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
+        _dir = fs::temp_directory_path() /
+               ("vantrel-present-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
         fs::remove_all(_dir);
         fs::create_directories(_dir);
         Vantrel::Driver::DriverOptions o;

@@ -33,7 +33,8 @@ protected:
     static std::vector<T*> PopUps(Platform::SceneObject& panel, const T* templ) {
         std::vector<T*> out;
         for (auto& child : panel.Children())
-            if (auto* c = child->GetComponent<T>(); c && c != templ && !child->IsMarkedForDestruction()) out.push_back(c);
+            if (auto* c = child->GetComponent<T>(); c && c != templ && !child->IsMarkedForDestruction())
+                out.push_back(c);
         return out;
     }
 };
@@ -92,7 +93,9 @@ TEST_F(Hud, ProgressBarSnapsToFullAndShowsItsFillAboveTheThreshold) {
     bar.GetObject().AddComponent<Platform::CanvasGroup>();
     auto& slider = Add<Platform::Slider>("Slider");
     auto& fill = Child("Fill");
-    Configure(bar, {{"_progressSlider", "Slider"}, {"_sliderFill", "Fill"}, {"_showFillAreaThreshold", 0.25},
+    Configure(bar, {{"_progressSlider", "Slider"},
+                    {"_sliderFill", "Fill"},
+                    {"_showFillAreaThreshold", 0.25},
                     {"_showDuration", 0.4}});
     AddToScene();
     bar.Init();
@@ -177,7 +180,8 @@ TEST_F(Hud, PerfectPopUpsShowEveryTextVariantOnceBeforeRepeating) {
     const float startY = shown[0]->GetTransform().LocalPosition().y;
     Run(0.3f);
     EXPECT_GT(shown[0]->GetTransform().LocalPosition().y, startY);
-    EXPECT_GT(shown[0]->GetObject().GetComponent<Platform::CanvasGroup>()->Alpha(), 0.9f) << "fading starts at 0.3 s";
+    EXPECT_GT(shown[0]->GetObject().GetComponent<Platform::CanvasGroup>()->Alpha(), 0.9f)
+        << "fading starts at 0.3 s";
     Run(0.4f);
     EXPECT_TRUE(PopUps(panel.GetObject(), static_cast<Pellomar::UI::PerfectFx*>(nullptr)).empty());
 }
@@ -194,7 +198,9 @@ TEST_F(Hud, TheInteractionHintFollowsItsTargetUntilThePanelIsShownAgain) {
     camera.GetTransform().SetPosition({0, 0, -10});
     auto& target = Child("Target");
     target.GetTransform().SetPosition({1, 2, 0});
-    Configure(panel, {{"_camera", "Camera"}, {"_tapToStart", "Tutorial/Tap"}, {"_swipeRight", "Tutorial/Swipe"},
+    Configure(panel, {{"_camera", "Camera"},
+                      {"_tapToStart", "Tutorial/Tap"},
+                      {"_swipeRight", "Tutorial/Swipe"},
                       {"_interactionTutorial", "Tutorial/Point"}});
     AddToScene();
     auto expected = [&] {

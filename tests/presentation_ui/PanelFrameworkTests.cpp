@@ -41,7 +41,9 @@ public:
     }
 
 protected:
-    void OnAnimationPlayed(const std::string& eventName) override { journal->push_back("played " + eventName); }
+    void OnAnimationPlayed(const std::string& eventName) override {
+        journal->push_back("played " + eventName);
+    }
 };
 class PanelB : public PanelA {};
 class PanelC : public MenuPanel {};
@@ -63,7 +65,8 @@ protected:
         table.animations = std::move(events);
         return table;
     }
-    static UIAnimationEvent Event(const std::string& name, float total, float delay = 0.0f, const char* animator = ".") {
+    static UIAnimationEvent Event(const std::string& name, float total, float delay = 0.0f,
+                                  const char* animator = ".") {
         UIAnimationEvent e;
         e.eventName = name;
         e.totalDuration = total;
@@ -299,8 +302,10 @@ protected:
         Configure(button, fields);
         AddToScene();
         button.SetCallback([this] { ++callbacks; });
-        Pellomar::BaseButton::PressedEvent.Subscribe(Platform::EventKey(this), [this](Pellomar::BaseButton*) { ++pressed; });
-        Pellomar::BaseButton::ClickSoundEvent().Subscribe(Platform::EventKey(this), [this](std::int32_t s) { sounds.push_back(s); });
+        Pellomar::BaseButton::PressedEvent.Subscribe(Platform::EventKey(this),
+                                                     [this](Pellomar::BaseButton*) { ++pressed; });
+        Pellomar::BaseButton::ClickSoundEvent().Subscribe(Platform::EventKey(this),
+                                                          [this](std::int32_t s) { sounds.push_back(s); });
         return button;
     }
     void TearDown() override {
@@ -329,7 +334,9 @@ TEST_F(Buttons, AcceptedClicksRunTheCallbackThenBothNotifications) {
 
     button.SetText("GO");
     EXPECT_EQ(button.Text(), "GO");
-    EXPECT_EQ(root->GetTransform().Find("Play/Shadow")->GetObject().GetComponent<Platform::TextLabel>()->Text(), "GO");
+    EXPECT_EQ(
+        root->GetTransform().Find("Play/Shadow")->GetObject().GetComponent<Platform::TextLabel>()->Text(),
+        "GO");
 }
 
 TEST_F(Buttons, ATextureThatCannotBeReadIsReportedAndTheClickCounts) {

@@ -45,11 +45,12 @@ protected:
     }
     // Fills a component's data fields as a template does; references are paths below the root.
     void Configure(Platform::Component& c, const Platform::Json& fields) {
-        Platform::JsonFieldReader reader(fields, "test", [this](const std::string& path) -> Platform::Object* {
-            if (path == ".") return root.get();
-            auto* t = root->GetTransform().Find(path);
-            return t ? &t->GetObject() : nullptr;
-        });
+        Platform::JsonFieldReader reader(fields, "test",
+                                         [this](const std::string& path) -> Platform::Object* {
+                                             if (path == ".") return root.get();
+                                             auto* t = root->GetTransform().Find(path);
+                                             return t ? &t->GetObject() : nullptr;
+                                         });
         c.Reflect(reader);
         ASSERT_TRUE(reader.Ok());
     }

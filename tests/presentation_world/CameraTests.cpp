@@ -113,7 +113,8 @@ TEST(CameraPath, BoundingIndicesAndRollAlongTheSegments) {
     for (bool looped : {false, true}) {
         path.Looped = looped;
         const float p = GetBoundingIndices(path, 3.0f, a, b);
-        EXPECT_EQ(std::make_pair(a, b), looped ? std::make_pair(3, 0) : std::make_pair(2, 3)) << "looped " << looped;
+        EXPECT_EQ(std::make_pair(a, b), looped ? std::make_pair(3, 0) : std::make_pair(2, 3))
+            << "looped " << looped;
         EXPECT_FLOAT_EQ(p, 3.0f);
     }
     path.Looped = false;
@@ -141,7 +142,8 @@ TEST(GameCameraRig, TheWinCameraClosesInOnAWinAndIsOffAgainOnTheNextLevel) {
     EXPECT_TRUE(cameras->GameplayCam()->Enabled()) << "the brain chooses by priority; play stays enabled";
     const glm::vec3 target = cameras->WinCameraFollowTarget()->Position();
     const glm::vec3 character = run.Game().Character()->GetTransform().Position();
-    EXPECT_NEAR(glm::distance(target, character), 0.0f, 0.6f) << "the close-up follows where the character won";
+    EXPECT_NEAR(glm::distance(target, character), 0.0f, 0.6f)
+        << "the close-up follows where the character won";
 
     ASSERT_TRUE(run.Until([&] { return run.Press("ContinueButton", "WinPanel"); }));
     ASSERT_TRUE(run.Until([&] { return run.Game().State() == Vantrel::GameState::WaitingForStart; }));

@@ -61,7 +61,8 @@ protected:
         auto object = Platform::SceneObject::Create("Colors");
         auto& environments = object->AddChild(Platform::SceneObject::Create("Environments"));
         for (const char* name : {"Meadow", "Desert", "Night"})
-            environments.AddChild(Platform::SceneObject::Create(name)).AddComponent<Vantrel::Environment::EnvironmentScene>();
+            environments.AddChild(Platform::SceneObject::Create(name))
+                .AddComponent<Vantrel::Environment::EnvironmentScene>();
         auto& changer = object->AddComponent<ColorsChanger>();
         const Platform::Json fields{{"_colorsPresets", presets}, {"_environmentsRoot", "Environments"}};
         Platform::JsonFieldReader reader(fields, "test", [&](const std::string& path) -> Platform::Object* {
@@ -127,7 +128,10 @@ TEST_F(Presets, EachLoadShowsExactlyThePresetsEnvironmentAndSky) {
     struct Case {
         int environment;
         std::vector<bool> shown;
-    } cases[] = {{0, {true, false, false}}, {2, {false, false, true}}, {5, {false, false, false}}, {-1, {false, false, false}}};
+    } cases[] = {{0, {true, false, false}},
+                 {2, {false, false, true}},
+                 {5, {false, false, false}},
+                 {-1, {false, false, false}}};
     for (const Case& c : cases) {
         engine.ResetScene();
         auto& changer = Changer({Preset("Env" + std::to_string(c.environment), c.environment)});
@@ -138,8 +142,8 @@ TEST_F(Presets, EachLoadShowsExactlyThePresetsEnvironmentAndSky) {
 }
 
 TEST(MaterialColour, FindsTheMaterialNamedWithTheSameColourWord) {
-    const std::vector<std::shared_ptr<MaterialAsset>> materials = {Material("BlockBlue"), Material("PieceRed"),
-                                                                   Material("SkyRed")};
+    const std::vector<std::shared_ptr<MaterialAsset>> materials = {Material("BlockBlue"),
+                                                                   Material("PieceRed"), Material("SkyRed")};
     using Vantrel::Tools::Utils::GetMaterialWithSameColor;
     struct Case {
         const char* name;
@@ -188,9 +192,11 @@ void ExpectPresetApplied(GameRun& run, const char* step) {
     for (const auto& ref : field->Blocks()) {
         const auto* block = ref.Get();
         EXPECT_EQ(block->ColorsPreset(), preset) << step;
-        const auto& expected = block->Hp() == 2 ? preset->DoubleHpBlockMaterial
-                                                : preset->BaseCubeMaterials[static_cast<size_t>(block->BaseColorIndex())];
-        EXPECT_TRUE(UsesMaterial(block->GetObject(), expected)) << step << ": block with " << block->Hp() << " hp";
+        const auto& expected = block->Hp() == 2
+                                   ? preset->DoubleHpBlockMaterial
+                                   : preset->BaseCubeMaterials[static_cast<size_t>(block->BaseColorIndex())];
+        EXPECT_TRUE(UsesMaterial(block->GetObject(), expected))
+            << step << ": block with " << block->Hp() << " hp";
     }
     auto* character = run.Game().Character();
     EXPECT_EQ(character->ColorsPreset(), preset);
@@ -198,7 +204,8 @@ void ExpectPresetApplied(GameRun& run, const char* step) {
     auto* colours = character->ColorsRoot();
     ASSERT_NE(colours, nullptr);
     for (int i = 0; i < colours->ChildCount(); ++i)
-        EXPECT_EQ(colours->Child(i)->GetObject().ActiveSelf(), i == preset->CharacterColorsIndex) << step << ": variant " << i;
+        EXPECT_EQ(colours->Child(i)->GetObject().ActiveSelf(), i == preset->CharacterColorsIndex)
+            << step << ": variant " << i;
 }
 
 }  // namespace

@@ -20,7 +20,8 @@ namespace {
 std::string SquareField(int size) {
     std::string text;
     for (int r = 0; r < size; ++r)
-        for (int c = 0; c < size; ++c) text += std::string(r == size - 1 && c == 0 ? "S" : "1") + (c + 1 < size ? " " : "\n");
+        for (int c = 0; c < size; ++c)
+            text += std::string(r == size - 1 && c == 0 ? "S" : "1") + (c + 1 < size ? " " : "\n");
     return text;
 }
 
@@ -62,5 +63,6 @@ TEST_P(FieldFramingTest, EveryBlockStaysOnScreenAndSmallFieldsKeepTheAuthoredVie
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, FieldFramingTest,
-                         ::testing::Values(FramingCase{2, false}, FramingCase{12, true}, FramingCase{15, true}),
+                         ::testing::Values(FramingCase{2, false}, FramingCase{12, true},
+                                           FramingCase{15, true}),
                          [](const auto& info) { return "Size" + std::to_string(info.param.size); });

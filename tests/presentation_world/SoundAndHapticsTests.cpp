@@ -23,8 +23,8 @@ struct Plays {
 };
 
 Plays Count(const GameSound& sound) {
-    return {sound.WinFeedback()->PlayCount(), sound.LoseFeedback()->PlayCount(), sound.BlockBreakFeedback()->PlayCount(),
-            sound.ButtonClickFeedback()->PlayCount()};
+    return {sound.WinFeedback()->PlayCount(), sound.LoseFeedback()->PlayCount(),
+            sound.BlockBreakFeedback()->PlayCount(), sound.ButtonClickFeedback()->PlayCount()};
 }
 
 void ExpectPlays(const GameSound& sound, Plays expected, const char* step) {

@@ -47,15 +47,39 @@ TEST_P(ShapeTest, CountsBoundsNormalsAndOutwardWinding) {
 INSTANTIATE_TEST_SUITE_P(
     MeshBuilder, ShapeTest,
     ::testing::Values(
-        ShapeCase{"BevelledCube", [] { return MeshBuilder::BevelledCube(glm::vec3(1), 0.1f, 3); }, 6u * 8 * 8, glm::vec3(-0.5f), glm::vec3(0.5f)},
-        ShapeCase{"PlainBox", [] { return MeshBuilder::BevelledCube({2, 1, 4}, 0.0f, 3); }, 24u, {-1, -0.5f, -2}, {1, 0.5f, 2}},
+        ShapeCase{"BevelledCube", [] { return MeshBuilder::BevelledCube(glm::vec3(1), 0.1f, 3); }, 6u * 8 * 8,
+                  glm::vec3(-0.5f), glm::vec3(0.5f)},
+        ShapeCase{"PlainBox",
+                  [] {
+                      return MeshBuilder::BevelledCube({2, 1, 4}, 0.0f, 3);
+                  },
+                  24u,
+                  {-1, -0.5f, -2},
+                  {1, 0.5f, 2}},
         // A radius larger than the box is clamped: the unit cube becomes a sphere-like blob of radius 0.5.
-        ShapeCase{"BevelClamped", [] { return MeshBuilder::BevelledCube(glm::vec3(1), 3.0f, 2); }, 6u * 5 * 5, glm::vec3(-0.5f), glm::vec3(0.5f)},
-        ShapeCase{"Sphere", [] { return MeshBuilder::Sphere(0.5f, 16, 8); }, 17u * 9, glm::vec3(-0.5f), glm::vec3(0.5f)},
-        ShapeCase{"Capsule", [] { return MeshBuilder::Capsule(0.5f, 3.0f, 12, 4); }, 13u * 10, {-0.5f, -1.5f, -0.5f}, {0.5f, 1.5f, 0.5f}},
-        ShapeCase{"Cylinder", [] { return MeshBuilder::Cylinder(1.0f, 2.0f, 12); }, 13u * 2 + 2 * 14, {-1, -1, -1}, {1, 1, 1}},
-        ShapeCase{"Cone", [] { return MeshBuilder::Cone(1.0f, 2.0f, 12); }, 13u * 2 + 14, {-1, -1, -1}, {1, 1, 1}},
-        ShapeCase{"Plane", [] { return MeshBuilder::Plane({4, 2}, 2); }, 9u, {-2, 0, -1}, {2, 0, 1}}),
+        ShapeCase{"BevelClamped", [] { return MeshBuilder::BevelledCube(glm::vec3(1), 3.0f, 2); }, 6u * 5 * 5,
+                  glm::vec3(-0.5f), glm::vec3(0.5f)},
+        ShapeCase{"Sphere", [] { return MeshBuilder::Sphere(0.5f, 16, 8); }, 17u * 9, glm::vec3(-0.5f),
+                  glm::vec3(0.5f)},
+        ShapeCase{"Capsule",
+                  [] { return MeshBuilder::Capsule(0.5f, 3.0f, 12, 4); },
+                  13u * 10,
+                  {-0.5f, -1.5f, -0.5f},
+                  {0.5f, 1.5f, 0.5f}},
+        ShapeCase{"Cylinder",
+                  [] { return MeshBuilder::Cylinder(1.0f, 2.0f, 12); },
+                  13u * 2 + 2 * 14,
+                  {-1, -1, -1},
+                  {1, 1, 1}},
+        ShapeCase{
+            "Cone", [] { return MeshBuilder::Cone(1.0f, 2.0f, 12); }, 13u * 2 + 14, {-1, -1, -1}, {1, 1, 1}},
+        ShapeCase{"Plane",
+                  [] {
+                      return MeshBuilder::Plane({4, 2}, 2);
+                  },
+                  9u,
+                  {-2, 0, -1},
+                  {2, 0, 1}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(MeshBuilder, PlaneFacesUpAndBevelKeepsFlatFaceNormals) {
@@ -99,7 +123,8 @@ TEST_P(FractureTest, PiecesAreConvexAndTileTheCubeExactlyOnce) {
         // Convex: no vertex lies in front of any face plane.
         for (std::size_t t = 0; t < p.Mesh.Indices.size(); t += 3) {
             const Vertex& f = p.Mesh.Vertices[p.Mesh.Indices[t]];
-            for (const Vertex& v : p.Mesh.Vertices) ASSERT_LE(glm::dot(v.Position - f.Position, f.Normal), 1e-4f);
+            for (const Vertex& v : p.Mesh.Vertices)
+                ASSERT_LE(glm::dot(v.Position - f.Position, f.Normal), 1e-4f);
         }
     }
     EXPECT_NEAR(volume, 1.0f, 1e-3f);
@@ -123,7 +148,8 @@ TEST_P(FractureTest, PiecesAreConvexAndTileTheCubeExactlyOnce) {
 INSTANTIATE_TEST_SUITE_P(MeshBuilder, FractureTest, ::testing::Values(1, 2, 8, 20));
 
 TEST(MeshBuilder, FractureIsRepeatableForASeedAndScalesWithSize) {
-    const auto a = MeshBuilder::FracturedCube(6, 9), b = MeshBuilder::FracturedCube(6, 9), c = MeshBuilder::FracturedCube(6, 10);
+    const auto a = MeshBuilder::FracturedCube(6, 9), b = MeshBuilder::FracturedCube(6, 9),
+               c = MeshBuilder::FracturedCube(6, 10);
     ASSERT_EQ(a.size(), b.size());
     for (std::size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i].Centre, b[i].Centre);
     EXPECT_NE(a[0].Centre, c[0].Centre);

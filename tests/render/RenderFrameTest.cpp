@@ -60,18 +60,20 @@ TEST(RenderFrame, ShowcaseSceneHasSkyBlocksTextAndFewDrawCalls) {
 
     if (scene.HasFont()) {
         const glm::vec4 panel = ShowcaseScene::LevelPanelRect(size);
-        const int textPixels = CountPixels(img, panel, [](glm::vec3 c) {
-            return glm::distance(c, ShowcaseScene::TEXT_COLOUR) < 0.12f;
-        });
+        const int textPixels = CountPixels(
+            img, panel, [](glm::vec3 c) { return glm::distance(c, ShowcaseScene::TEXT_COLOUR) < 0.12f; });
         EXPECT_GT(textPixels, 400);
         // Outside the text the panel is white.
-        EXPECT_GT(glm::vec3(img.At(static_cast<int>(panel.x + 20), static_cast<int>(panel.y + panel.w * 0.5f))).g, 240.0f);
+        EXPECT_GT(
+            glm::vec3(img.At(static_cast<int>(panel.x + 20), static_cast<int>(panel.y + panel.w * 0.5f))).g,
+            240.0f);
     } else {
         ADD_FAILURE() << "fonts/ui.ttf not found: set VANTREL_ASSETS";
     }
     const glm::vec4 button = ShowcaseScene::ButtonRect(size);
     const glm::vec3 buttonColour =
-        glm::vec3(img.At(static_cast<int>(button.x + 30), static_cast<int>(button.y + button.w * 0.75f))) / 255.0f;
+        glm::vec3(img.At(static_cast<int>(button.x + 30), static_cast<int>(button.y + button.w * 0.75f))) /
+        255.0f;
     EXPECT_NEAR(buttonColour.r, 1.0f, 0.05f);
     EXPECT_LT(buttonColour.b, 0.6f);
 

@@ -20,9 +20,9 @@ TEST(Utf8, DecodesValidSequencesAndReplacesMalformedOnes) {
         {"\xE2\x82\xAC", U"\u20AC"},
         {"\xF0\x9F\x99\x82", U"\U0001F642"},
         {"a\xE2\x82", U"a\uFFFD\uFFFD"},          // truncated
-        {"\xC0\xAF", U"\uFFFD\uFFFD"},             // overlong '/'
-        {"\x80z", U"\uFFFDz"},                     // stray continuation byte
-        {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},   // encoded surrogate
+        {"\xC0\xAF", U"\uFFFD\uFFFD"},            // overlong '/'
+        {"\x80z", U"\uFFFDz"},                    // stray continuation byte
+        {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},  // encoded surrogate
     };
     for (const Case& c : cases) {
         const std::vector<char32_t> got = DecodeUtf8(c.Text);

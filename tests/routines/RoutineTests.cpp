@@ -25,7 +25,9 @@ struct Alive {
 class RoutineTest : public ::testing::Test {
 public:
     void SetUp() override { Time::Reset(); }
-    Runner& NewRunner(const std::string& name = "runner") { return scene.CreateObject(name).AddComponent<Runner>(); }
+    Runner& NewRunner(const std::string& name = "runner") {
+        return scene.CreateObject(name).AddComponent<Runner>();
+    }
 
     Routine Steps(int frames) {
         for (int i = 0; i < frames; ++i) {
@@ -35,8 +37,10 @@ public:
         log.push_back("end");
     }
     Routine Wait(float seconds, bool realtime, bool& done) {
-        if (realtime) co_await WaitSecondsRealtime(seconds);
-        else co_await WaitSeconds(seconds);
+        if (realtime)
+            co_await WaitSecondsRealtime(seconds);
+        else
+            co_await WaitSeconds(seconds);
         done = true;
     }
     Routine Guarded(int& alive) {
@@ -80,7 +84,8 @@ TEST_F(RoutineTest, RoutinesStartedDuringAFrameWaitForALaterFrame) {
     auto& s = scene.CreateObject("starter").AddComponent<Starter>();
     s.test = this;
     engine.Frame(DT);
-    EXPECT_EQ(log, (std::vector<std::string>{"step 0"})) << "the routines phase of the same frame leaves it waiting";
+    EXPECT_EQ(log, (std::vector<std::string>{"step 0"}))
+        << "the routines phase of the same frame leaves it waiting";
     engine.Frame(DT);
     EXPECT_EQ(log.back(), "end");
 }
@@ -91,8 +96,8 @@ TEST_F(RoutineTest, SecondsCountScaledOrRealTime) {
         float timeScale;
         int framesUntilDone;  // 0: never within the run
     };
-    const Case cases[] = {{false, 1.0f, 30}, {true, 1.0f, 30}, {false, 0.5f, 60}, {true, 0.5f, 30},
-                          {false, 0.0f, 0},  {true, 0.0f, 30}};
+    const Case cases[] = {{false, 1.0f, 30}, {true, 1.0f, 30}, {false, 0.5f, 60},
+                          {true, 0.5f, 30},  {false, 0.0f, 0}, {true, 0.0f, 30}};
     for (const Case& c : cases) {
         Time::Reset();
         Time::SetTimeScale(c.timeScale);
@@ -104,7 +109,8 @@ TEST_F(RoutineTest, SecondsCountScaledOrRealTime) {
             engine.Frame(DT);
             ++frames;
         }
-        EXPECT_EQ(done ? frames : 0, c.framesUntilDone) << "realtime " << c.realtime << " scale " << c.timeScale;
+        EXPECT_EQ(done ? frames : 0, c.framesUntilDone)
+            << "realtime " << c.realtime << " scale " << c.timeScale;
         scene.DestroyImmediate(r.GetObject());  // the routine holds a reference to this iteration's flag
     }
 }
@@ -176,7 +182,8 @@ TEST_F(RoutineTest, ARoutineThatStopsItselfEndsAtItsNextWait) {
 
 TEST_F(RoutineTest, DestroyingDeactivatingOrDisablingTheOwnerStopsItsRoutines) {
     enum class End { DestroyImmediate, Destroy, Deactivate, DeactivateParent, Disable };
-    for (End end : {End::DestroyImmediate, End::Destroy, End::Deactivate, End::DeactivateParent, End::Disable}) {
+    for (End end :
+         {End::DestroyImmediate, End::Destroy, End::Deactivate, End::DeactivateParent, End::Disable}) {
         log.clear();
         auto& parent = scene.CreateObject("parent");
         auto& object = scene.CreateObject("child", &parent);
@@ -186,15 +193,27 @@ TEST_F(RoutineTest, DestroyingDeactivatingOrDisablingTheOwnerStopsItsRoutines) {
         engine.Frame(DT);
         ASSERT_EQ(log.size(), 1u);
         switch (end) {
-            case End::DestroyImmediate: scene.DestroyImmediate(object); break;
-            case End::Destroy: scene.Destroy(object); break;
-            case End::Deactivate: object.SetActive(false); break;
-            case End::DeactivateParent: parent.SetActive(false); break;
-            case End::Disable: r.SetEnabled(false); break;
+            case End::DestroyImmediate:
+                scene.DestroyImmediate(object);
+                break;
+            case End::Destroy:
+                scene.Destroy(object);
+                break;
+            case End::Deactivate:
+                object.SetActive(false);
+                break;
+            case End::DeactivateParent:
+                parent.SetActive(false);
+                break;
+            case End::Disable:
+                r.SetEnabled(false);
+                break;
         }
         engine.Step(3, DT);
-        if (end == End::Destroy) EXPECT_EQ(log.size(), 2u) << "runs until the object really goes at frame end";
-        else EXPECT_EQ(log.size(), 1u);
+        if (end == End::Destroy)
+            EXPECT_EQ(log.size(), 2u) << "runs until the object really goes at frame end";
+        else
+            EXPECT_EQ(log.size(), 1u);
         EXPECT_EQ(alive, 0);
         EXPECT_FALSE(IsRoutineRunning(handle));
         if (end == End::Deactivate || end == End::DeactivateParent) {

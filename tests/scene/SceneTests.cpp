@@ -63,7 +63,8 @@ TEST_F(SceneTest, LifecycleRunsCreateEnableStartFrameAfterInOrder) {
     EXPECT_EQ(g_calls, (std::vector<std::string>{"a:create", "a:enable", "b:create", "b:enable"}));
     g_calls.clear();
     engine.Frame(0.016f);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"a:start", "b:start", "a:frame", "b:frame", "a:after", "b:after"}));
+    EXPECT_EQ(g_calls,
+              (std::vector<std::string>{"a:start", "b:start", "a:frame", "b:frame", "a:after", "b:after"}));
 }
 
 TEST_F(SceneTest, InactiveObjectsAndDisabledComponentsGetNoHooks) {

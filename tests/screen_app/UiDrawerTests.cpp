@@ -6,11 +6,11 @@
 
 #include "platform/app/Engine.h"
 #include "platform/app/WindowApp.h"
+#include "platform/gestures/Gestures.h"
 #include "platform/render/AssetPath.h"
 #include "platform/render/UiBatch.h"
 #include "platform/render/bridge/UiDrawer.h"
 #include "platform/time/Time.h"
-#include "platform/gestures/Gestures.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/CanvasScaler.h"
@@ -45,7 +45,8 @@ protected:
         Screen::Reset();
     }
     // An element of `size` canvas units whose lower-left corner sits at `lowerLeft` canvas units.
-    SceneObject& Element(const char* name, glm::vec2 lowerLeft, glm::vec2 size, SceneObject* parent = nullptr) {
+    SceneObject& Element(const char* name, glm::vec2 lowerLeft, glm::vec2 size,
+                         SceneObject* parent = nullptr) {
         SceneObject& e = UiSystem::CreateElement(parent ? *parent : *canvas, name);
         auto* rect = e.GetComponent<RectTransform>();
         rect->SetAnchors({0, 0}, {0, 0});
@@ -81,7 +82,7 @@ TEST_F(UiDrawerTest, ImagesBecomeShapesInTopLeftPixelsWithScaledCorners) {
     EXPECT_EQ(items[0].Rect, glm::vec4(20, 100, 100, 60));
     EXPECT_FLOAT_EQ(items[0].Params.x, 10.0f);
     EXPECT_EQ(items[0].Colour, RED);
-    EXPECT_EQ(items[1].Shape, UiShape::Ring);  // a circle is a full ring without a hole
+    EXPECT_EQ(items[1].Shape, UiShape::Ring);              // a circle is a full ring without a hole
     EXPECT_EQ(items[1].Rect, glm::vec4(210, 80, 20, 20));  // radius: half the shorter side
     EXPECT_FLOAT_EQ(items[1].Params.x, 0.0f);
     EXPECT_FLOAT_EQ(items[2].Params.x, 0.0f);
@@ -107,8 +108,8 @@ TEST_F(UiDrawerTest, CanvasGroupsFadeEverythingBelowThemAndInvisibleItemsAreSkip
     EXPECT_FLOAT_EQ(items[1].Colour.a, 0.4f);
     EXPECT_FLOAT_EQ(items[2].Colour.a, 0.5f);
     EXPECT_FLOAT_EQ(items[2].Params.y, 1.0f);
-    EXPECT_FLOAT_EQ(items[2].Rect.z, 80.0f);          // outer radius 20 units = 40 px
-    EXPECT_FLOAT_EQ(items[2].Params.x, 30.0f);        // inner radius (20 - 5) units
+    EXPECT_FLOAT_EQ(items[2].Rect.z, 80.0f);    // outer radius 20 units = 40 px
+    EXPECT_FLOAT_EQ(items[2].Params.x, 30.0f);  // inner radius (20 - 5) units
 }
 
 TEST_F(UiDrawerTest, FillsStartWhereToldAndRunEitherWay) {
@@ -154,7 +155,8 @@ TEST_F(UiDrawerTest, MissingFontLogsOnceAndStillDrawsShapes) {
 }
 
 TEST_F(UiDrawerTest, TheFontBecomesTheLabelsMeasure) {
-    if (ResolveAssetPath("fonts/ui.ttf").empty()) GTEST_SKIP() << "fonts/ui.ttf not found (set VANTREL_ASSETS)";
+    if (ResolveAssetPath("fonts/ui.ttf").empty())
+        GTEST_SKIP() << "fonts/ui.ttf not found (set VANTREL_ASSETS)";
     const glm::vec2 estimate = TextLabel::Measure("iii", 40.0f);
     ASSERT_TRUE(drawer.LoadFont());
     const glm::vec2 narrow = TextLabel::Measure("iii", 40.0f), wide = TextLabel::Measure("WWW", 40.0f);
@@ -163,7 +165,8 @@ TEST_F(UiDrawerTest, TheFontBecomesTheLabelsMeasure) {
     EXPECT_NEAR(TextLabel::Measure("WWW", 80.0f).x, wide.x * 2.0f, 1.0f);
     // Text of any size uses a bake at least as large, or the largest there is.
     EXPECT_GE(drawer.FontFor(30.0f)->PixelHeight(), 30.0f * 0.95f);
-    EXPECT_EQ(drawer.FontFor(1000.0f)->PixelHeight(), UiDrawer::FONT_SIZES[std::size(UiDrawer::FONT_SIZES) - 1]);
+    EXPECT_EQ(drawer.FontFor(1000.0f)->PixelHeight(),
+              UiDrawer::FONT_SIZES[std::size(UiDrawer::FONT_SIZES) - 1]);
 }
 
 // Everything below needs a GL ES context; one window for the whole group keeps it quick.

@@ -24,7 +24,12 @@ TEST(WindowFlags, TakeTheirOwnArgumentsAndLeaveTheRest) {
     const Case cases[] = {
         {"none", {"--level", "a.level"}, true, {540, 960}, false, {"--level", "a.level"}},
         {"size", {"--window", "720x1280", "--json"}, true, {720, 1280}, false, {"--json"}},
-        {"fullscreen between others", {"--script", "R", "--fullscreen", "x"}, true, {540, 960}, true, {"--script", "R", "x"}},
+        {"fullscreen between others",
+         {"--script", "R", "--fullscreen", "x"},
+         true,
+         {540, 960},
+         true,
+         {"--script", "R", "x"}},
         {"missing value", {"--window"}, false, {540, 960}, false, {}},
         {"not a size", {"--window", "big"}, false, {540, 960}, false, {}},
         {"trailing junk", {"--window", "540x960px"}, false, {540, 960}, false, {}},
@@ -121,10 +126,10 @@ TEST_F(WindowInputTest, MouseButtonsMapToTheStateNumbering) {
     backend.Feed(Pointer(WindowEventType::PointerDown, {0, 0}, 2));
     backend.Feed(Pointer(WindowEventType::PointerDown, {0, 0}, 7));  // extra buttons are not tracked
     Frame();
-    EXPECT_TRUE(State().MouseButton(1));   // right
-    EXPECT_TRUE(State().MouseButton(2));   // middle
+    EXPECT_TRUE(State().MouseButton(1));  // right
+    EXPECT_TRUE(State().MouseButton(2));  // middle
     EXPECT_FALSE(State().MouseButton(0));
-    EXPECT_FALSE(State().PointerHeld());   // only the left button is the pointer
+    EXPECT_FALSE(State().PointerHeld());  // only the left button is the pointer
 }
 
 TEST_F(WindowInputTest, AClickWithinOneFrameStillPressesThenReleases) {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <filesystem>
 #include <unistd.h>
+#include <filesystem>
 
 #include "game/Game.h"
 #include "game/GameState.h"
@@ -123,7 +123,8 @@ TEST_F(WindowPlay, AMouseDragWinsTheFirstLevelWithSound) {
     const int loudest = Drag({150, 600}, {420, 610});
     const int later = Frames(90);
     EXPECT_EQ(Game().State(), GameState::ShowingWinResult);
-    // ALSOFT_DRIVERS=null gives a device that plays into nothing; without any device there is nothing to hear.
+    // ALSOFT_DRIVERS=null gives a device that plays into nothing; without any device there is nothing to
+    // hear.
     if (!app->Audio().IsSilent()) {
         EXPECT_GT(std::max(loudest, later), 0) << "no sound for the swipe, the break or the win";
     }

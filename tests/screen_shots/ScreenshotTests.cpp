@@ -4,6 +4,11 @@
 // the result card where a panel is. The pictures stay in the build folder's screenshots/ to be looked at.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -11,18 +16,13 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <ostream>
-#include <poll.h>
 #include <set>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/render/Image.h"
@@ -36,7 +36,8 @@ namespace {
 
 // The build folder: tests run in it; the assets folder the run is given sits inside it.
 fs::path BuildDir() {
-    if (const char* assets = std::getenv("VANTREL_ASSETS"); assets && *assets) return fs::path(assets).parent_path();
+    if (const char* assets = std::getenv("VANTREL_ASSETS"); assets && *assets)
+        return fs::path(assets).parent_path();
     return fs::current_path();
 }
 
@@ -74,7 +75,8 @@ Child Spawn(const std::vector<std::string>& args, const std::vector<std::string>
         const std::string entry = *e;
         const std::string name = entry.substr(0, entry.find('='));
         const bool dropped = std::find(unset.begin(), unset.end(), name) != unset.end() ||
-                             std::any_of(set.begin(), set.end(), [&](const std::string& s) { return s.rfind(name + "=", 0) == 0; });
+                             std::any_of(set.begin(), set.end(),
+                                         [&](const std::string& s) { return s.rfind(name + "=", 0) == 0; });
         if (!dropped) env.push_back(entry);
     }
     env.insert(env.end(), set.begin(), set.end());
@@ -111,8 +113,8 @@ public:
             error = "no pipe for Xvfb";
             return false;
         }
-        _server = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1080x1920x24", "-nolisten",
-                         "tcp", "-noreset"},
+        _server = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1080x1920x24",
+                         "-nolisten", "tcp", "-noreset"},
                         {}, {}, BuildDir() / "screenshots" / "xvfb.log");
         ::close(fds[1]);
         if (_server.pid < 0) {
@@ -162,9 +164,12 @@ Hsv ToHsv(glm::vec3 c) {
     const float mx = std::max({c.r, c.g, c.b}), mn = std::min({c.r, c.g, c.b}), d = mx - mn;
     float h = 0.0f;
     if (d > 1e-5f) {
-        if (mx == c.r) h = std::fmod((c.g - c.b) / d + 6.0f, 6.0f);
-        else if (mx == c.g) h = (c.b - c.r) / d + 2.0f;
-        else h = (c.r - c.g) / d + 4.0f;
+        if (mx == c.r)
+            h = std::fmod((c.g - c.b) / d + 6.0f, 6.0f);
+        else if (mx == c.g)
+            h = (c.b - c.r) / d + 2.0f;
+        else
+            h = (c.r - c.g) / d + 4.0f;
     }
     return {h * 60.0f, mx > 0.0f ? d / mx : 0.0f, mx};
 }
@@ -188,15 +193,19 @@ std::vector<Hsv> BlockColours() {
         const auto preset = nlohmann::json::parse(ReadText(entry.path()), nullptr, false);
         if (!preset.is_object()) continue;
         std::vector<std::string> materials;
-        for (const auto& m : preset.value("BaseCubeMaterials", nlohmann::json::array())) materials.push_back(m.get<std::string>());
-        if (preset.contains("DoubleHpBlockMaterial")) materials.push_back(preset["DoubleHpBlockMaterial"].get<std::string>());
+        for (const auto& m : preset.value("BaseCubeMaterials", nlohmann::json::array()))
+            materials.push_back(m.get<std::string>());
+        if (preset.contains("DoubleHpBlockMaterial"))
+            materials.push_back(preset["DoubleHpBlockMaterial"].get<std::string>());
         for (const auto& m : materials) {
             const auto material = nlohmann::json::parse(ReadText(AssetsDir() / m), nullptr, false);
-            if (!material.is_object() || !material.contains("Colour") || !material["Colour"].is_string()) continue;
+            if (!material.is_object() || !material.contains("Colour") || !material["Colour"].is_string())
+                continue;
             const std::string hex = material["Colour"].get<std::string>();
             if (hex.size() < 7 || hex[0] != '#') continue;
             const unsigned value = static_cast<unsigned>(std::stoul(hex.substr(1, 6), nullptr, 16));
-            colours.push_back(ToHsv(glm::vec3((value >> 16) & 255, (value >> 8) & 255, value & 255) / 255.0f));
+            colours.push_back(
+                ToHsv(glm::vec3((value >> 16) & 255, (value >> 8) & 255, value & 255) / 255.0f));
         }
     }
     return colours;
@@ -228,7 +237,8 @@ float TextShare(const Image& img, Region r) {
     std::vector<float> sorted = lum;
     std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
     const float median = sorted[sorted.size() / 2];
-    const auto strokes = std::count_if(lum.begin(), lum.end(), [&](float l) { return std::abs(l - median) > 80.0f; });
+    const auto strokes =
+        std::count_if(lum.begin(), lum.end(), [&](float l) { return std::abs(l - median) > 80.0f; });
     return static_cast<float>(strokes) / lum.size();
 }
 
@@ -266,7 +276,7 @@ struct Shot {
     const char* name;
     const char* level;   // a shipped level below assets/, "" for the catalogue, or "field" for the test's own
     const char* script;  // nullptr: no script (the level waits for its first tap)
-    const char* outcome; // what the run's summary line must mention
+    const char* outcome;  // what the run's summary line must mention
     std::vector<Region> fields;
     std::vector<Region> labels;
     std::vector<Region> cards;
@@ -288,7 +298,13 @@ constexpr Region RESULT_TITLE{0.15f, 0.32f, 0.85f, 0.375f};
 constexpr Region RESULT_CARD{0.14f, 0.27f, 0.86f, 0.52f};
 
 const Shot SHOTS[] = {
-    {"first_level_hint", "", "", "state Playing", {{0.39f, 0.49f, 0.61f, 0.58f}}, {LEVEL_LABEL, {0.22f, 0.75f, 0.78f, 0.80f}}, {}},
+    {"first_level_hint",
+     "",
+     "",
+     "state Playing",
+     {{0.39f, 0.49f, 0.61f, 0.58f}},
+     {LEVEL_LABEL, {0.22f, 0.75f, 0.78f, 0.80f}},
+     {}},
     {"field_after_swipes", "field", "R U L", "3 swipes", {{0.16f, 0.40f, 0.84f, 0.68f}}, {LEVEL_LABEL}, {}},
     {"win_panel", "", "R", "win", {}, {RESULT_TITLE}, {RESULT_CARD}},
     {"lose_panel", "levels/ordered/02-long-way-up.level", "D", "lose", {}, {RESULT_TITLE}, {RESULT_CARD}},
@@ -337,8 +353,10 @@ TEST_P(ScreenShots, LooksLikeTheGame) {
     } else if (!level.empty()) {
         args.insert(args.end(), {"--level", (AssetsDir() / level).string()});
     }
-    Child run = Spawn(args, {"DISPLAY=" + _display->Name(), "ALSOFT_DRIVERS=null", "VANTREL_ASSETS=" + AssetsDir().string()},
-                      {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"}, log);
+    Child run = Spawn(
+        args,
+        {"DISPLAY=" + _display->Name(), "ALSOFT_DRIVERS=null", "VANTREL_ASSETS=" + AssetsDir().string()},
+        {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"}, log);
     ASSERT_GT(run.pid, 0) << "cannot start " << args[0];
     const int code = run.Wait(std::chrono::seconds(120));
     const std::string output = ReadText(log);
@@ -355,7 +373,8 @@ TEST_P(ScreenShots, LooksLikeTheGame) {
 
     static const std::vector<Hsv> colours = BlockColours();
     ASSERT_FALSE(colours.empty()) << "no block colours in " << AssetsDir() / "colours";
-    for (const Region& r : shot.fields) EXPECT_GT(BlockColourShare(img, r, colours), 0.25f) << "field region without blocks";
+    for (const Region& r : shot.fields)
+        EXPECT_GT(BlockColourShare(img, r, colours), 0.25f) << "field region without blocks";
     for (const Region& r : shot.labels) {
         const float share = TextShare(img, r);
         EXPECT_GT(share, 0.03f) << "label region without text";
@@ -365,6 +384,8 @@ TEST_P(ScreenShots, LooksLikeTheGame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Game, ScreenShots, ::testing::ValuesIn(SHOTS),
-                         [](const ::testing::TestParamInfo<Shot>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Shot>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -158,8 +158,9 @@ TEST_P(DamagedSave, LoadsWhatItCanWithOneErrorLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DamagedSave,
-    ::testing::Values(DamagedCase{"NotJson", "garbage", 0}, DamagedCase{"Truncated", R"({"_level":5,"_all)", 0},
-                      DamagedCase{"Empty", "", 0}, DamagedCase{"NotAnObject", "[5,false]", 0},
+    ::testing::Values(DamagedCase{"NotJson", "garbage", 0},
+                      DamagedCase{"Truncated", R"({"_level":5,"_all)", 0}, DamagedCase{"Empty", "", 0},
+                      DamagedCase{"NotAnObject", "[5,false]", 0},
                       DamagedCase{"LevelNotANumber", R"({"_level":"five"})", 0},
                       DamagedCase{"NegativeLevel", R"({"_level":-3,"_allLevelsCleared":false})", 0},
                       DamagedCase{"BadFlagKeepsLevel", R"({"_level":5,"_allLevelsCleared":"yes"})", 5}),

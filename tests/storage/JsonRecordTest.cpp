@@ -121,8 +121,7 @@ TEST_P(JsonRecordTypes, WrongTypesAreReportedAndSkipped) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, JsonRecordTypes,
     ::testing::Values(TypeCase{R"({"_level":"4","Small":3})", false, 1, 3},
-                      TypeCase{R"({"_level":true})", false, 1, 7},
-                      TypeCase{R"({"_level":4.5})", false, 1, 7},
+                      TypeCase{R"({"_level":true})", false, 1, 7}, TypeCase{R"({"_level":4.5})", false, 1, 7},
                       TypeCase{R"({"_level":4.0})", true, 4, 7},
                       TypeCase{R"({"_level":2147483648})", false, 1, 7},
                       TypeCase{R"({"_level":-2147483648})", true, INT32_MIN, 7},

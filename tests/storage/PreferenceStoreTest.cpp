@@ -27,7 +27,8 @@ protected:
     std::vector<fs::path> DamagedCopies() const {
         std::vector<fs::path> found;
         for (const auto& entry : fs::directory_iterator(_dir))
-            if (entry.path().filename().string().starts_with("prefs.json.damaged-")) found.push_back(entry.path());
+            if (entry.path().filename().string().starts_with("prefs.json.damaged-"))
+                found.push_back(entry.path());
         return found;
     }
 

@@ -54,7 +54,8 @@ protected:
     }
     static int LinesOf(const glm::vec4& colour) {
         const auto lines = DebugDraw::Lines();
-        return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const DebugLine& l) { return l.Colour == colour; }));
+        return static_cast<int>(std::count_if(lines.begin(), lines.end(),
+                                              [&](const DebugLine& l) { return l.Colour == colour; }));
     }
 
     Engine _engine;
@@ -71,7 +72,8 @@ TEST_F(DevToolsTest, ShapesAreCollectedOnlyWhileTheViewIsOn) {
     DebugDraw::EndFrame();
     DebugDraw::WireSphere({1, 1, 1}, 0.5f, DebugColours::Blue);
     ASSERT_EQ(DebugDraw::Lines().size(), 3u * DebugDraw::WIRE_SPHERE_SEGMENTS);
-    for (const DebugLine& l : DebugDraw::Lines()) EXPECT_NEAR(glm::distance(l.From, glm::vec3(1.0f)), 0.5f, 1e-5f);
+    for (const DebugLine& l : DebugDraw::Lines())
+        EXPECT_NEAR(glm::distance(l.From, glm::vec3(1.0f)), 0.5f, 1e-5f);
 
     DebugDraw::SetEnabled(false);
     EXPECT_TRUE(DebugDraw::Lines().empty());
@@ -130,9 +132,14 @@ TEST_F(FlyCamTest, KeysMoveAtTheirSpeedAlongTheirAxes) {
     };
     const glm::vec3 right = T().Right(), forward = T().Forward();
     const Case cases[] = {
-        {{"W"}, forward * 10.0f},       {{"Down"}, -forward * 10.0f},         {{"A"}, -right * 10.0f},
-        {{"Right"}, right * 10.0f},     {{"Q"}, glm::vec3(0, 10, 0)},         {{"PageDown"}, glm::vec3(0, -10, 0)},
-        {{"Left Shift", "W"}, forward * 100.0f}, {{"D", "R"}, right * 10.0f + glm::vec3(0, 10, 0)},
+        {{"W"}, forward * 10.0f},
+        {{"Down"}, -forward * 10.0f},
+        {{"A"}, -right * 10.0f},
+        {{"Right"}, right * 10.0f},
+        {{"Q"}, glm::vec3(0, 10, 0)},
+        {{"PageDown"}, glm::vec3(0, -10, 0)},
+        {{"Left Shift", "W"}, forward * 100.0f},
+        {{"D", "R"}, right * 10.0f + glm::vec3(0, 10, 0)},
     };
     for (const Case& c : cases) {
         T().SetPosition(glm::vec3(0.0f));
@@ -212,7 +219,8 @@ protected:
         obj->GetTransform().SetPosition(position);
         obj->GetTransform().SetLocalEulerAngles({0, yaw, 0});
         auto& mesh = obj->AddComponent<MeshRenderer>();
-        const Json fields{{"Mesh", "Cube"}, {"Size", {size.x, size.y, size.z}}};  // the reader keeps a reference
+        const Json fields{{"Mesh", "Cube"},
+                          {"Size", {size.x, size.y, size.z}}};  // the reader keeps a reference
         JsonFieldReader reader(fields, "test", [](const std::string&) -> Object* { return nullptr; });
         mesh.Reflect(reader);
         EXPECT_TRUE(reader.Ok());

@@ -61,9 +61,10 @@ protected:
         return box;
     }
     void Record(Ragdoll& ragdoll) {
-        ragdoll.OnDamage.Subscribe(EventKey(this), [this](RagdollPart* part, float speed, int layer, const Collision&) {
-            _damage.push_back({part->GetObject().Name(), speed, layer});
-        });
+        ragdoll.OnDamage.Subscribe(EventKey(this),
+                                   [this](RagdollPart* part, float speed, int layer, const Collision&) {
+                                       _damage.push_back({part->GetObject().Name(), speed, layer});
+                                   });
     }
     static float HipY(Ragdoll& r) { return r.Hip->GetTransform().Position().y; }
 
@@ -83,7 +84,8 @@ TEST_F(RagdollTest, CatalogueFigureGathersItsPartsAndHitsTheGround) {
         EXPECT_TRUE(part->IsInited());
         EXPECT_EQ(part->GetRagdoll(), ragdoll);
     }
-    for (auto* joint : ragdoll->GetObject().GetComponentsInChildren<SwingJoint>()) EXPECT_TRUE(joint->IsLinked());
+    for (auto* joint : ragdoll->GetObject().GetComponentsInChildren<SwingJoint>())
+        EXPECT_TRUE(joint->IsLinked());
 
     Record(*ragdoll);
     _engine.Step(120);
@@ -105,7 +107,8 @@ TEST_F(RagdollTest, PushMovesEveryBody) {
     _engine.Step(30);
     EXPECT_NEAR(ragdoll->GetSpeed(), 4.0f, 0.5f);
     EXPECT_GT(ragdoll->Hip->GetTransform().Position().x, 1.5f);
-    for (auto& part : ragdoll->RagdollParts()) EXPECT_GT(part->MainRb()->Velocity().x, 3.0f) << part->GetObject().Name();
+    for (auto& part : ragdoll->RagdollParts())
+        EXPECT_GT(part->MainRb()->Velocity().x, 3.0f) << part->GetObject().Name();
 
     ragdoll->AddRagdollTorque({0, 5, 0}, ForceMode::VelocityChange);
     _engine.Step(3);
@@ -202,10 +205,11 @@ TEST_F(RagdollTest, MainPartsAndHead) {
         RagdollPart* part;
         bool main, head;
     };
-    const Case cases[] = {{ragdoll->Hip.Get(), true, false},         {ragdoll->Spine.Get(), true, false},
-                          {ragdoll->Head.Get(), true, true},         {ragdoll->LeftArm.Get(), true, false},
-                          {ragdoll->RightLeg.Get(), true, false},    {ragdoll->LeftForeArm.Get(), false, false},
-                          {ragdoll->RightUpLeg.Get(), false, false}, {nullptr, false, false}};
+    const Case cases[] = {
+        {ragdoll->Hip.Get(), true, false},         {ragdoll->Spine.Get(), true, false},
+        {ragdoll->Head.Get(), true, true},         {ragdoll->LeftArm.Get(), true, false},
+        {ragdoll->RightLeg.Get(), true, false},    {ragdoll->LeftForeArm.Get(), false, false},
+        {ragdoll->RightUpLeg.Get(), false, false}, {nullptr, false, false}};
     for (const Case& c : cases) {
         const std::string name = c.part ? c.part->GetObject().Name() : "none";
         EXPECT_EQ(ragdoll->IsMainPart(c.part), c.main) << name;
@@ -228,7 +232,8 @@ TEST(PhysicsExtensionsTest, ListsAreChangedInPlaceAndReturned) {
     Engine engine;
     std::vector<Ref<RigidBody>> bodies;
     for (int i = 0; i < 3; ++i)
-        bodies.emplace_back(&engine.GetScene().CreateObject("B" + std::to_string(i)).AddComponent<RigidBody>());
+        bodies.emplace_back(
+            &engine.GetScene().CreateObject("B" + std::to_string(i)).AddComponent<RigidBody>());
     bodies.emplace_back();  // a body that is gone
     auto& same = Pellomar::Extensions::PhysicsExtensions::SetKinematic(bodies, true);
     EXPECT_EQ(&same, &bodies);

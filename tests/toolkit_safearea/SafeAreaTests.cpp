@@ -64,7 +64,9 @@ TEST_F(SafeAreaTest, EdgesMoveInOnlyWhereChosen) {
          {0, 102.0f / 2436.0f},
          {1085.0f / 1125.0f, (2436.0f - 88.0f) / 2436.0f}},
         // Without the horizontal extent the full width is used, whatever the safe area's x.
-        {R"({"_x": false, "_left": true, "_right": true, "_top": true})", {0, 0}, {1, (2436.0f - 88.0f) / 2436.0f}},
+        {R"({"_x": false, "_left": true, "_right": true, "_top": true})",
+         {0, 0},
+         {1, (2436.0f - 88.0f) / 2436.0f}},
         {R"({"_y": false, "_top": true, "_bottom": true, "_left": true})", {40.0f / 1125.0f, 0}, {1, 1}},
     };
     for (const Case& c : cases) {
@@ -140,7 +142,8 @@ TEST_F(SafeAreaTest, DeviceTablesScaleToTheScreenInBothOrientations) {
     for (const Case& c : cases) {
         Screen::SetSize(c.width, c.height);
         const float w = static_cast<float>(c.width), h = static_cast<float>(c.height);
-        SCOPED_TRACE(SafeAreaData::Name(c.device) + " " + std::to_string(c.width) + "x" + std::to_string(c.height));
+        SCOPED_TRACE(SafeAreaData::Name(c.device) + " " + std::to_string(c.width) + "x" +
+                     std::to_string(c.height));
         ExpectRect(SafeAreaData::Get(c.device),
                    {c.fraction.X * w, c.fraction.Y * h, c.fraction.Width * w, c.fraction.Height * h});
     }
@@ -172,7 +175,9 @@ TEST_F(SafeAreaTest, TallAndWideScreensBlendTheScalerAndTheLens) {
         float match, sensor;
     };
     // 16:9 portrait, 4:3, and the clamped extremes.
-    const Case cases[] = {{1080, 1920, 0.04f, 0.7744f}, {1536, 2048, 0.84f, 1.2633f}, {1000, 1000, 0.9f, 1.3f},
+    const Case cases[] = {{1080, 1920, 0.04f, 0.7744f},
+                          {1536, 2048, 0.84f, 1.2633f},
+                          {1000, 1000, 0.9f, 1.3f},
                           {1125, 2436, 0.0f, 0.75f}};
     for (const Case& c : cases) {
         Screen::SetSize(c.width, c.height);

@@ -55,7 +55,8 @@ TEST_F(TouchInputTest, PathLengthAboveTheThresholdMakesADrag) {
         float pixels;
         TouchState end;
     };
-    for (Case c : {Case{12.0f, TouchState::Tapped}, Case{13.0f, TouchState::Ended}, Case{0.0f, TouchState::Tapped}}) {
+    for (Case c :
+         {Case{12.0f, TouchState::Tapped}, Case{13.0f, TouchState::Ended}, Case{0.0f, TouchState::Tapped}}) {
         TouchInput tracker(TouchInputConfig{12.0f / pixelsPerCm});
         std::vector<TouchState> states;
         auto step = [&] {

@@ -91,10 +91,10 @@ TEST_F(TweenTest, LoopsRestartOrYoyo) {
     for (const Case& c : {Case{LoopType::Restart, 1.25f, 2.0f}, Case{LoopType::Yoyo, 1.75f, 1.0f}}) {
         auto& t = NewTransform();
         int completed = 0;
-        auto tween = Tween::Scale(t, {2, 2, 2}, 1.0f)
-                         .SetEase(Ease::Linear)
-                         .SetLoops(2, c.type)
-                         .OnComplete([&] { ++completed; });
+        auto tween =
+            Tween::Scale(t, {2, 2, 2}, 1.0f).SetEase(Ease::Linear).SetLoops(2, c.type).OnComplete([&] {
+                ++completed;
+            });
         engine.Step(5, DT);
         EXPECT_NEAR(t.LocalScale().x, c.at1_25, 1e-4f);
         EXPECT_EQ(tween.CompletedLoops(), 1);
@@ -107,7 +107,8 @@ TEST_F(TweenTest, LoopsRestartOrYoyo) {
 TEST_F(TweenTest, EndlessLoopsNeverComplete) {
     auto& t = NewTransform();
     bool completed = false;
-    auto tween = Tween::LocalMoveY(t, 1.0f, 0.1f).SetLoops(-1, LoopType::Yoyo).OnComplete([&] { completed = true; });
+    auto tween =
+        Tween::LocalMoveY(t, 1.0f, 0.1f).SetLoops(-1, LoopType::Yoyo).OnComplete([&] { completed = true; });
     engine.Step(100, 1.0f / 30.0f);
     EXPECT_TRUE(tween.IsPlaying());
     EXPECT_FALSE(completed);
@@ -158,9 +159,12 @@ TEST_F(TweenTest, ScaledTweensStandStillAtTimeScaleZeroAndUnscaledOnesRun) {
     float scaled = 0.0f, unscaled = 0.0f;
     bool scaledCall = false, unscaledCall = false;
     Tween::Float(0.0f, 1.0f, 1.0f, [&](float v) { scaled = v; }).SetEase(Ease::Linear);
-    Tween::Float(0.0f, 1.0f, 1.0f, [&](float v) { unscaled = v; }).SetEase(Ease::Linear).SetUpdateUnscaled(true);
+    Tween::Float(0.0f, 1.0f, 1.0f, [&](float v) { unscaled = v; })
+        .SetEase(Ease::Linear)
+        .SetUpdateUnscaled(true);
     Tween::DelayedCall(0.5f, [&] { scaledCall = true; });
-    Tween::DelayedCall(0.5f, [&] { unscaledCall = true; }, true);
+    Tween::DelayedCall(
+        0.5f, [&] { unscaledCall = true; }, true);
     engine.Step(2, DT);
     EXPECT_FLOAT_EQ(scaled, 0.0f);
     EXPECT_NEAR(unscaled, 0.5f, 1e-4f);
@@ -204,18 +208,22 @@ TEST_F(TweenTest, FadeWritesClampedAlphaAndStopsWithItsOwner) {
     Faded* raw = &group;
     int writesAfterDeath = 0;
     bool dead = false;
-    Tween::Fade(group, [raw] { return raw->alpha; },
-                [raw, &dead, &writesAfterDeath](float a) {
-                    if (dead) ++writesAfterDeath;
-                    else raw->alpha = a;
-                },
-                0.0f, 1.0f)
+    Tween::Fade(
+        group, [raw] { return raw->alpha; },
+        [raw, &dead, &writesAfterDeath](float a) {
+            if (dead)
+                ++writesAfterDeath;
+            else
+                raw->alpha = a;
+        },
+        0.0f, 1.0f)
         .SetEase(Ease::InBack);  // overshoots above 1 at the start
     engine.Frame(DT);
     EXPECT_LE(group.alpha, 1.0f);
     EXPECT_TRUE(Tween::IsTweening(&group));
     EXPECT_EQ(Tween::KillTweensOf(&group), 1) << "found through its owner";
-    Tween::Fade(group, [raw] { return raw->alpha; }, [raw](float a) { raw->alpha = a; }, 0.0f, 1.0f);
+    Tween::Fade(
+        group, [raw] { return raw->alpha; }, [raw](float a) { raw->alpha = a; }, 0.0f, 1.0f);
     scene.DestroyImmediate(o);
     dead = true;
     engine.Step(4, DT);
@@ -226,7 +234,8 @@ TEST_F(TweenTest, SequencePlaysItsItemsInOrderAndEachMoveStartsWhereThePreviousE
     auto& t = NewTransform();
     auto seq = Sequence::Create();
     seq.AppendCallback([&] { log.push_back("start"); })
-        .Append(Tween::Move(t, {1, 0, 0}, 1.0f).SetEase(Ease::Linear).OnComplete([&] { log.push_back("first"); }))
+        .Append(
+            Tween::Move(t, {1, 0, 0}, 1.0f).SetEase(Ease::Linear).OnComplete([&] { log.push_back("first"); }))
         .Join(Tween::Float(0.0f, 1.0f, 0.5f, [](float) {}).OnComplete([&] { log.push_back("joined"); }))
         .AppendInterval(0.5f)
         .AppendCallback([&] { log.push_back("after interval"); })
@@ -348,7 +357,9 @@ TEST_F(TweenTest, CallbacksMayStartAndKillTweensDuringTheUpdate) {
     Tween victim = Tween::DelayedCall(0.5f, [&] { log.push_back("victim"); });
     Tween::DelayedCall(0.25f, [&] {
         victim.Kill();
-        chained = Tween::Move(t, {1, 0, 0}, 0.25f).SetEase(Ease::Linear).OnComplete([&] { log.push_back("chained"); });
+        chained = Tween::Move(t, {1, 0, 0}, 0.25f).SetEase(Ease::Linear).OnComplete([&] {
+            log.push_back("chained");
+        });
     });
     engine.Frame(DT);
     EXPECT_FLOAT_EQ(X(t), 0.0f) << "a tween made during the update starts on the next one";

@@ -47,7 +47,8 @@ TEST_F(AnimatorTest, TriggerEntersStatePlaysClipAndReportsTheFinish) {
     a.SetTrigger("Show");
     engine.Frame(dt);
     EXPECT_EQ(a.CurrentStateName(), "Shown");
-    EXPECT_NEAR(panel->GetTransform().LocalScale().x, 0.6f, 1e-5f) << "the new state shows its first pose at once";
+    EXPECT_NEAR(panel->GetTransform().LocalScale().x, 0.6f, 1e-5f)
+        << "the new state shows its first pose at once";
 
     engine.Step(8, dt);  // 0.125 s of a 0.25 s clip
     EXPECT_NEAR(a.NormalizedTime(), 0.5f, 1e-5f);
@@ -75,7 +76,8 @@ TEST_F(AnimatorTest, TriggersWaitToBeConsumedAndCanBeReset) {
     engine.Frame(dt);
     EXPECT_EQ(a.CurrentStateName(), "Wiggle");
     EXPECT_TRUE(engine.StepUntil([&] { return a.IsInState("Rest"); }, 1.0f, dt));
-    EXPECT_NEAR(panel->GetTransform().LocalEulerAngles().z, 0.0f, 1e-3f) << "back at rest, back at the default";
+    EXPECT_NEAR(panel->GetTransform().LocalEulerAngles().z, 0.0f, 1e-3f)
+        << "back at rest, back at the default";
 }
 
 TEST_F(AnimatorTest, RebindAndWriteDefaultsRestoreWhatTheClipsDrive) {
@@ -128,7 +130,8 @@ TEST_F(AnimatorTest, ConditionsOnValuesAndReflectedFieldsOfOtherComponents) {
       "Transitions": [{"From": "Closed", "To": "Open", "Conditions": [
           {"Parameter": "Open", "Mode": "If"}, {"Parameter": "Level", "Mode": "Greater", "Threshold": 2}]},
         {"From": "Open", "To": "Closed", "Conditions": [{"Parameter": "Open", "Mode": "IfNot"}]}]
-    })"), "inline");
+    })"),
+                                "inline");
     auto& root = scene.CreateObject("root");
     auto& label = scene.CreateObject("Label", &root);
     auto& probe = label.AddComponent<FadeProbe>();
@@ -175,7 +178,8 @@ TEST(AnimatorControllerData, UnknownNamesAreReportedAndDropped) {
       "DefaultState": "Nowhere",
       "Transitions": [{"From": "A", "To": "C", "Trigger": "Go"}, {"From": "A", "To": "B", "Trigger": "Stop"},
                       {"From": "Any", "To": "B", "Trigger": "Go"}]
-    })"), "broken.json");
+    })"),
+                                "broken.json");
     EXPECT_EQ(log.Errors().size(), 4u);
     EXPECT_EQ(c.Transitions.size(), 1u);
     EXPECT_EQ(c.DefaultStateIndex(), 0);

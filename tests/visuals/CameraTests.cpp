@@ -118,7 +118,8 @@ TEST_F(CameraTest, NoiseGainZeroIsStillAndAnyGainShakes) {
     float maxOffset = 0.0f;
     for (int i = 0; i < 64; ++i) {
         engine.Frame(dt);
-        maxOffset = std::max(maxOffset, glm::length(camera->GetTransform().Position() - glm::vec3(0, 1, -10)));
+        maxOffset =
+            std::max(maxOffset, glm::length(camera->GetTransform().Position() - glm::vec3(0, 1, -10)));
     }
     EXPECT_GT(maxOffset, 0.01f);
     EXPECT_LE(maxOffset, glm::length(noise.PositionAmplitude) + 1e-4f);
@@ -155,7 +156,11 @@ TEST(SmoothPathTest, BoundingIndicesRollAndDistance) {
         bool looped;
         float pos;
         int a, b;
-    } cases[] = {{false, 3.0f, 2, 3}, {true, 3.0f, 3, 0}, {false, 1.5f, 1, 2}, {true, 4.5f, 0, 1}, {false, -2.0f, 0, 1}};
+    } cases[] = {{false, 3.0f, 2, 3},
+                 {true, 3.0f, 3, 0},
+                 {false, 1.5f, 1, 2},
+                 {true, 4.5f, 0, 1},
+                 {false, -2.0f, 0, 1}};
     for (const auto& c : cases) {
         path.Looped = c.looped;
         path.GetBoundingIndices(c.pos, a, b);
@@ -166,7 +171,9 @@ TEST(SmoothPathTest, BoundingIndicesRollAndDistance) {
         path.Looped = looped;
         for (int i = 0; i < 4; ++i) {
             EXPECT_NEAR(path.EvaluateRoll(static_cast<float>(i)), 30.0f * i, 1e-3f);
-            EXPECT_NEAR(glm::length(path.EvaluatePosition(static_cast<float>(i)) - path.Waypoints()[i].Position), 0.0f, 1e-4f);
+            EXPECT_NEAR(
+                glm::length(path.EvaluatePosition(static_cast<float>(i)) - path.Waypoints()[i].Position),
+                0.0f, 1e-4f);
         }
     }
     path.Looped = false;

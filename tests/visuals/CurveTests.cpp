@@ -11,8 +11,8 @@ TEST(AnimationCurve, HitsKeysAndInterpolatesBetweenThem) {
         const AnimationCurve* curve;
         float t, expected;
     } cases[] = {
-        {&linear, 0.0f, 0.0f}, {&linear, 2.0f, 4.0f}, {&linear, 0.5f, 1.0f}, {&linear, 1.5f, 3.0f},
-        {&ease, 0.5f, 0.5f},   {&ease, 0.25f, 0.15625f},  // flat tangents: smoothstep
+        {&linear, 0.0f, 0.0f}, {&linear, 2.0f, 4.0f}, {&linear, 0.5f, 1.0f},
+        {&linear, 1.5f, 3.0f}, {&ease, 0.5f, 0.5f},   {&ease, 0.25f, 0.15625f},  // flat tangents: smoothstep
         {&ease, 1.0f, 1.0f},
     };
     for (const auto& c : cases) EXPECT_NEAR(c.curve->Evaluate(c.t), c.expected, 1e-5f) << "t=" << c.t;
@@ -31,7 +31,8 @@ TEST(AnimationCurve, WrapModesBeyondTheKeys) {
     };
     for (const auto& k : cases) {
         c.PreWrap = c.PostWrap = k.mode;
-        EXPECT_NEAR(c.Evaluate(k.t), k.expected, 1e-5f) << "mode " << static_cast<int>(k.mode) << " t=" << k.t;
+        EXPECT_NEAR(c.Evaluate(k.t), k.expected, 1e-5f)
+            << "mode " << static_cast<int>(k.mode) << " t=" << k.t;
     }
 }
 
@@ -42,7 +43,8 @@ TEST(AnimationCurve, DegenerateCurvesAndUnsortedData) {
 
     std::string error;
     AnimationCurve read;
-    const Json j = Json::parse(R"({"Keys": [{"Time": 1, "Value": 10}, {"Time": 0, "Value": 0}], "PostWrap": "Loop"})");
+    const Json j =
+        Json::parse(R"({"Keys": [{"Time": 1, "Value": 10}, {"Time": 0, "Value": 0}], "PostWrap": "Loop"})");
     ASSERT_TRUE(ReadJson(j, read, error)) << error;
     EXPECT_EQ(read.StartTime(), 0.0f);
     EXPECT_EQ(read.Duration(), 1.0f);

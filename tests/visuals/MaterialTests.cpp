@@ -62,7 +62,8 @@ TEST_F(MaterialTest, ReadingMaterialClonesOnceAndLeavesOthersAlone) {
 
 TEST_F(MaterialTest, ReplacingFirstSlotOfInstanceArrayKeepsTheOthers) {
     auto& r = AddRenderer("skinned", red);
-    r.SetSharedMaterials({red, std::make_shared<MaterialAsset>("Eyes"), std::make_shared<MaterialAsset>("Mouth")});
+    r.SetSharedMaterials(
+        {red, std::make_shared<MaterialAsset>("Eyes"), std::make_shared<MaterialAsset>("Mouth")});
     auto list = r.Materials();
     ASSERT_EQ(list.size(), 3u);
     auto preset = std::make_shared<MaterialAsset>("CharacterBlue");
@@ -94,7 +95,8 @@ TEST_F(MaterialTest, LoadsFromJsonAndNamesAfterTheFile) {
     auto unnamed = std::make_shared<MaterialAsset>();
     unnamed->SetAssetPath("materials/CubeGreen.json");
     LogCapture log;
-    AssetDatabase::FillFromJson(*unnamed, Json::parse(R"({"Colour": "#00FF00", "TextureOffset": [1]})"), "CubeGreen.json");
+    AssetDatabase::FillFromJson(*unnamed, Json::parse(R"({"Colour": "#00FF00", "TextureOffset": [1]})"),
+                                "CubeGreen.json");
     EXPECT_EQ(unnamed->Name(), "CubeGreen");
     EXPECT_EQ(unnamed->Colour(), glm::vec4(0, 1, 0, 1));
     EXPECT_EQ(log.Errors().size(), 1u) << "a wrong field is one error line, the rest still loads";

@@ -57,9 +57,12 @@ fs::path DefaultAssetsDir(const char* argv0) {
 
 const char* StatusText(SolveStatus status) {
     switch (status) {
-        case SolveStatus::Solved: return "solved";
-        case SolveStatus::Unsolvable: return "unsolvable";
-        case SolveStatus::GaveUp: return "gave up";
+        case SolveStatus::Solved:
+            return "solved";
+        case SolveStatus::Unsolvable:
+            return "unsolvable";
+        case SolveStatus::GaveUp:
+            return "gave up";
     }
     return "?";
 }
@@ -103,7 +106,8 @@ bool ReadCatalogue(const fs::path& path, std::vector<CatalogueEntry>& entries) {
     };
     if (json.is_discarded() || !json.is_object()) return fail("not a JSON object");
     for (const char* key : {"_levelsByOrder", "Items"}) {
-        if (!json.contains(key) || !json[key].is_array()) return fail(std::string("'") + key + "' must be an array");
+        if (!json.contains(key) || !json[key].is_array())
+            return fail(std::string("'") + key + "' must be an array");
         for (const auto& item : json[key])
             if (!item.is_string()) return fail(std::string("'") + key + "' must hold only file names");
     }
@@ -130,7 +134,8 @@ int Check(const fs::path& assets, const SolverOptions& options) {
     std::printf("%-6s %-3s %-36s %-24s %6s %6s %9s  %s\n", "list", "#", "file", "name", "blocks", "swipes",
                 "states", "result");
     int failures = 0;
-    std::map<std::string, std::pair<std::optional<LevelGrid>, SolveResult>> solved;  // a level may be in both lists
+    std::map<std::string, std::pair<std::optional<LevelGrid>, SolveResult>>
+        solved;  // a level may be in both lists
     for (const auto& entry : entries) {
         auto it = solved.find(entry.file);
         if (it == solved.end()) {

@@ -18,7 +18,8 @@ void Rotator::OnStart() {
 void Rotator::OnUpdate() {
     Platform::Transform* t = transform();
     const float degrees = _speed * Platform::Time::DeltaTime();
-    t->SetLocalRotation(t->LocalRotation() * glm::angleAxis(glm::radians(degrees), glm::vec3(0.0f, 1.0f, 0.0f)));
+    t->SetLocalRotation(t->LocalRotation() *
+                        glm::angleAxis(glm::radians(degrees), glm::vec3(0.0f, 1.0f, 0.0f)));
 }
 
 void Rotator::Reflect(Platform::Reflector& r) {

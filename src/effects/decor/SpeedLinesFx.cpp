@@ -7,7 +7,8 @@ namespace Vantrel::Fx {
 
 void SpeedLinesFx::Init() {
     Vantrel::Objects::BaseGameBehaviour::Init();
-    _speedLinesFx = Platform::Ref<Platform::ParticleSystem>(GetObject().GetComponent<Platform::ParticleSystem>());
+    _speedLinesFx =
+        Platform::Ref<Platform::ParticleSystem>(GetObject().GetComponent<Platform::ParticleSystem>());
     _emission = _speedLinesFx ? _speedLinesFx->Emission() : Platform::ParticleEmission();
     _defaultRateOverTimeMultiplier = _emission.RateOverTimeMultiplier();
     GetObject().SetActive(false);

@@ -24,7 +24,8 @@ std::vector<std::string> FindAssetFilesOfType(std::string_view typeName) {
         if (!text || text->find(marker) == std::string::npos) continue;
         // Other files are none of our business: a broken one is reported when something loads it.
         Platform::Json j = Platform::Json::parse(*text, nullptr, false);
-        if (j.is_object() && j.contains("$type") && j["$type"].is_string() && j["$type"].get<std::string>() == typeName)
+        if (j.is_object() && j.contains("$type") && j["$type"].is_string() &&
+            j["$type"].get<std::string>() == typeName)
             found.push_back(relative);
     }
     std::sort(found.begin(), found.end());

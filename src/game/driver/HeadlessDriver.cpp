@@ -143,7 +143,8 @@ std::optional<DriverOptions> ParseArguments(const std::vector<std::string>& args
             return std::nullopt;
         }
     }
-    if (!o.headless && (o.hasScript || o.json || !o.levelFile.empty() || !o.dataDir.empty() || o.autoplay >= 0)) {
+    if (!o.headless &&
+        (o.hasScript || o.json || !o.levelFile.empty() || !o.dataDir.empty() || o.autoplay >= 0)) {
         error = "these flags need --headless";
         return std::nullopt;
     }
@@ -172,7 +173,9 @@ struct HeadlessDriver::State {
     void Flush() {
         while (!input->Idle()) Frames(1);
     }
-    bool MoverWaiting() const { return mover && mover->State() == Objects::FieldMoverState::WaitingForUserInput; }
+    bool MoverWaiting() const {
+        return mover && mover->State() == Objects::FieldMoverState::WaitingForUserInput;
+    }
     bool Decided() const { return game && game->IsShowingResult(); }
     bool Settled() const { return MoverWaiting() || Decided(); }
 
@@ -217,7 +220,8 @@ struct HeadlessDriver::State {
     // After a continue or restart: the next level waits for its tap; tap it and let the character land.
     void NextLevelAndTap() {
         Frames(1);
-        if (!Until([this] { return game && game->State() == GameState::WaitingForStart; }, WAIT_LIMIT)) return;
+        if (!Until([this] { return game && game->State() == GameState::WaitingForStart; }, WAIT_LIMIT))
+            return;
         Tap();
         Until([this] { return Settled(); }, WAIT_LIMIT);
     }
@@ -317,7 +321,8 @@ bool HeadlessDriver::RunScript(const std::string& script, std::string& error) {
             Platform::Button* button = nullptr;
             s.Until([&] { return (button = s.FindButton("ContinueButton", "Win")) != nullptr; }, WAIT_LIMIT);
             if (!button) {
-                error = "no continue button appeared within " + std::to_string(static_cast<int>(WAIT_LIMIT)) + " s";
+                error = "no continue button appeared within " + std::to_string(static_cast<int>(WAIT_LIMIT)) +
+                        " s";
                 return false;
             }
             button->Press();
@@ -366,15 +371,13 @@ bool HeadlessDriver::Autoplay(int levels, std::vector<std::string>& lines, std::
         std::string script = moves + (i + 1 < levels ? " continue" : "");
         if (!RunScript(script, error)) return false;
         const bool won = i + 1 < levels ? true : s.game->IsWin();
-        lines.push_back("level " + std::to_string(number) + " (" + path + "): " + (won ? "win" : "not won") + " in " +
-                        std::to_string(solution.moves.size()) + " swipes");
+        lines.push_back("level " + std::to_string(number) + " (" + path + "): " + (won ? "win" : "not won") +
+                        " in " + std::to_string(solution.moves.size()) + " swipes");
     }
     return true;
 }
 
-void HeadlessDriver::StepSeconds(float seconds) {
-    _state->Frames(static_cast<int>(seconds / FRAME + 0.5f));
-}
+void HeadlessDriver::StepSeconds(float seconds) { _state->Frames(static_cast<int>(seconds / FRAME + 0.5f)); }
 
 void HeadlessDriver::Tap() { _state->Tap(); }
 Game* HeadlessDriver::GetGame() const { return _state->game.Get(); }
@@ -392,17 +395,20 @@ Platform::Json HeadlessDriver::Report() const {
     if (game && game->IsFail()) result = "lose";
     j["result"] = result;
     j["state"] = GameStateName(game ? game->State() : GameState::None);
-    j["level_number"] = game ? GameServices::LevelLabelNumber(game->Ui(), game->Save() ? game->Save()->Level() + 1 : 0) : 0;
+    j["level_number"] =
+        game ? GameServices::LevelLabelNumber(game->Ui(), game->Save() ? game->Save()->Level() + 1 : 0) : 0;
     j["swipes"] = s.mover ? s.mover->AcceptedSwipes() : 0;
 
     Levels::Objects::Field* field = nullptr;
-    if (game && game->CurrentLevel() && game->CurrentLevel()->Stage()) field = game->CurrentLevel()->Stage()->Field();
+    if (game && game->CurrentLevel() && game->CurrentLevel()->Stage())
+        field = game->CurrentLevel()->Stage()->Field();
     j["alive"] = field ? static_cast<int>(field->AliveBlocks().size()) : 0;
 
     Platform::Json character = nullptr;
     const Characters::Character* ch = game ? game->Character() : nullptr;
     if (ch && ch->State() != Characters::CharacterState::Dead && s.mover && s.mover->CurrentBlock())
-        if (auto cell = CellOfBlock(s.mover->CurrentBlock()->GetObject())) character = {cell->first, cell->second};
+        if (auto cell = CellOfBlock(s.mover->CurrentBlock()->GetObject()))
+            character = {cell->first, cell->second};
     j["character"] = character;
 
     Platform::Json blocks = Platform::Json::array();
@@ -426,7 +432,8 @@ Platform::Json HeadlessDriver::Report() const {
             events.push_back({{"name", e.Name}, {"params", params}});
         }
     j["events"] = events;
-    j["save"] = s.store && s.store->HasKey("save") ? Platform::Json(s.store->GetString("save")) : Platform::Json(nullptr);
+    j["save"] = s.store && s.store->HasKey("save") ? Platform::Json(s.store->GetString("save"))
+                                                   : Platform::Json(nullptr);
     return j;
 }
 
@@ -434,8 +441,8 @@ std::string HeadlessDriver::Summary() const {
     const Platform::Json j = Report();
     std::ostringstream out;
     out << "level " << j["level_number"].get<int>() << ": " << j["result"].get<std::string>() << " (state "
-        << j["state"].get<std::string>() << "), " << j["swipes"].get<int>() << " swipes, " << j["alive"].get<int>()
-        << " breakable blocks left";
+        << j["state"].get<std::string>() << "), " << j["swipes"].get<int>() << " swipes, "
+        << j["alive"].get<int>() << " breakable blocks left";
     return out.str();
 }
 

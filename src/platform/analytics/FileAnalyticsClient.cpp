@@ -9,7 +9,8 @@
 
 namespace Platform {
 
-FileAnalyticsClient::FileAnalyticsClient(std::filesystem::path directory) : _directory(std::move(directory)) {}
+FileAnalyticsClient::FileAnalyticsClient(std::filesystem::path directory)
+    : _directory(std::move(directory)) {}
 
 FileAnalyticsClient::~FileAnalyticsClient() {
     if (!_buffer.empty()) SendBuffered();

@@ -30,16 +30,20 @@ public:
         if (!o) return glm::vec4(0.0f);
         Transform& t = o->GetTransform();
         switch (_kind) {
-        case Kind::Position: return glm::vec4(t.LocalPosition(), 0.0f);
-        case Kind::Scale: return glm::vec4(t.LocalScale(), 0.0f);
-        case Kind::Active: return glm::vec4(o->ActiveSelf() ? 1.0f : 0.0f);
-        case Kind::Euler: {
-            // Euler angles are ambiguous: hand back the triple last written while the rotation is ours,
-            // so animating one axis does not flip the others into an equivalent triple.
-            const glm::quat q = t.LocalRotation();
-            if (_hasLast && std::abs(glm::dot(q, _lastRotation)) > 0.999999f) return glm::vec4(_lastEuler, 0.0f);
-            return glm::vec4(t.LocalEulerAngles(), 0.0f);
-        }
+            case Kind::Position:
+                return glm::vec4(t.LocalPosition(), 0.0f);
+            case Kind::Scale:
+                return glm::vec4(t.LocalScale(), 0.0f);
+            case Kind::Active:
+                return glm::vec4(o->ActiveSelf() ? 1.0f : 0.0f);
+            case Kind::Euler: {
+                // Euler angles are ambiguous: hand back the triple last written while the rotation is ours,
+                // so animating one axis does not flip the others into an equivalent triple.
+                const glm::quat q = t.LocalRotation();
+                if (_hasLast && std::abs(glm::dot(q, _lastRotation)) > 0.999999f)
+                    return glm::vec4(_lastEuler, 0.0f);
+                return glm::vec4(t.LocalEulerAngles(), 0.0f);
+            }
         }
         return glm::vec4(0.0f);
     }
@@ -48,17 +52,21 @@ public:
         if (!o) return;
         Transform& t = o->GetTransform();
         switch (_kind) {
-        case Kind::Position: t.SetLocalPosition(glm::vec3(v)); break;
-        case Kind::Scale: t.SetLocalScale(glm::vec3(v)); break;
-        case Kind::Active:
-            if ((v.x > 0.5f) != o->ActiveSelf()) o->SetActive(v.x > 0.5f);
-            break;
-        case Kind::Euler:
-            t.SetLocalEulerAngles(glm::vec3(v));
-            _lastEuler = glm::vec3(v);
-            _lastRotation = t.LocalRotation();
-            _hasLast = true;
-            break;
+            case Kind::Position:
+                t.SetLocalPosition(glm::vec3(v));
+                break;
+            case Kind::Scale:
+                t.SetLocalScale(glm::vec3(v));
+                break;
+            case Kind::Active:
+                if ((v.x > 0.5f) != o->ActiveSelf()) o->SetActive(v.x > 0.5f);
+                break;
+            case Kind::Euler:
+                t.SetLocalEulerAngles(glm::vec3(v));
+                _lastEuler = glm::vec3(v);
+                _lastRotation = t.LocalRotation();
+                _hasLast = true;
+                break;
         }
     }
 
@@ -94,7 +102,8 @@ public:
         c.Reflect(f);
         if (!f.Slot) return false;
         const Json j = f.Slot->write(f.Slot->field);
-        return j.is_number() || j.is_boolean() || (j.is_array() && j.size() <= 4 && !j.empty() && j[0].is_number());
+        return j.is_number() || j.is_boolean() ||
+               (j.is_array() && j.size() <= 4 && !j.empty() && j[0].is_number());
     }
     bool Alive() const override { return static_cast<bool>(_component); }
     glm::vec4 Read() const override {
@@ -201,7 +210,8 @@ std::unique_ptr<PropertyBinding> AnimatedProperties::Bind(SceneObject& target, c
         if (c->TypeName() != type) continue;
         if (auto it = Factories().find({type, field}); it != Factories().end()) return it->second(*c);
         if (field == "Colour")
-            if (auto* r = dynamic_cast<SurfaceRenderer*>(c.get())) return std::make_unique<RendererColourBinding>(*r);
+            if (auto* r = dynamic_cast<SurfaceRenderer*>(c.get()))
+                return std::make_unique<RendererColourBinding>(*r);
         if (ReflectedBinding::Has(*c, field)) return std::make_unique<ReflectedBinding>(*c, field);
         error = "component " + type + " has no animatable field '" + field + "'";
         return nullptr;

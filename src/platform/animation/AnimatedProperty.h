@@ -36,7 +36,8 @@ public:
     using Factory = std::function<std::unique_ptr<PropertyBinding>(Component&)>;
 
     // Binds a property group on target; null with a reason in error when nothing matches.
-    static std::unique_ptr<PropertyBinding> Bind(SceneObject& target, const std::string& group, std::string& error);
+    static std::unique_ptr<PropertyBinding> Bind(SceneObject& target, const std::string& group,
+                                                 std::string& error);
     // Adds a binding that reflection cannot express (a setter with side effects, a material value).
     static void Register(const std::string& typeName, const std::string& property, Factory factory);
 };

@@ -24,7 +24,8 @@ AnimationCurve AnimationCurve::Constant(float t0, float t1, float value) {
 }
 
 void AnimationCurve::Sort() {
-    std::stable_sort(_keys.begin(), _keys.end(), [](const Keyframe& a, const Keyframe& b) { return a.Time < b.Time; });
+    std::stable_sort(_keys.begin(), _keys.end(),
+                     [](const Keyframe& a, const Keyframe& b) { return a.Time < b.Time; });
 }
 
 int AnimationCurve::AddKey(const Keyframe& key) {
@@ -39,7 +40,9 @@ void AnimationCurve::SetKeys(std::vector<Keyframe> keys) {
     Sort();
 }
 
-float AnimationCurve::Duration() const { return _keys.size() < 2 ? 0.0f : _keys.back().Time - _keys.front().Time; }
+float AnimationCurve::Duration() const {
+    return _keys.size() < 2 ? 0.0f : _keys.back().Time - _keys.front().Time;
+}
 
 float AnimationCurve::WrapTime(float t) const {
     const float start = _keys.front().Time, end = _keys.back().Time, length = end - start;
@@ -61,7 +64,8 @@ float AnimationCurve::Evaluate(float t) const {
     if (_keys.empty()) return 0.0f;
     if (_keys.size() == 1 || !std::isfinite(t)) return _keys.front().Value;
     t = WrapTime(t);
-    auto hi = std::upper_bound(_keys.begin(), _keys.end(), t, [](float x, const Keyframe& k) { return x < k.Time; });
+    auto hi = std::upper_bound(_keys.begin(), _keys.end(), t,
+                               [](float x, const Keyframe& k) { return x < k.Time; });
     if (hi == _keys.begin()) return _keys.front().Value;
     if (hi == _keys.end()) return _keys.back().Value;
     const Keyframe& a = *(hi - 1);

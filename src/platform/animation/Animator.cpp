@@ -48,12 +48,16 @@ AnimatorPass* PassFor(Engine* engine) {
 }
 void Unregister(Animator* a) {
     for (auto& w : Passes())
-        if (auto p = w.lock()) std::erase_if(p->animators, [a](const Ref<Animator>& r) { return !r || r.Get() == a; });
+        if (auto p = w.lock())
+            std::erase_if(p->animators, [a](const Ref<Animator>& r) { return !r || r.Get() == a; });
 }
 }  // namespace
 
 Animator::Animator(const Animator& other)
-    : Component(other), Speed(other.Speed), UseUnscaledTime(other.UseUnscaledTime), _controller(other._controller) {}
+    : Component(other),
+      Speed(other.Speed),
+      UseUnscaledTime(other.UseUnscaledTime),
+      _controller(other._controller) {}
 
 void Animator::SetController(std::shared_ptr<AnimatorController> controller) {
     if (_bound) WriteDefaultValues();
@@ -93,7 +97,8 @@ int Animator::Param(const std::string& name, AnimatorParameterType type, const c
         return -1;
     }
     if (_controller->Parameters[i].Type != type) {
-        Log::Error("animator on '" + owner + "': parameter '" + name + "' is not of the type " + op + " needs");
+        Log::Error("animator on '" + owner + "': parameter '" + name + "' is not of the type " + op +
+                   " needs");
         return -1;
     }
     if (_values.size() != _controller->Parameters.size()) const_cast<Animator*>(this)->ResetParameters();
@@ -121,7 +126,8 @@ float Animator::GetFloat(const std::string& name) const {
     return i >= 0 ? _values[i] : 0.0f;
 }
 void Animator::SetInteger(const std::string& name, int value) {
-    if (int i = Param(name, AnimatorParameterType::Int, "SetInteger"); i >= 0) _values[i] = static_cast<float>(value);
+    if (int i = Param(name, AnimatorParameterType::Int, "SetInteger"); i >= 0)
+        _values[i] = static_cast<float>(value);
 }
 int Animator::GetInteger(const std::string& name) const {
     int i = Param(name, AnimatorParameterType::Int, "GetInteger");
@@ -154,8 +160,8 @@ void Animator::Bind() {
                 std::string error;
                 auto property = AnimatedProperties::Bind(t->GetObject(), pp.Group, error);
                 if (!property) {
-                    Log::Error("animator on '" + owner + "', clip '" + clip.Name + "', track '" + track.Property +
-                               "': " + error);
+                    Log::Error("animator on '" + owner + "', clip '" + clip.Name + "', track '" +
+                               track.Property + "': " + error);
                     continue;
                 }
                 Binding b{key, std::move(property), glm::vec4(0.0f)};
@@ -236,7 +242,8 @@ void Animator::Sample() {
     for (const auto& link : _clipLinks[clip]) {
         auto& b = _bindings[link.binding];
         if (!b.property->Alive()) continue;
-        auto it = std::find_if(pending.begin(), pending.end(), [&](auto& p) { return p.first == link.binding; });
+        auto it =
+            std::find_if(pending.begin(), pending.end(), [&](auto& p) { return p.first == link.binding; });
         if (it == pending.end()) {
             pending.emplace_back(link.binding, b.property->Read());
             it = pending.end() - 1;
@@ -251,12 +258,18 @@ bool Animator::ConditionHolds(const TransitionCondition& c) const {
     if (i < 0 || i >= static_cast<int>(_values.size())) return false;
     const float v = _values[i];
     switch (c.Mode) {
-    case ConditionMode::If: return v != 0.0f;
-    case ConditionMode::IfNot: return v == 0.0f;
-    case ConditionMode::Greater: return v > c.Threshold;
-    case ConditionMode::Less: return v < c.Threshold;
-    case ConditionMode::Equals: return v == c.Threshold;
-    case ConditionMode::NotEquals: return v != c.Threshold;
+        case ConditionMode::If:
+            return v != 0.0f;
+        case ConditionMode::IfNot:
+            return v == 0.0f;
+        case ConditionMode::Greater:
+            return v > c.Threshold;
+        case ConditionMode::Less:
+            return v < c.Threshold;
+        case ConditionMode::Equals:
+            return v == c.Threshold;
+        case ConditionMode::NotEquals:
+            return v != c.Threshold;
     }
     return false;
 }
@@ -297,7 +310,8 @@ void Animator::Update(float dt) {
     if (len > 0.0f && speed > 0.0f) {
         const std::string name = CurrentStateName();
         if (_controller->Clips[clip].Loop) {
-            const int cycles = static_cast<int>(std::floor(_stateTime / len)) - static_cast<int>(std::floor(before / len));
+            const int cycles =
+                static_cast<int>(std::floor(_stateTime / len)) - static_cast<int>(std::floor(before / len));
             for (int i = 0; i < cycles; ++i) StateFinished.Raise(name);
         } else if (before < len && _stateTime >= len) {
             StateFinished.Raise(name);
@@ -322,7 +336,8 @@ void Animator::Play(const std::string& state, float normalizedTime) {
     if (!_controller) return;
     const int s = _controller->StateIndex(state);
     if (s < 0) {
-        Log::Error("animator on '" + (ObjectPtr() ? GetObject().Name() : std::string("?")) + "': no state '" + state + "'");
+        Log::Error("animator on '" + (ObjectPtr() ? GetObject().Name() : std::string("?")) + "': no state '" +
+                   state + "'");
         return;
     }
     if (!_bound) Bind();

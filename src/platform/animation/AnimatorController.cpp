@@ -53,13 +53,14 @@ void AnimatorController::Validate(const std::string& where) {
         }
         auto unknown = [&](const std::string& p) { return ParameterIndex(p) < 0; };
         if (!t.Trigger.empty() && unknown(t.Trigger)) {
-            Log::Error(where + ": transition '" + t.From + "' -> '" + t.To + "' uses unknown parameter '" + t.Trigger + "'");
+            Log::Error(where + ": transition '" + t.From + "' -> '" + t.To + "' uses unknown parameter '" +
+                       t.Trigger + "'");
             return true;
         }
         for (auto& c : t.Conditions)
             if (unknown(c.Parameter)) {
-                Log::Error(where + ": transition '" + t.From + "' -> '" + t.To + "' uses unknown parameter '" +
-                           c.Parameter + "'");
+                Log::Error(where + ": transition '" + t.From + "' -> '" + t.To +
+                           "' uses unknown parameter '" + c.Parameter + "'");
                 return true;
             }
         return false;

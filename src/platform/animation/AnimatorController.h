@@ -89,7 +89,7 @@ struct TransitionCondition {
 };
 
 struct AnimatorTransition {
-    std::string From;     // a state name, or "Any"
+    std::string From;  // a state name, or "Any"
     std::string To;
     std::string Trigger;  // shorthand for an If condition on a trigger
     std::vector<TransitionCondition> Conditions;

@@ -11,12 +11,12 @@
 namespace Platform {
 
 enum class FramePhase {
-    Input,        // poll window/browser events or the test script; update fingers
-    Physics,      // one call per fixed step, before the components' fixed-step hooks
-    AfterPhysics, // one call per fixed step, after the hooks: contact callbacks
-    Routines,     // timed routines resume
-    Tweens,       // tweens advance
-    Render,       // skipped headless
+    Input,         // poll window/browser events or the test script; update fingers
+    Physics,       // one call per fixed step, before the components' fixed-step hooks
+    AfterPhysics,  // one call per fixed step, after the hooks: contact callbacks
+    Routines,      // timed routines resume
+    Tweens,        // tweens advance
+    Render,        // skipped headless
     Count
 };
 

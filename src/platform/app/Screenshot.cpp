@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <system_error>
 
-
 namespace Platform {
 
 bool Screenshot::Open(std::string& error, glm::ivec2 size, int samples) {

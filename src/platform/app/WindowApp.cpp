@@ -95,7 +95,8 @@ void WindowApp::AttachEngine(Engine& engine) {
 
 void WindowApp::Attach() {
     if (_options.WindowInput) {
-        InputSystem& input = InputSystem::For(*_engine);  // first, so its handler runs before the routing below
+        InputSystem& input =
+            InputSystem::For(*_engine);  // first, so its handler runs before the routing below
         input.AddBackend(&_input);
         _phaseHandlers.push_back(_engine->AddPhaseHandler(FramePhase::Input, [this] { RouteUiPointer(); }));
     }
@@ -144,8 +145,10 @@ void WindowApp::SetSafeAreaSource(SafeAreaSource source) {
 
 void WindowApp::ReportSafeArea() {
     // A desktop window has no notch or rounded corners.
-    if (_safeAreaSource) Screen::SetSafeArea(_safeAreaSource());
-    else Screen::ClearSafeArea();
+    if (_safeAreaSource)
+        Screen::SetSafeArea(_safeAreaSource());
+    else
+        Screen::ClearSafeArea();
 }
 
 void WindowApp::RouteUiPointer() {
@@ -153,8 +156,10 @@ void WindowApp::RouteUiPointer() {
     const glm::vec2 p = s.PointerPosition();
     // Both flags at once means one pointer lifted and another went down in the same frame.
     if (s.PointerUp()) UiSystem::PointerUp(p);
-    if (s.PointerDown()) UiSystem::PointerDown(p);
-    else if (s.PointerHeld() && UiSystem::IsPointerDown()) UiSystem::PointerMove(p);
+    if (s.PointerDown())
+        UiSystem::PointerDown(p);
+    else if (s.PointerHeld() && UiSystem::IsPointerDown())
+        UiSystem::PointerMove(p);
 }
 
 bool WindowApp::Paused() const { return _options.PauseWhenAway && (_focusLost || _minimised); }
@@ -177,11 +182,21 @@ void WindowApp::SetPaused(bool focusLost, bool minimised) {
 
 void WindowApp::HandleEvent(const WindowEvent& event) {
     switch (event.Type) {
-        case WindowEventType::Quit: _quit = true; break;
-        case WindowEventType::FocusLost: SetPaused(true, _minimised); break;
-        case WindowEventType::FocusGained: SetPaused(false, _minimised); break;
-        case WindowEventType::Minimised: SetPaused(_focusLost, true); break;
-        case WindowEventType::Restored: SetPaused(_focusLost, false); break;
+        case WindowEventType::Quit:
+            _quit = true;
+            break;
+        case WindowEventType::FocusLost:
+            SetPaused(true, _minimised);
+            break;
+        case WindowEventType::FocusGained:
+            SetPaused(false, _minimised);
+            break;
+        case WindowEventType::Minimised:
+            SetPaused(_focusLost, true);
+            break;
+        case WindowEventType::Restored:
+            SetPaused(_focusLost, false);
+            break;
         case WindowEventType::Resized:
             _input.Feed(event);
             ReportSafeArea();
@@ -194,7 +209,9 @@ void WindowApp::HandleEvent(const WindowEvent& event) {
             if (event.Key == DEVELOPER_VIEW_KEY && !event.Repeat) DebugDraw::Toggle();
             _input.Feed(event);
             break;
-        default: _input.Feed(event); break;
+        default:
+            _input.Feed(event);
+            break;
     }
 }
 
@@ -204,7 +221,8 @@ void WindowApp::Frame() {
     for (const WindowEvent& e : _window.PollEvents()) HandleEvent(e);
     if (_quit) return;
     const unsigned long long now = SDL_GetPerformanceCounter();
-    float delta = static_cast<float>(static_cast<double>(now - _lastCounter) / static_cast<double>(SDL_GetPerformanceFrequency()));
+    float delta = static_cast<float>(static_cast<double>(now - _lastCounter) /
+                                     static_cast<double>(SDL_GetPerformanceFrequency()));
     _lastCounter = now;
     delta = std::clamp(delta, 0.0f, MAX_FRAME_DELTA);
     if (Paused()) delta = 0.0f;
@@ -291,7 +309,8 @@ bool ParseWindowFlags(std::vector<std::string>& args, WindowApp::Options& option
             const std::string& value = args[++i];
             int w = 0, h = 0;
             char tail = 0;
-            if (std::sscanf(value.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 64 || h < 64 || w > 16384 || h > 16384) {
+            if (std::sscanf(value.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 64 || h < 64 || w > 16384 ||
+                h > 16384) {
                 error = "--window wants WIDTHxHEIGHT between 64 and 16384 pixels, got '" + value + "'";
                 return false;
             }

@@ -28,11 +28,14 @@ void WindowInputBackend::Feed(const WindowEvent& event) {
         case WindowEventType::FingerMove:
         case WindowEventType::FingerUp:
         case WindowEventType::KeyDown:
-        case WindowEventType::KeyUp: _queue.push_back(event); break;
+        case WindowEventType::KeyUp:
+            _queue.push_back(event);
+            break;
         case WindowEventType::Resized:
             if (event.Size.x > 0 && event.Size.y > 0) SetScreen(event.Size, _dpi);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -40,18 +43,22 @@ void WindowInputBackend::ReleaseAll() { _releaseAll = true; }
 
 glm::vec2 WindowInputBackend::ToScreen(const WindowEvent& event) const {
     const glm::vec2 size(_pixels);
-    const bool finger = event.Type == WindowEventType::FingerDown || event.Type == WindowEventType::FingerMove ||
-                        event.Type == WindowEventType::FingerUp;
+    const bool finger = event.Type == WindowEventType::FingerDown ||
+                        event.Type == WindowEventType::FingerMove || event.Type == WindowEventType::FingerUp;
     const glm::vec2 topLeft = finger ? event.Position * size : event.Position;
     return {topLeft.x, size.y - topLeft.y};
 }
 
 int WindowInputBackend::StateButton(int windowButton) {
     switch (windowButton) {
-        case 1: return 0;
-        case 2: return 2;
-        case 3: return 1;
-        default: return -1;
+        case 1:
+            return 0;
+        case 2:
+            return 2;
+        case 3:
+            return 1;
+        default:
+            return -1;
     }
 }
 
@@ -85,12 +92,14 @@ void WindowInputBackend::Pump(InputState& state) {
     std::size_t used = 0;
     for (; used < _queue.size(); ++used) {
         const WindowEvent& e = _queue[used];
-        if (e.Type == WindowEventType::PointerUp &&
-            std::find(pressedButtons.begin(), pressedButtons.end(), StateButton(e.Button)) != pressedButtons.end())
+        if (e.Type == WindowEventType::PointerUp && std::find(pressedButtons.begin(), pressedButtons.end(),
+                                                              StateButton(e.Button)) != pressedButtons.end())
             break;
         if (e.Type == WindowEventType::FingerUp) {
             const int id = FingerSlot(e.FingerId, false);
-            if (id >= 0 && std::find(pressedFingers.begin(), pressedFingers.end(), id) != pressedFingers.end()) break;
+            if (id >= 0 &&
+                std::find(pressedFingers.begin(), pressedFingers.end(), id) != pressedFingers.end())
+                break;
         }
         switch (e.Type) {
             case WindowEventType::PointerDown:
@@ -107,10 +116,13 @@ void WindowInputBackend::Pump(InputState& state) {
                 }
                 break;
             }
-            case WindowEventType::PointerMove: state.SetMousePosition(ToScreen(e)); break;
+            case WindowEventType::PointerMove:
+                state.SetMousePosition(ToScreen(e));
+                break;
             case WindowEventType::FingerDown: {
                 const int id = FingerSlot(e.FingerId, true);
-                if (std::find(_downFingers.begin(), _downFingers.end(), id) == _downFingers.end()) _downFingers.push_back(id);
+                if (std::find(_downFingers.begin(), _downFingers.end(), id) == _downFingers.end())
+                    _downFingers.push_back(id);
                 pressedFingers.push_back(id);
                 state.TouchDown(id, ToScreen(e));
                 break;
@@ -131,8 +143,11 @@ void WindowInputBackend::Pump(InputState& state) {
             case WindowEventType::KeyDown:
                 if (!e.Repeat) state.KeyDown(e.Key);
                 break;
-            case WindowEventType::KeyUp: state.KeyUp(e.Key); break;
-            default: break;
+            case WindowEventType::KeyUp:
+                state.KeyUp(e.Key);
+                break;
+            default:
+                break;
         }
     }
     _queue.erase(_queue.begin(), _queue.begin() + static_cast<std::ptrdiff_t>(used));

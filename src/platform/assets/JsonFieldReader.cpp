@@ -65,7 +65,8 @@ void JsonFieldReader::AssetField(const char* name, const AssetSlot& slot) {
                 Fail(name, "expected an asset path");
                 continue;
             }
-            if (!slot.load(item.get<std::string>())) Fail(name, "cannot load asset '" + item.get<std::string>() + "'");
+            if (!slot.load(item.get<std::string>()))
+                Fail(name, "cannot load asset '" + item.get<std::string>() + "'");
         }
         return;
     }

@@ -13,7 +13,9 @@
 namespace Platform {
 namespace {
 
-bool IsOfType(const Component& component, std::type_index type) { return std::type_index(typeid(component)) == type; }
+bool IsOfType(const Component& component, std::type_index type) {
+    return std::type_index(typeid(component)) == type;
+}
 
 std::map<std::string, std::shared_ptr<SceneObject>>& Cache() {
     static std::map<std::string, std::shared_ptr<SceneObject>> cache;
@@ -209,7 +211,8 @@ private:
 };
 
 // Builds every root of a parsed file; refs resolve once all of them exist.
-std::vector<std::shared_ptr<SceneObject>> BuildFile(const std::string& file, const Json& json, bool allowSeveral) {
+std::vector<std::shared_ptr<SceneObject>> BuildFile(const std::string& file, const Json& json,
+                                                    bool allowSeveral) {
     std::vector<std::shared_ptr<SceneObject>> roots;
     FileBuilder builder(file);
     if (json.is_array()) {

@@ -32,7 +32,8 @@ public:
     static std::vector<std::shared_ptr<SceneObject>> LoadDetached(const std::string& relativePath);
 
     // A clone of the template at path, added under parent; empty when the template cannot be loaded.
-    static SceneObject* Instantiate(const std::string& relativePath, Scene& scene, SceneObject* parent = nullptr,
+    static SceneObject* Instantiate(const std::string& relativePath, Scene& scene,
+                                    SceneObject* parent = nullptr,
                                     const std::function<void(SceneObject&)>& beforeAdd = {});
 
     // Forgets every cached template (after the asset root changed, or in tests).

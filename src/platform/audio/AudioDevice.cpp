@@ -43,7 +43,8 @@ bool AudioDevice::Open(const char* deviceName) {
     Close();
     ALCdevice* device = alcOpenDevice(deviceName);
     if (!device) {
-        Log::Info(std::string("Audio: no output device") + (deviceName ? std::string(" \"") + deviceName + "\"" : "") +
+        Log::Info(std::string("Audio: no output device") +
+                  (deviceName ? std::string(" \"") + deviceName + "\"" : "") +
                   " could be opened; sound is off");
         return false;
     }
@@ -60,8 +61,13 @@ bool AudioDevice::OpenLoopback(int sampleRate) {
         Log::Info("Audio: loopback rendering is unavailable; sound is off");
         return false;
     }
-    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                                 ALC_FREQUENCY, sampleRate, 0};
+    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
+                                 ALC_STEREO_SOFT,
+                                 ALC_FORMAT_TYPE_SOFT,
+                                 ALC_FLOAT_SOFT,
+                                 ALC_FREQUENCY,
+                                 sampleRate,
+                                 0};
     _loopback = true;
     _sampleRate = sampleRate;
     return Finish(device, attributes, "loopback device");
@@ -133,8 +139,8 @@ void AudioDevice::UploadBuffer(Clip& clip) {
     Activate();
     if (!clip.Buffer) alGenBuffers(1, &clip.Buffer);
     const std::vector<std::int16_t> pcm = clip.Sound.ToPcm16();
-    alBufferData(clip.Buffer, AL_FORMAT_MONO16, pcm.data(), static_cast<ALsizei>(pcm.size() * sizeof(std::int16_t)),
-                 clip.Sound.SampleRate);
+    alBufferData(clip.Buffer, AL_FORMAT_MONO16, pcm.data(),
+                 static_cast<ALsizei>(pcm.size() * sizeof(std::int16_t)), clip.Sound.SampleRate);
 }
 
 SoundClipId AudioDevice::Upload(const SoundClip& clip) {

@@ -19,9 +19,12 @@ AudioDevice*& Device() {
 
 HapticPulse ToPulse(FeedbackHaptic haptic) {
     switch (haptic) {
-        case FeedbackHaptic::SelectionTick: return HapticPulse::SelectionTick;
-        case FeedbackHaptic::Vibration: return HapticPulse::Vibration;
-        case FeedbackHaptic::DefaultPulse: return HapticPulse::DefaultPulse;
+        case FeedbackHaptic::SelectionTick:
+            return HapticPulse::SelectionTick;
+        case FeedbackHaptic::Vibration:
+            return HapticPulse::Vibration;
+        case FeedbackHaptic::DefaultPulse:
+            return HapticPulse::DefaultPulse;
     }
     return static_cast<HapticPulse>(haptic);  // out of range: Haptics ignores it
 }
@@ -33,7 +36,9 @@ FeedbackPlayer::FeedbackPlayer(const FeedbackPlayer& other)
 void FeedbackPlayer::SetAudioDevice(AudioDevice* device) { Device() = device; }
 AudioDevice* FeedbackPlayer::GetAudioDevice() { return Device(); }
 
-SoundFeedback* FeedbackPlayer::Sound(std::size_t index) { return index < _sounds.size() ? &_sounds[index] : nullptr; }
+SoundFeedback* FeedbackPlayer::Sound(std::size_t index) {
+    return index < _sounds.size() ? &_sounds[index] : nullptr;
+}
 
 SoundFeedback& FeedbackPlayer::AddSound(std::string clip, float volume, float minPitch, float maxPitch) {
     SoundFeedback& s = _sounds.emplace_back();
@@ -59,7 +64,8 @@ void FeedbackPlayer::PlayFeedbacks() {
         if (AudioDevice* device = Device()) device->Play(s.Clip, pitch, s.Volume);
         ++_soundPlayCount;
         if (_recentSounds.size() >= RECENT_SOUNDS) _recentSounds.erase(_recentSounds.begin());
-        _recentSounds.push_back(PlayedSound{s.Clip, pitch, s.Volume, static_cast<std::uint64_t>(Time::FrameCount())});
+        _recentSounds.push_back(
+            PlayedSound{s.Clip, pitch, s.Volume, static_cast<std::uint64_t>(Time::FrameCount())});
     }
     for (const HapticFeedback& h : _haptics)
         if (h.Active) Haptics::Shared().Play(ToPulse(h.Pulse));

@@ -85,7 +85,8 @@ public:
     std::vector<HapticFeedback>& Haptics() { return _haptics; }
     // The sound entry at index (the first by default), or null: where a caller tunes its pitch range.
     SoundFeedback* Sound(std::size_t index = 0);
-    SoundFeedback& AddSound(std::string clip, float volume = 1.0f, float minPitch = 1.0f, float maxPitch = 1.0f);
+    SoundFeedback& AddSound(std::string clip, float volume = 1.0f, float minPitch = 1.0f,
+                            float maxPitch = 1.0f);
     HapticFeedback& AddHaptic(FeedbackHaptic pulse);
 
     // What was played: plays in total, and the most recent sounds (oldest first, at most RECENT_SOUNDS).

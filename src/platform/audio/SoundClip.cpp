@@ -38,7 +38,8 @@ SoundClip SoundClip::FromPcm16(std::string name, int sampleRate, const std::vect
     clip.Name = std::move(name);
     clip.SampleRate = sampleRate;
     clip.Samples.resize(pcm.size());
-    for (std::size_t i = 0; i < pcm.size(); ++i) clip.Samples[i] = std::max(-1.0f, static_cast<float>(pcm[i]) / 32767.0f);
+    for (std::size_t i = 0; i < pcm.size(); ++i)
+        clip.Samples[i] = std::max(-1.0f, static_cast<float>(pcm[i]) / 32767.0f);
     return clip;
 }
 

@@ -11,10 +11,14 @@ constexpr float TWO_PI = 2.0f * std::numbers::pi_v<float>;
 
 float WaveAt(Waveform wave, float phase) {
     switch (wave) {
-        case Waveform::Sine: return std::sin(TWO_PI * phase);
-        case Waveform::Triangle: return 1.0f - 4.0f * std::fabs(phase - 0.5f);
-        case Waveform::Square: return phase < 0.5f ? 1.0f : -1.0f;
-        case Waveform::Saw: return 2.0f * phase - 1.0f;
+        case Waveform::Sine:
+            return std::sin(TWO_PI * phase);
+        case Waveform::Triangle:
+            return 1.0f - 4.0f * std::fabs(phase - 0.5f);
+        case Waveform::Square:
+            return phase < 0.5f ? 1.0f : -1.0f;
+        case Waveform::Saw:
+            return 2.0f * phase - 1.0f;
     }
     return 0.0f;
 }
@@ -26,7 +30,8 @@ std::size_t SampleCount(float seconds, int sampleRate) {
 
 }  // namespace
 
-SoundSynth::SoundSynth(int sampleRate) : _sampleRate(sampleRate > 0 ? sampleRate : SoundClip::DEFAULT_SAMPLE_RATE) {}
+SoundSynth::SoundSynth(int sampleRate)
+    : _sampleRate(sampleRate > 0 ? sampleRate : SoundClip::DEFAULT_SAMPLE_RATE) {}
 
 SoundClip SoundSynth::Blank(float seconds) const {
     SoundClip clip;
@@ -46,7 +51,8 @@ SoundClip SoundSynth::Glide(float fromHz, float toHz, float seconds, Waveform wa
     if (clip.IsEmpty() || !(fromHz > 0.0f) || !(toHz > 0.0f)) return clip;
     // Phase is accumulated sample by sample so a changing frequency never jumps; the frequency moves
     // by a constant factor per sample, which is the exponential glide without a pow per sample.
-    const double step = std::pow(static_cast<double>(toHz) / fromHz, 1.0 / static_cast<double>(clip.Samples.size()));
+    const double step =
+        std::pow(static_cast<double>(toHz) / fromHz, 1.0 / static_cast<double>(clip.Samples.size()));
     double hz = fromHz;
     double phase = 0.0;
     for (float& sample : clip.Samples) {
@@ -81,9 +87,12 @@ void SoundSynth::ApplyAdsr(SoundClip& clip, const Adsr& envelope) {
     for (std::size_t i = 0; i < clip.Samples.size(); ++i) {
         const float t = static_cast<float>(i) / rate;
         float level;
-        if (t < attack) level = t / attack;
-        else if (t < attack + decay) level = 1.0f - (1.0f - sustain) * (t - attack) / decay;
-        else level = sustain;
+        if (t < attack)
+            level = t / attack;
+        else if (t < attack + decay)
+            level = 1.0f - (1.0f - sustain) * (t - attack) / decay;
+        else
+            level = sustain;
         if (release > 0.0f) level *= std::clamp((duration - t) / release, 0.0f, 1.0f);
         clip.Samples[i] *= level;
     }
@@ -133,7 +142,8 @@ void SoundSynth::Filter(SoundClip& clip, FilterKind kind, const std::function<fl
 
 void SoundSynth::Mix(SoundClip& clip, const SoundClip& other, float atSeconds, float gain) {
     const std::size_t start = SampleCount(atSeconds, clip.SampleRate);
-    if (clip.Samples.size() < start + other.Samples.size()) clip.Samples.resize(start + other.Samples.size(), 0.0f);
+    if (clip.Samples.size() < start + other.Samples.size())
+        clip.Samples.resize(start + other.Samples.size(), 0.0f);
     for (std::size_t i = 0; i < other.Samples.size(); ++i) clip.Samples[start + i] += gain * other.Samples[i];
 }
 
@@ -157,8 +167,9 @@ SoundClip SoundSynth::Swipe() const {
     constexpr float LENGTH = 0.18f;
     SoundClip clip = Noise(LENGTH, 0x53A1u);
     // The band rises and falls once: air rushing past and away.
-    Filter(clip, FilterKind::BandPass,
-           [](float t) { return 350.0f + 1650.0f * std::sin(std::numbers::pi_v<float> * t); }, 1.4f);
+    Filter(
+        clip, FilterKind::BandPass,
+        [](float t) { return 350.0f + 1650.0f * std::sin(std::numbers::pi_v<float> * t); }, 1.4f);
     LowPass(clip, 5000.0f);
     ApplyAdsr(clip, {0.06f, 0.05f, 0.55f, 0.07f});
     Normalize(clip, 0.55f);
@@ -169,7 +180,8 @@ SoundClip SoundSynth::Swipe() const {
 SoundClip SoundSynth::BlockBreak() const {
     constexpr float LENGTH = 0.16f;
     SoundClip clip = Noise(LENGTH, 0xB10Cu);
-    Filter(clip, FilterKind::LowPass, [](float t) { return 4000.0f * std::pow(0.1f, t); }, 1.2f);
+    Filter(
+        clip, FilterKind::LowPass, [](float t) { return 4000.0f * std::pow(0.1f, t); }, 1.2f);
     ApplyExpDecay(clip, 0.025f);
 
     // A second, brighter burst just after the first gives the crunch its grain.

@@ -33,7 +33,8 @@ public:
     int SampleRate() const { return _sampleRate; }
 
     SoundClip Silence(float seconds) const;
-    SoundClip Tone(float frequency, float seconds, Waveform wave = Waveform::Sine, float amplitude = 1.0f) const;
+    SoundClip Tone(float frequency, float seconds, Waveform wave = Waveform::Sine,
+                   float amplitude = 1.0f) const;
     // Glides exponentially from one frequency to the other over the clip.
     SoundClip Glide(float fromHz, float toHz, float seconds, Waveform wave = Waveform::Sine,
                     float amplitude = 1.0f) const;

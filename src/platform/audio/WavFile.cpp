@@ -65,8 +65,10 @@ bool WriteWav(const std::string& path, const SoundClip& clip) {
 std::optional<SoundClip> ReadWav(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file) return Fail(path, "it cannot be opened");
-    const std::vector<unsigned char> in((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (in.size() < 12 || std::memcmp(in.data(), "RIFF", 4) != 0 || std::memcmp(in.data() + 8, "WAVE", 4) != 0)
+    const std::vector<unsigned char> in((std::istreambuf_iterator<char>(file)),
+                                        std::istreambuf_iterator<char>());
+    if (in.size() < 12 || std::memcmp(in.data(), "RIFF", 4) != 0 ||
+        std::memcmp(in.data() + 8, "WAVE", 4) != 0)
         return Fail(path, "not a RIFF/WAVE file");
 
     int channels = 0, rate = 0, bits = 0;

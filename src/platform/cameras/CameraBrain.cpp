@@ -26,9 +26,12 @@ VirtualCamera* CameraBrain::PickCamera() const {
 float CameraBrain::Eased(float t) const {
     t = glm::clamp(t, 0.0f, 1.0f);
     switch (Ease) {
-    case BlendEase::Cut: return 1.0f;
-    case BlendEase::Linear: return t;
-    case BlendEase::EaseInOut: return t * t * (3.0f - 2.0f * t);
+        case BlendEase::Cut:
+            return 1.0f;
+        case BlendEase::Linear:
+            return t;
+        case BlendEase::EaseInOut:
+            return t * t * (3.0f - 2.0f * t);
     }
     return t;
 }

@@ -57,8 +57,9 @@ void ImpulseChannel::Evaluate(float now, glm::vec3& position, glm::quat& rotatio
             turn = glm::angleAxis(glm::pi<float>(), glm::vec3(1.0f, 0.0f, 0.0f));
         else
             turn = glm::angleAxis(std::acos(glm::clamp(glm::dot(down, dir), -1.0f, 1.0f)),
-                                  glm::length(glm::cross(down, dir)) > 1e-6f ? glm::normalize(glm::cross(down, dir))
-                                                                               : glm::vec3(1.0f, 0.0f, 0.0f));
+                                  glm::length(glm::cross(down, dir)) > 1e-6f
+                                      ? glm::normalize(glm::cross(down, dir))
+                                      : glm::vec3(1.0f, 0.0f, 0.0f));
         position += gain * (turn * p);
         rotation = ScaleRotation(q, gain) * rotation;
     }
@@ -70,7 +71,8 @@ void ImpulseChannel::Clear() { Running().clear(); }
 void ImpulseSource::GenerateImpulse(const glm::vec3& velocity) {
     std::shared_ptr<ImpulseSignal> signal = Signal ? Signal : std::shared_ptr<ImpulseSignal>(CurveSignal);
     if (!signal) {
-        Log::Error("impulse source on '" + (ObjectPtr() ? GetObject().Name() : std::string("?")) + "' has no signal");
+        Log::Error("impulse source on '" + (ObjectPtr() ? GetObject().Name() : std::string("?")) +
+                   "' has no signal");
         return;
     }
     ImpulseChannel::Impulse i;

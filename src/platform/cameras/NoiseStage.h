@@ -13,9 +13,9 @@ class NoiseStage : public Component {
 public:
     float AmplitudeGain = 1.0f;
     float FrequencyGain = 1.0f;
-    glm::vec3 PositionAmplitude{0.0f};       // world units along the camera's own axes
+    glm::vec3 PositionAmplitude{0.0f};              // world units along the camera's own axes
     glm::vec3 RotationAmplitude{1.0f, 1.0f, 0.0f};  // degrees about the camera's own axes
-    float Frequency = 1.0f;                  // noise cycles per second at a frequency gain of 1
+    float Frequency = 1.0f;                         // noise cycles per second at a frequency gain of 1
     std::uint32_t Seed = 1;
 
     // Advances the noise clock by dt and returns the offsets for the new time.

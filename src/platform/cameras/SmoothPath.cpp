@@ -101,7 +101,8 @@ void SmoothPath::RefreshControlPoints() const {
         } else {
             const int last = n - 2;  // segments 0..n-2
             p1[0] = (k[0] + 2.0f * k[1] - p1[1]) / 2.0f;
-            for (int i = 1; i < last; ++i) p1[i] = (4.0f * k[i] + 2.0f * k[i + 1] - p1[i - 1] - p1[i + 1]) / 4.0f;
+            for (int i = 1; i < last; ++i)
+                p1[i] = (4.0f * k[i] + 2.0f * k[i + 1] - p1[i - 1] - p1[i + 1]) / 4.0f;
             p1[last] = (8.0f * k[last] + k[last + 1] - 2.0f * p1[last - 1]) / 7.0f;
         }
     }
@@ -153,8 +154,8 @@ glm::vec3 SmoothPath::EvaluateTangent(float pos) const {
     const float p = GetBoundingIndices(pos, a, b);
     RefreshControlPoints();
     const float s = std::clamp(p - static_cast<float>(a), 0.0f, 1.0f);
-    const glm::vec3 t = BezierTangent(_waypoints[a].Position, _cp1[a].Position, _cp2[a].Position,
-                                      _waypoints[b].Position, s);
+    const glm::vec3 t =
+        BezierTangent(_waypoints[a].Position, _cp1[a].Position, _cp2[a].Position, _waypoints[b].Position, s);
     return ObjectPtr() ? GetTransform().TransformDirection(t) : t;
 }
 
@@ -236,7 +237,10 @@ void PathFollower::Apply() {
     if (!path) return;
     const float native = path->ToNativePathUnits(Position, Units);
     GetTransform().SetPosition(path->EvaluatePosition(native));
-    if (Orient) GetTransform().SetRotation(path->ObjectPtr() ? path->GetTransform().Rotation() * path->EvaluateOrientation(native) : path->EvaluateOrientation(native));
+    if (Orient)
+        GetTransform().SetRotation(path->ObjectPtr()
+                                       ? path->GetTransform().Rotation() * path->EvaluateOrientation(native)
+                                       : path->EvaluateOrientation(native));
 }
 
 void PathFollower::OnFrame() {

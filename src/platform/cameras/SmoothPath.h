@@ -71,7 +71,9 @@ public:
     glm::vec3 EvaluatePositionAtUnit(float pos, PathUnits units) const {
         return EvaluatePosition(ToNativePathUnits(pos, units));
     }
-    float EvaluateRollAtUnit(float pos, PathUnits units) const { return EvaluateRoll(ToNativePathUnits(pos, units)); }
+    float EvaluateRollAtUnit(float pos, PathUnits units) const {
+        return EvaluateRoll(ToNativePathUnits(pos, units));
+    }
 
     void Reflect(Reflector& r) override;
 

@@ -37,7 +37,9 @@ VirtualCamera::VirtualCamera(const VirtualCamera& other)
       Near(other.Near),
       Far(other.Far) {}
 
-NoiseStage* VirtualCamera::GetNoise() const { return ObjectPtr() ? GetObject().GetComponent<NoiseStage>() : nullptr; }
+NoiseStage* VirtualCamera::GetNoise() const {
+    return ObjectPtr() ? GetObject().GetComponent<NoiseStage>() : nullptr;
+}
 
 void VirtualCamera::OnEnable() {
     _stamp = ++Counter();

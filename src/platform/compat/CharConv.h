@@ -23,8 +23,9 @@ to_chars_result ShortestToChars(char* first, char* last, T value, int maxDigits)
     char text[64];
     int length = 0;
     if (std::isnan(value) || std::isinf(value)) {
-        length = std::snprintf(text, sizeof(text), "%s", std::isnan(value) ? (std::signbit(value) ? "-nan" : "nan")
-                                                                           : (value < 0 ? "-inf" : "inf"));
+        length = std::snprintf(
+            text, sizeof(text), "%s",
+            std::isnan(value) ? (std::signbit(value) ? "-nan" : "nan") : (value < 0 ? "-inf" : "inf"));
     } else {
         for (int digits = 1; digits <= maxDigits; ++digits) {
             length = std::snprintf(text, sizeof(text), "%.*g", digits, static_cast<double>(value));
@@ -39,7 +40,8 @@ to_chars_result ShortestToChars(char* first, char* last, T value, int maxDigits)
 // from_chars' general format: no leading blanks, no '+', no hexadecimal prefix.
 template <class T>
 from_chars_result ParseFromChars(const char* first, const char* last, T& value) {
-    if (first == last || *first == '+' || *first == ' ' || *first == '\t' || *first == '\n') return {first, errc::invalid_argument};
+    if (first == last || *first == '+' || *first == ' ' || *first == '\t' || *first == '\n')
+        return {first, errc::invalid_argument};
     const char* digits = *first == '-' ? first + 1 : first;
     if (last - digits >= 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
         // "0x1" reads as the 0 before the x, as from_chars does.
@@ -53,7 +55,8 @@ from_chars_result ParseFromChars(const char* first, const char* last, T& value) 
     if (end == text.c_str()) return {first, errc::invalid_argument};
     const char* ptr = first + (end - text.c_str());
     const T result = static_cast<T>(parsed);
-    if (errno == ERANGE || (std::isinf(result) && !std::isinf(parsed))) return {ptr, errc::result_out_of_range};
+    if (errno == ERANGE || (std::isinf(result) && !std::isinf(parsed)))
+        return {ptr, errc::result_out_of_range};
     value = result;
     return {ptr, errc()};
 }

@@ -41,9 +41,12 @@ void DebugDraw::WireSphere(const glm::vec3& centre, float radius, const glm::vec
             const float a = step * static_cast<float>(i);
             const glm::vec2 c(std::cos(a) * radius, std::sin(a) * radius);
             switch (axis) {
-                case 0: return centre + glm::vec3(0.0f, c.x, c.y);
-                case 1: return centre + glm::vec3(c.x, 0.0f, c.y);
-                default: return centre + glm::vec3(c.x, c.y, 0.0f);
+                case 0:
+                    return centre + glm::vec3(0.0f, c.x, c.y);
+                case 1:
+                    return centre + glm::vec3(c.x, 0.0f, c.y);
+                default:
+                    return centre + glm::vec3(c.x, c.y, 0.0f);
             }
         };
         for (int i = 0; i < WIRE_SPHERE_SEGMENTS; ++i) Line(point(i), point(i + 1), colour);

@@ -43,11 +43,15 @@ public:
     static void SetEnabled(bool enabled);
     static void Toggle() { SetEnabled(!Enabled()); }
 
-    static void Line(const glm::vec3& from, const glm::vec3& to, const glm::vec4& colour = DebugColours::White);
+    static void Line(const glm::vec3& from, const glm::vec3& to,
+                     const glm::vec4& colour = DebugColours::White);
     // From origin along direction; the ray is as long as direction.
-    static void Ray(const glm::vec3& origin, const glm::vec3& direction, const glm::vec4& colour = DebugColours::White);
-    static void WireSphere(const glm::vec3& centre, float radius, const glm::vec4& colour = DebugColours::White);
-    static void SolidSphere(const glm::vec3& centre, float radius, const glm::vec4& colour = DebugColours::White);
+    static void Ray(const glm::vec3& origin, const glm::vec3& direction,
+                    const glm::vec4& colour = DebugColours::White);
+    static void WireSphere(const glm::vec3& centre, float radius,
+                           const glm::vec4& colour = DebugColours::White);
+    static void SolidSphere(const glm::vec3& centre, float radius,
+                            const glm::vec4& colour = DebugColours::White);
 
     // Wire spheres are already turned into lines here.
     static std::span<const DebugLine> Lines();

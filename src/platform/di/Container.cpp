@@ -97,6 +97,8 @@ SceneObject* Container::Instantiate(const SceneObject& original, SceneObject* pa
 }
 
 Container* Container::Current() { return CurrentContainer().get(); }
-void Container::SetCurrent(std::shared_ptr<Container> container) { CurrentContainer() = std::move(container); }
+void Container::SetCurrent(std::shared_ptr<Container> container) {
+    CurrentContainer() = std::move(container);
+}
 
 }  // namespace Platform

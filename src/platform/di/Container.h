@@ -19,7 +19,9 @@ class Scene;
 
 namespace detail {
 template <class T>
-concept Reflectable = requires(T& t, Reflector& r) { t.Reflect(r); };
+concept Reflectable = requires(T& t, Reflector& r) {
+    t.Reflect(r);
+};
 std::string ReadableTypeName(std::type_index type);
 }  // namespace detail
 
@@ -35,15 +37,11 @@ public:
     public:
         // Components and scene objects are held weakly: a destroyed one resolves to nothing.
         void FromInstance(const std::shared_ptr<T>& instance) { _c.BindInstance<T>(instance); }
-        void FromInstance(T& instance)
-            requires std::is_base_of_v<Object, T>
-        {
+        void FromInstance(T& instance) requires std::is_base_of_v<Object, T> {
             _c.BindInstance<T>(std::static_pointer_cast<T>(
                 std::const_pointer_cast<Object>(static_cast<const Object&>(instance).shared_from_this())));
         }
-        void FromInstance(const Ref<T>& instance)
-            requires std::is_base_of_v<Object, T>
-        {
+        void FromInstance(const Ref<T>& instance) requires std::is_base_of_v<Object, T> {
             _c.BindInstance<T>(instance.Lock());
         }
         // One instance, made by the container on the first request and injected itself. A constructor
@@ -62,7 +60,9 @@ public:
             });
         }
         // One instance, made on the first request by the given method.
-        void FromMethod(std::function<std::shared_ptr<T>(Container&)> make) { _c.BindMaker<T>(std::move(make)); }
+        void FromMethod(std::function<std::shared_ptr<T>(Container&)> make) {
+            _c.BindMaker<T>(std::move(make));
+        }
 
     private:
         friend class Container;
@@ -77,14 +77,14 @@ public:
 
     // A factory handle of type Factory<TResult, TArgs...> whose Create runs method.
     template <class TResult, class... TArgs>
-        requires(!std::is_base_of_v<FactoryBase, TResult>)
-    Factory<TResult, TArgs...>& BindFactory(typename Factory<TResult, TArgs...>::Method method) {
+    requires(!std::is_base_of_v<FactoryBase, TResult>) Factory<TResult, TArgs...>
+    &BindFactory(typename Factory<TResult, TArgs...>::Method method) {
         return BindFactory<Factory<TResult, TArgs...>>(std::move(method));
     }
     // The same for a game's own factory handle class deriving from Factory<...>.
     template <class TFactory>
-        requires std::is_base_of_v<FactoryBase, TFactory>
-    TFactory& BindFactory(typename TFactory::Method method) {
+    requires std::is_base_of_v<FactoryBase, TFactory> TFactory& BindFactory(
+        typename TFactory::Method method) {
         auto factory = std::make_shared<TFactory>();
         factory->SetMethod(std::move(method));
         BindInstance<TFactory>(factory);
@@ -114,7 +114,7 @@ public:
 
     // Fills every injected slot of a reflected object; a missing binding logs one line, the field stays.
     template <class T>
-        requires detail::Reflectable<T>
+    requires detail::Reflectable<T>
     void Inject(T& object) {
         InjectErased([&object](Reflector& r) { object.Reflect(r); }, typeid(object));
     }
@@ -123,7 +123,8 @@ public:
 
     // Clones a template under parent (roots when null; the scene is parent's, else the current one),
     // injecting the detached copy before any creation hook runs. Empty when there is no scene.
-    SceneObject* Instantiate(const SceneObject& original, SceneObject* parent = nullptr, Scene* scene = nullptr);
+    SceneObject* Instantiate(const SceneObject& original, SceneObject* parent = nullptr,
+                             Scene* scene = nullptr);
 
     // The container of the running scene, for factories and code outside the injected graph.
     static Container* Current();

@@ -18,7 +18,8 @@ std::shared_ptr<Container> SceneContext::Install(const std::vector<SceneObject*>
     }
     if (!container) container = std::make_shared<Container>();
     for (SceneObject* root : roots)
-        for (auto* installer : root->GetComponentsInChildren<SceneInstaller>(true)) installer->InstallBindings(*container);
+        for (auto* installer : root->GetComponentsInChildren<SceneInstaller>(true))
+            installer->InstallBindings(*container);
     Container::SetCurrent(container);
     for (SceneObject* root : roots) container->InjectGameObject(*root);
     return container;

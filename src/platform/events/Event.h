@@ -43,9 +43,10 @@ struct CallbackIdentity {
 
 }  // namespace detail
 
-// A raise walks the list that was current when it began (a change during a raise swaps in a copy): handlers may subscribe, unsubscribe or clear freely while it runs, and their changes
-// take effect from the next raise. Constant-initialised, so it is safe as a static member of any class
-// whatever the order of static construction. Main thread only.
+// A raise walks the list that was current when it began (a change during a raise swaps in a copy): handlers
+// may subscribe, unsubscribe or clear freely while it runs, and their changes take effect from the next
+// raise. Constant-initialised, so it is safe as a static member of any class whatever the order of static
+// construction. Main thread only.
 template <class... Args>
 class Event {
 public:
@@ -57,7 +58,7 @@ public:
 
     // The call goes through the member pointer, so a virtual handler runs the most-derived override.
     template <class T, class U>
-        requires std::is_base_of_v<U, T>
+    requires std::is_base_of_v<U, T>
     void Subscribe(T* target, void (U::*method)(Args...)) {
         U* self = target;
         if (!self || !method) return;
@@ -65,7 +66,7 @@ public:
     }
 
     template <class T, class U>
-        requires std::is_base_of_v<U, T>
+    requires std::is_base_of_v<U, T>
     void Unsubscribe(T* target, void (U::*method)(Args...)) {
         U* self = target;
         Remove(MemberIdentity(self, method));
@@ -89,8 +90,8 @@ public:
     void Clear() { _entries.reset(); }
 
 private:
-    // Cheap to copy (a change during a raise copies the list): member handlers live in the identity itself and
-    // only keyed functions are held, shared, on the heap.
+    // Cheap to copy (a change during a raise copies the list): member handlers live in the identity itself
+    // and only keyed functions are held, shared, on the heap.
     struct Entry {
         detail::CallbackIdentity Identity;
         void (*Invoke)(const Entry&, Args...);

@@ -37,7 +37,9 @@ Haptics::~Haptics() { Close(); }
 bool Haptics::Open() {
     Close();
 #ifdef __EMSCRIPTEN__
+    // clang-format off
     _hasDevice = EM_ASM_INT({ return (typeof navigator !== 'undefined' && navigator.vibrate) ? 1 : 0; }) != 0;
+    // clang-format on
 #else
     if (SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0) {
         _ownsSubsystem = true;
@@ -73,7 +75,9 @@ void Haptics::Play(HapticPulse pulse) {
     if (!_hasDevice) return;
     const PulseShape& shape = SHAPES[static_cast<int>(pulse)];
 #ifdef __EMSCRIPTEN__
+    // clang-format off
     EM_ASM({ navigator.vibrate($0); }, shape.Milliseconds);
+    // clang-format on
 #else
     SDL_HapticRumblePlay(static_cast<SDL_Haptic*>(_device), shape.Strength, shape.Milliseconds);
 #endif

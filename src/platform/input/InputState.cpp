@@ -6,7 +6,9 @@
 namespace Platform {
 
 void InputState::BeginFrame() {
-    std::erase_if(_touches, [](const Touch& t) { return t.Phase == TouchPhase::Ended || t.Phase == TouchPhase::Canceled; });
+    std::erase_if(_touches, [](const Touch& t) {
+        return t.Phase == TouchPhase::Ended || t.Phase == TouchPhase::Canceled;
+    });
     for (Touch& t : _touches) {
         t.Phase = TouchPhase::Stationary;
         t.Delta = glm::vec2(0.0f);
@@ -42,7 +44,8 @@ void InputState::EndFrame() {
         }
     }
     if (_pointerSource == PointerSource::None) {
-        auto began = std::find_if(_touches.begin(), _touches.end(), [](const Touch& t) { return t.Phase == TouchPhase::Began; });
+        auto began = std::find_if(_touches.begin(), _touches.end(),
+                                  [](const Touch& t) { return t.Phase == TouchPhase::Began; });
         if (began != _touches.end()) {
             _pointerSource = PointerSource::Touch;
             _pointerFinger = began->FingerId;
@@ -89,7 +92,8 @@ void InputState::TouchMove(int fingerId, const glm::vec2& position) {
     if (!t || t->Phase == TouchPhase::Ended || t->Phase == TouchPhase::Canceled) return;
     t->Position = position;
     t->Delta = position - t->PreviousPosition;
-    if (t->Phase != TouchPhase::Began) t->Phase = t->Delta != glm::vec2(0.0f) ? TouchPhase::Moved : TouchPhase::Stationary;
+    if (t->Phase != TouchPhase::Began)
+        t->Phase = t->Delta != glm::vec2(0.0f) ? TouchPhase::Moved : TouchPhase::Stationary;
 }
 
 void InputState::TouchUp(int fingerId, const glm::vec2& position) {

@@ -29,12 +29,20 @@ ScriptedInput::~ScriptedInput() {
     if (auto system = _system.lock()) system->RemoveBackend(this);
 }
 
-void ScriptedInput::FingerDown(int fingerId, const glm::vec2& position) { _queue.push_back(Make(Event::FingerDown, fingerId, position)); }
-void ScriptedInput::FingerMove(int fingerId, const glm::vec2& position) { _queue.push_back(Make(Event::FingerMove, fingerId, position)); }
+void ScriptedInput::FingerDown(int fingerId, const glm::vec2& position) {
+    _queue.push_back(Make(Event::FingerDown, fingerId, position));
+}
+void ScriptedInput::FingerMove(int fingerId, const glm::vec2& position) {
+    _queue.push_back(Make(Event::FingerMove, fingerId, position));
+}
 void ScriptedInput::FingerUp(int fingerId) { _queue.push_back(Make(Event::FingerUp, fingerId)); }
 void ScriptedInput::FingerCancel(int fingerId) { _queue.push_back(Make(Event::FingerCancel, fingerId)); }
-void ScriptedInput::MouseDown(const glm::vec2& position, int button) { _queue.push_back(Make(Event::MouseDown, button, position)); }
-void ScriptedInput::MouseMove(const glm::vec2& position) { _queue.push_back(Make(Event::MouseMove, 0, position)); }
+void ScriptedInput::MouseDown(const glm::vec2& position, int button) {
+    _queue.push_back(Make(Event::MouseDown, button, position));
+}
+void ScriptedInput::MouseMove(const glm::vec2& position) {
+    _queue.push_back(Make(Event::MouseMove, 0, position));
+}
 void ScriptedInput::MouseUp(int button) { _queue.push_back(Make(Event::MouseUp, button)); }
 void ScriptedInput::Wheel(float amount) {
     Event e = Make(Event::Wheel);
@@ -76,7 +84,9 @@ void ScriptedInput::Pump(InputState& state) {
     // event waiting: their later events wait too, so each keeps its order; others go ahead.
     std::vector<int> fingers, buttons;
     std::vector<std::string> keys;
-    auto contains = [](const auto& seen, const auto& id) { return std::find(seen.begin(), seen.end(), id) != seen.end(); };
+    auto contains = [](const auto& seen, const auto& id) {
+        return std::find(seen.begin(), seen.end(), id) != seen.end();
+    };
     std::deque<Event> waiting;
     while (!_queue.empty()) {
         Event e = std::move(_queue.front());
@@ -84,8 +94,8 @@ void ScriptedInput::Pump(InputState& state) {
         if (e.type == Event::Frame) break;
         std::string key = e.key;
         for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        bool isFinger = e.type == Event::FingerDown || e.type == Event::FingerMove || e.type == Event::FingerUp ||
-                        e.type == Event::FingerCancel;
+        bool isFinger = e.type == Event::FingerDown || e.type == Event::FingerMove ||
+                        e.type == Event::FingerUp || e.type == Event::FingerCancel;
         bool isButton = e.type == Event::MouseDown || e.type == Event::MouseUp;
         bool isKey = e.type == Event::KeyDown || e.type == Event::KeyUp;
         bool blocked = (isFinger && contains(fingers, e.id)) || (isButton && contains(buttons, e.id)) ||
@@ -101,21 +111,42 @@ void ScriptedInput::Pump(InputState& state) {
             if (isKey) keys.push_back(key);
         }
         switch (e.type) {
-            case Event::FingerDown: state.TouchDown(e.id, e.position); break;
-            case Event::FingerMove: state.TouchMove(e.id, e.position); break;
-            case Event::FingerUp: state.TouchUp(e.id); break;
-            case Event::FingerCancel: state.TouchCancel(e.id); break;
+            case Event::FingerDown:
+                state.TouchDown(e.id, e.position);
+                break;
+            case Event::FingerMove:
+                state.TouchMove(e.id, e.position);
+                break;
+            case Event::FingerUp:
+                state.TouchUp(e.id);
+                break;
+            case Event::FingerCancel:
+                state.TouchCancel(e.id);
+                break;
             case Event::MouseDown:
                 state.SetMousePosition(e.position);
                 state.SetMouseButton(e.id, true);
                 break;
-            case Event::MouseMove: state.SetMousePosition(e.position); break;
-            case Event::MouseUp: state.SetMouseButton(e.id, false); break;
-            case Event::Wheel: state.AddWheel(e.value); break;
-            case Event::KeyDown: state.KeyDown(e.key); break;
-            case Event::KeyUp: state.KeyUp(e.key); break;
-            case Event::Screen: state.SetScreen(e.width, e.height, e.value); break;
-            case Event::Frame: break;
+            case Event::MouseMove:
+                state.SetMousePosition(e.position);
+                break;
+            case Event::MouseUp:
+                state.SetMouseButton(e.id, false);
+                break;
+            case Event::Wheel:
+                state.AddWheel(e.value);
+                break;
+            case Event::KeyDown:
+                state.KeyDown(e.key);
+                break;
+            case Event::KeyUp:
+                state.KeyUp(e.key);
+                break;
+            case Event::Screen:
+                state.SetScreen(e.width, e.height, e.value);
+                break;
+            case Event::Frame:
+                break;
         }
     }
     // What waited goes first next frame, ahead of anything after a frame marker.

@@ -46,7 +46,20 @@ public:
 
 private:
     struct Event {
-        enum Type { FingerDown, FingerMove, FingerUp, FingerCancel, MouseDown, MouseMove, MouseUp, Wheel, KeyDown, KeyUp, Screen, Frame };
+        enum Type {
+            FingerDown,
+            FingerMove,
+            FingerUp,
+            FingerCancel,
+            MouseDown,
+            MouseMove,
+            MouseUp,
+            Wheel,
+            KeyDown,
+            KeyUp,
+            Screen,
+            Frame
+        };
         Type type = Frame;
         int id = 0;
         glm::vec2 position{0.0f};

@@ -24,13 +24,13 @@ public:
 
     Ref<RigidBody> ConnectedBody() const { return _connectedBody; }
     void SetConnectedBody(Ref<RigidBody> body);
-    glm::vec3 Anchor() const { return _anchor; }          // in this object's local space
+    glm::vec3 Anchor() const { return _anchor; }  // in this object's local space
     void SetAnchor(const glm::vec3& anchor);
-    glm::vec3 TwistAxis() const { return _twistAxis; }    // in this object's local space
+    glm::vec3 TwistAxis() const { return _twistAxis; }  // in this object's local space
     void SetTwistAxis(const glm::vec3& axis);
-    float SwingLimit() const { return _swingLimit; }      // degrees, half-angle of the cone
+    float SwingLimit() const { return _swingLimit; }  // degrees, half-angle of the cone
     void SetSwingLimit(float degrees);
-    float TwistLimit() const { return _twistLimit; }      // degrees either way
+    float TwistLimit() const { return _twistLimit; }  // degrees either way
     void SetTwistLimit(float degrees);
     bool EnableCollision() const { return _enableCollision; }  // between the two linked bodies
     void SetEnableCollision(bool enable);

@@ -33,7 +33,7 @@ struct ColliderBounds {
 
 struct ContactPoint {
     glm::vec3 Point{0.0f};
-    glm::vec3 Normal{0.0f};  // points from the other collider towards this one
+    glm::vec3 Normal{0.0f};   // points from the other collider towards this one
     float Separation = 0.0f;  // negative while penetrating
 };
 

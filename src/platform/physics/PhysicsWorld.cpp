@@ -5,8 +5,8 @@
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <unordered_map>
 #include <unordered_set>
@@ -77,7 +77,9 @@ btQuaternion ToBt(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
 glm::quat ToGlm(const btQuaternion& q) { return glm::quat(q.w(), q.x(), q.y(), q.z()); }
 btTransform Pose(const glm::vec3& p, const glm::quat& q) { return btTransform(ToBt(q), ToBt(p)); }
 
-bool SameMatrix(const glm::mat4& a, const glm::mat4& b) { return std::memcmp(&a, &b, sizeof(glm::mat4)) == 0; }
+bool SameMatrix(const glm::mat4& a, const glm::mat4& b) {
+    return std::memcmp(&a, &b, sizeof(glm::mat4)) == 0;
+}
 
 // A collider's shape at a given world scale, dimensions in world units.
 std::unique_ptr<btCollisionShape> MakeShape(const Collider& c, const glm::vec3& scale) {
@@ -88,7 +90,8 @@ std::unique_ptr<btCollisionShape> MakeShape(const Collider& c, const glm::vec3& 
             return std::make_unique<btBoxShape>(ToBt(half));
         }
         case ColliderShape::Sphere: {
-            float r = std::abs(static_cast<const SphereCollider&>(c).Radius()) * std::max(s.x, std::max(s.y, s.z));
+            float r =
+                std::abs(static_cast<const SphereCollider&>(c).Radius()) * std::max(s.x, std::max(s.y, s.z));
             return std::make_unique<btSphereShape>(r);
         }
         case ColliderShape::Capsule: {
@@ -249,7 +252,8 @@ struct PhysicsWorld::Impl {
             }
         }
         if (body[0] && body[0] == body[1]) return false;
-        bool trigger = (single[0] && single[0]->collider->IsTrigger()) || (single[1] && single[1]->collider->IsTrigger());
+        bool trigger = (single[0] && single[0]->collider->IsTrigger()) ||
+                       (single[1] && single[1]->collider->IsTrigger());
         bool dynamic = (body[0] && !body[0]->kinematic) || (body[1] && !body[1]->kinematic);
         // Triggers need a body on one side; solid contacts need a simulated body on one side.
         if (trigger ? !(body[0] || body[1]) : !dynamic) return false;
@@ -296,7 +300,8 @@ struct PhysicsWorld::Impl {
     void ResolveCollider(ColliderProxy& p) {
         BodyProxy* body = FindBody(*p.collider);
         bool standalone = !body || p.collider->IsTrigger();
-        if (!p.shapeDirty && body == p.body && standalone == p.standalone && (standalone ? p.inWorld : true)) return;
+        if (!p.shapeDirty && body == p.body && standalone == p.standalone && (standalone ? p.inWorld : true))
+            return;
         if (p.standalone) RemoveStandalone(p);
         DetachFromBody(p);
         RebuildShape(p);
@@ -314,7 +319,8 @@ struct PhysicsWorld::Impl {
             if (p.collider->IsTrigger()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
             p.object->setCollisionFlags(flags);
             p.object->setWorldTransform(ColliderPose(*p.collider));
-            // Resting static volumes sleep so the step skips their bounds; ones that follow a body stay awake.
+            // Resting static volumes sleep so the step skips their bounds; ones that follow a body stay
+            // awake.
             p.object->forceActivationState(body ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
             world.addCollisionObject(p.object.get(), 1, -1);
             p.inWorld = true;
@@ -334,7 +340,8 @@ struct PhysicsWorld::Impl {
         btTransform pose = BodyPose(rb);
         btTransform inverse = pose.inverse();
         auto compound = std::make_unique<btCompoundShape>(false, static_cast<int>(b.solids.size()));
-        for (ColliderProxy* c : b.solids) compound->addChildShape(inverse * ColliderPose(*c->collider), c->shape.get());
+        for (ColliderProxy* c : b.solids)
+            compound->addChildShape(inverse * ColliderPose(*c->collider), c->shape.get());
 
         b.kinematic = rb._isKinematic;
         float mass = b.kinematic ? 0.0f : std::max(rb._mass, 1e-6f);
@@ -364,7 +371,8 @@ struct PhysicsWorld::Impl {
         btRigidBody& body = *b.body;
         body.setWorldTransform(pose);
         body.setInterpolationWorldTransform(pose);
-        int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+        int flags = body.getCollisionFlags() &
+                    ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
         if (b.kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
         body.setCollisionFlags(flags);
         body.setFlags(rb._useGravity ? (body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY)
@@ -527,10 +535,11 @@ struct PhysicsWorld::Impl {
             body.applyTorque(torque);
             body.applyTorqueImpulse(ToBt(rb._angularImpulse));
             if (rb._deltaW != glm::vec3(0))
-                body.setAngularVelocity(body.getAngularVelocity() + ToBt(rb._deltaW) * body.getAngularFactor());
+                body.setAngularVelocity(body.getAngularVelocity() +
+                                        ToBt(rb._deltaW) * body.getAngularFactor());
         }
-        rb._force = rb._impulse = rb._deltaV = rb._torque = rb._angularImpulse = rb._angularAcceleration = rb._deltaW =
-            glm::vec3(0.0f);
+        rb._force = rb._impulse = rb._deltaV = rb._torque = rb._angularImpulse = rb._angularAcceleration =
+            rb._deltaW = glm::vec3(0.0f);
     }
 
     void WriteBack() {
@@ -664,8 +673,10 @@ void PhysicsWorld::SetLayerCollision(int layerA, int layerB, bool collide) {
     }
     auto& m = _impl->layerMatrix;
     auto set = [&](int a, int b) {
-        if (collide) m[static_cast<size_t>(a)] |= 1u << b;
-        else m[static_cast<size_t>(a)] &= ~(1u << b);
+        if (collide)
+            m[static_cast<size_t>(a)] |= 1u << b;
+        else
+            m[static_cast<size_t>(a)] &= ~(1u << b);
     };
     set(layerA, layerB);
     set(layerB, layerA);
@@ -694,8 +705,10 @@ void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
     for (Collider* c : {&a, &b}) {
         ColliderProxy* p = c->_proxy;
         if (!p) continue;
-        if (p->standalone && p->inWorld) _impl->world.refreshBroadphaseProxy(p->object.get());
-        else if (p->body && p->body->inWorld) _impl->world.refreshBroadphaseProxy(p->body->body.get());
+        if (p->standalone && p->inWorld)
+            _impl->world.refreshBroadphaseProxy(p->object.get());
+        else if (p->body && p->body->inWorld)
+            _impl->world.refreshBroadphaseProxy(p->body->body.get());
     }
 }
 
@@ -732,8 +745,8 @@ struct OverlapCallback final : btCollisionWorld::ContactResultCallback {
     bool includeTriggers;
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return count < capacity &&
-               ObjectMayPass(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, includeTriggers);
+        return count < capacity && ObjectMayPass(static_cast<const btCollisionObject*>(proxy->m_clientObject),
+                                                 mask, includeTriggers);
     }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
                              const btCollisionObjectWrapper* w1, int, int index1) override {
@@ -757,17 +770,20 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
     btVector3 normal, point;
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return ObjectMayPass(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, includeTriggers);
+        return ObjectMayPass(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask,
+                             includeTriggers);
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
         Collider* c = ColliderOfObject(r.m_collisionObject, index);
-        if (!Accepts(c, mask, includeTriggers) || r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+        if (!Accepts(c, mask, includeTriggers) || r.m_hitFraction >= m_closestHitFraction)
+            return m_closestHitFraction;
         m_closestHitFraction = r.m_hitFraction;
         m_collisionObject = r.m_collisionObject;
         hitCollider = c;
-        normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                    : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        normal = normalInWorldSpace
+                     ? r.m_hitNormalLocal
+                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         point.setInterpolate3(from, to, r.m_hitFraction);
         return r.m_hitFraction;
     }
@@ -862,7 +878,8 @@ void PhysicsWorld::DeliverContacts() {
     // Each side hears about the other: on its own object and, when different, on its body's object.
     auto deliver = [](const ContactEvent& e, Collider& self, Collider& other, bool selfIsA) {
         SceneObject* targets[2] = {self.ObjectPtr(), nullptr};
-        if (RigidBody* rb = self.AttachedBody(); rb && rb->ObjectPtr() != targets[0]) targets[1] = rb->ObjectPtr();
+        if (RigidBody* rb = self.AttachedBody(); rb && rb->ObjectPtr() != targets[0])
+            targets[1] = rb->ObjectPtr();
         Collision collision;
         bool isCollision = e.kind == ContactEvent::CollisionEnter || e.kind == ContactEvent::CollisionExit;
         if (isCollision) {
@@ -880,10 +897,18 @@ void PhysicsWorld::DeliverContacts() {
             for (auto& comp : components) {
                 if (!comp->IsActiveAndEnabled()) continue;
                 switch (e.kind) {
-                    case ContactEvent::TriggerEnter: comp->OnTriggerEnter(other); break;
-                    case ContactEvent::TriggerExit: comp->OnTriggerExit(other); break;
-                    case ContactEvent::CollisionEnter: comp->OnCollisionEnter(collision); break;
-                    case ContactEvent::CollisionExit: comp->OnCollisionExit(collision); break;
+                    case ContactEvent::TriggerEnter:
+                        comp->OnTriggerEnter(other);
+                        break;
+                    case ContactEvent::TriggerExit:
+                        comp->OnTriggerExit(other);
+                        break;
+                    case ContactEvent::CollisionEnter:
+                        comp->OnCollisionEnter(collision);
+                        break;
+                    case ContactEvent::CollisionExit:
+                        comp->OnCollisionExit(collision);
+                        break;
                 }
             }
         }

@@ -77,19 +77,35 @@ void RigidBody::SetAngularVelocity(const glm::vec3& w) {
 
 void RigidBody::AddForce(const glm::vec3& force, ForceMode mode) {
     switch (mode) {
-        case ForceMode::Force: _force += force; break;
-        case ForceMode::Acceleration: _force += force * _mass; break;
-        case ForceMode::Impulse: _impulse += force; break;
-        case ForceMode::VelocityChange: _deltaV += force; break;
+        case ForceMode::Force:
+            _force += force;
+            break;
+        case ForceMode::Acceleration:
+            _force += force * _mass;
+            break;
+        case ForceMode::Impulse:
+            _impulse += force;
+            break;
+        case ForceMode::VelocityChange:
+            _deltaV += force;
+            break;
     }
 }
 
 void RigidBody::AddTorque(const glm::vec3& torque, ForceMode mode) {
     switch (mode) {
-        case ForceMode::Force: _torque += torque; break;
-        case ForceMode::Acceleration: _angularAcceleration += torque; break;
-        case ForceMode::Impulse: _angularImpulse += torque; break;
-        case ForceMode::VelocityChange: _deltaW += torque; break;
+        case ForceMode::Force:
+            _torque += torque;
+            break;
+        case ForceMode::Acceleration:
+            _angularAcceleration += torque;
+            break;
+        case ForceMode::Impulse:
+            _angularImpulse += torque;
+            break;
+        case ForceMode::VelocityChange:
+            _deltaW += torque;
+            break;
     }
 }
 

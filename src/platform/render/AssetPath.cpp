@@ -21,7 +21,8 @@ std::string ResolveAssetPath(const std::string& relative, const std::string& ass
         const fs::path dir = fs::path(base);
         SDL_free(base);
         // Executables sit in the build folder or a folder or two below it, next to the assets copy.
-        for (const fs::path& candidate : {dir / "assets", dir / ".." / "assets", dir / ".." / ".." / "assets"})
+        for (const fs::path& candidate :
+             {dir / "assets", dir / ".." / "assets", dir / ".." / ".." / "assets"})
             if (std::string p = found(candidate); !p.empty()) return p;
     }
     return {};

@@ -1,5 +1,6 @@
 // Locates files of the assets folder: an explicit folder from the caller wins, then the
-// VANTREL_ASSETS environment variable, then "assets" in the working directory or next to (or up to two folders above) the executable.
+// VANTREL_ASSETS environment variable, then "assets" in the working directory or next to (or up to two
+// folders above) the executable.
 #pragma once
 #include <string>
 

@@ -21,12 +21,12 @@ struct Particle {
 };
 
 struct RenderStats {
-    int DrawCalls = 0;       // every draw call of the frame, shadow and UI passes included
+    int DrawCalls = 0;  // every draw call of the frame, shadow and UI passes included
     int ShadowDrawCalls = 0;
-    int Instances = 0;       // mesh instances in the main pass
+    int Instances = 0;  // mesh instances in the main pass
     int Particles = 0;
     int UiItems = 0;
-    int Triangles = 0;       // main pass only
+    int Triangles = 0;  // main pass only
 };
 
 }  // namespace Platform

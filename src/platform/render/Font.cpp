@@ -1,9 +1,9 @@
 #include "platform/render/Font.h"
 
+#include <stb_truetype.h>
 #include <algorithm>
 #include <fstream>
 #include <iterator>
-#include <stb_truetype.h>
 
 #include "platform/log/Log.h"
 
@@ -25,8 +25,10 @@ std::vector<char32_t> DecodeUtf8(std::string_view text) {
         bool ok = i + extra < text.size();
         for (int k = 1; ok && k <= extra; ++k) {
             const auto b = static_cast<unsigned char>(text[i + k]);
-            if ((b & 0xC0) != 0x80) ok = false;
-            else cp = (cp << 6) | (b & 0x3F);
+            if ((b & 0xC0) != 0x80)
+                ok = false;
+            else
+                cp = (cp << 6) | (b & 0x3F);
         }
         // Overlong forms and surrogates are as malformed as truncated ones.
         static constexpr char32_t MIN_FOR_LENGTH[4] = {0, 0x80, 0x800, 0x10000};
@@ -76,7 +78,8 @@ bool Font::LoadMemory(std::vector<std::uint8_t> ttf, float pixelHeight) {
         stbtt_pack_context pc;
         if (!stbtt_PackBegin(&pc, _atlas.data(), side, side, 0, 1, nullptr)) break;
         stbtt_PackSetOversampling(&pc, 2, 2);
-        const int ok = stbtt_PackFontRange(&pc, ttf.data(), 0, pixelHeight, static_cast<int>(FIRST), COUNT, packed.data());
+        const int ok = stbtt_PackFontRange(&pc, ttf.data(), 0, pixelHeight, static_cast<int>(FIRST), COUNT,
+                                           packed.data());
         stbtt_PackEnd(&pc);
         if (!ok) continue;
         _glyphs.resize(COUNT);
@@ -86,7 +89,8 @@ bool Font::LoadMemory(std::vector<std::uint8_t> ttf, float pixelHeight) {
             stbtt_GetPackedQuad(packed.data(), side, side, i, &x, &y, &q, 0);
             _glyphs[i] = {{q.x0, q.y0}, {q.x1, q.y1}, {q.s0, q.t0, q.s1, q.t1}, x};
             // Blank glyphs (space) get an empty quad so they cost no UI item.
-            if (stbtt_IsGlyphEmpty(&info, stbtt_FindGlyphIndex(&info, static_cast<int>(FIRST) + i))) _glyphs[i].Offset1 = _glyphs[i].Offset0;
+            if (stbtt_IsGlyphEmpty(&info, stbtt_FindGlyphIndex(&info, static_cast<int>(FIRST) + i)))
+                _glyphs[i].Offset1 = _glyphs[i].Offset0;
         }
         return true;
     }
@@ -117,17 +121,25 @@ glm::vec2 Font::Measure(std::string_view utf8, float scale) const {
     return glm::vec2(width, (lines - 1) * _lineHeight + (_ascent - _descent)) * scale;
 }
 
-std::vector<GlyphQuad> Font::Layout(std::string_view utf8, glm::vec2 anchor, TextAlign align, float scale) const {
+std::vector<GlyphQuad> Font::Layout(std::string_view utf8, glm::vec2 anchor, TextAlign align,
+                                    float scale) const {
     std::vector<GlyphQuad> quads;
     if (_glyphs.empty()) return quads;
     const std::vector<char32_t> text = DecodeUtf8(utf8);
     const float blockHeight = Measure(utf8, scale).y;
     float baseline = anchor.y;
     switch (align.Vertical) {
-        case TextAlignV::Top: baseline = anchor.y + _ascent * scale; break;
-        case TextAlignV::Middle: baseline = anchor.y - blockHeight * 0.5f + _ascent * scale; break;
-        case TextAlignV::Bottom: baseline = anchor.y - blockHeight + _ascent * scale; break;
-        case TextAlignV::Baseline: break;
+        case TextAlignV::Top:
+            baseline = anchor.y + _ascent * scale;
+            break;
+        case TextAlignV::Middle:
+            baseline = anchor.y - blockHeight * 0.5f + _ascent * scale;
+            break;
+        case TextAlignV::Bottom:
+            baseline = anchor.y - blockHeight + _ascent * scale;
+            break;
+        case TextAlignV::Baseline:
+            break;
     }
     std::size_t start = 0;
     while (start <= text.size()) {
@@ -135,8 +147,10 @@ std::vector<GlyphQuad> Font::Layout(std::string_view utf8, glm::vec2 anchor, Tex
         float width = 0.0f;
         while (end < text.size() && text[end] != U'\n') width += Find(text[end++])->Advance * scale;
         float pen = anchor.x;
-        if (align.Horizontal == TextAlignH::Centre) pen -= width * 0.5f;
-        else if (align.Horizontal == TextAlignH::Right) pen -= width;
+        if (align.Horizontal == TextAlignH::Centre)
+            pen -= width * 0.5f;
+        else if (align.Horizontal == TextAlignH::Right)
+            pen -= width;
         for (std::size_t i = start; i < end; ++i) {
             const Glyph* g = Find(text[i]);
             const glm::vec2 p0 = glm::vec2(pen, baseline) + g->Offset0 * scale;

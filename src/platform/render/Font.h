@@ -44,7 +44,8 @@ public:
     // Width of the widest line and total height of all lines, at `scale` times the baked size.
     glm::vec2 Measure(std::string_view utf8, float scale = 1.0f) const;
     // Quads for the text with `anchor` meaning the point named by `align` (e.g. centre of the block).
-    std::vector<GlyphQuad> Layout(std::string_view utf8, glm::vec2 anchor, TextAlign align = {}, float scale = 1.0f) const;
+    std::vector<GlyphQuad> Layout(std::string_view utf8, glm::vec2 anchor, TextAlign align = {},
+                                  float scale = 1.0f) const;
 
     int AtlasWidth() const { return _atlasWidth; }
     int AtlasHeight() const { return _atlasHeight; }

@@ -16,7 +16,7 @@ struct DirectionalLight {
     // The world region the shadow map covers: a sphere that should hold every shadow caster in view.
     glm::vec3 ShadowCentre{0.0f};
     float ShadowRadius = 12.0f;
-    float RimStrength = 0.25f;     // fresnel-style brightening towards silhouettes
+    float RimStrength = 0.25f;  // fresnel-style brightening towards silhouettes
 };
 
 struct Ambient {
@@ -37,7 +37,8 @@ struct Sky {
         height = glm::clamp(height, 0.0f, 1.0f);
         if (!UseHorizon) return glm::mix(Bottom, Top, height);
         const float h = glm::clamp(HorizonHeight, 0.001f, 0.999f);
-        return height < h ? glm::mix(Bottom, Horizon, height / h) : glm::mix(Horizon, Top, (height - h) / (1.0f - h));
+        return height < h ? glm::mix(Bottom, Horizon, height / h)
+                          : glm::mix(Horizon, Top, (height - h) / (1.0f - h));
     }
     glm::vec3 HorizonColour() const { return ColourAt(HorizonHeight); }
 };

@@ -1,17 +1,18 @@
 #include "platform/render/Image.h"
 
-#include <algorithm>
-#include <cmath>
-#include <random>
-#include <cstring>
 #include <stb_image.h>
 #include <stb_image_write.h>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <random>
 
 #include "platform/log/Log.h"
 
 namespace Platform {
 
-Image::Image(int width, int height, glm::u8vec4 fill) : Width(std::max(0, width)), Height(std::max(0, height)) {
+Image::Image(int width, int height, glm::u8vec4 fill)
+    : Width(std::max(0, width)), Height(std::max(0, height)) {
     Pixels.resize(static_cast<std::size_t>(Width) * Height * 4);
     for (std::size_t i = 0; i < Pixels.size(); i += 4) {
         Pixels[i] = fill.r;
@@ -52,7 +53,8 @@ Image ReadPng(const std::string& path) {
     int width = 0, height = 0, channels = 0;
     stbi_uc* data = stbi_load(path.c_str(), &width, &height, &channels, 4);
     if (!data) {
-        Log::Error("png: cannot read " + path + ": " + (stbi_failure_reason() ? stbi_failure_reason() : "unknown"));
+        Log::Error("png: cannot read " + path + ": " +
+                   (stbi_failure_reason() ? stbi_failure_reason() : "unknown"));
         return {};
     }
     Image image(width, height);
@@ -86,9 +88,12 @@ Image MakeNoiseImage(int size, std::uint32_t seed, glm::u8vec4 base, int amplitu
             float tx = fx - ix, ty = fy - iy;
             tx = tx * tx * (3 - 2 * tx);
             ty = ty * ty * (3 - 2 * ty);
-            const float v = glm::mix(glm::mix(at(ix, iy), at(ix + 1, iy), tx), glm::mix(at(ix, iy + 1), at(ix + 1, iy + 1), tx), ty);
+            const float v = glm::mix(glm::mix(at(ix, iy), at(ix + 1, iy), tx),
+                                     glm::mix(at(ix, iy + 1), at(ix + 1, iy + 1), tx), ty);
             const int delta = static_cast<int>(std::lround(v * amplitude));
-            auto ch = [&](std::uint8_t c) { return static_cast<std::uint8_t>(std::clamp(c + delta, 0, 255)); };
+            auto ch = [&](std::uint8_t c) {
+                return static_cast<std::uint8_t>(std::clamp(c + delta, 0, 255));
+            };
             img.Set(x, y, {ch(base.r), ch(base.g), ch(base.b), base.a});
         }
     return img;

@@ -36,7 +36,8 @@ void OrientTriangles(MeshData& m) {
         const Vertex& b = m.Vertices[m.Indices[t + 1]];
         const Vertex& c = m.Vertices[m.Indices[t + 2]];
         glm::vec3 face = glm::cross(b.Position - a.Position, c.Position - a.Position);
-        if (glm::dot(face, a.Normal + b.Normal + c.Normal) < 0.0f) std::swap(m.Indices[t + 1], m.Indices[t + 2]);
+        if (glm::dot(face, a.Normal + b.Normal + c.Normal) < 0.0f)
+            std::swap(m.Indices[t + 1], m.Indices[t + 2]);
     }
 }
 
@@ -164,7 +165,8 @@ MeshData MeshBuilder::Capsule(float radius, float height, int segments, int capR
     std::vector<ProfileRow> rows;
     auto add = [&](float theta, float centreY) {
         const float y = centreY + radius * std::cos(theta);
-        rows.push_back({radius * std::sin(theta), y, std::sin(theta), std::cos(theta), (y + total * 0.5f) / total});
+        rows.push_back(
+            {radius * std::sin(theta), y, std::sin(theta), std::cos(theta), (y + total * 0.5f) / total});
     };
     for (int r = 0; r <= capRings; ++r) add(0.5f * PI * r / capRings, halfCore);
     for (int r = 0; r <= capRings; ++r) add(0.5f * PI + 0.5f * PI * r / capRings, -halfCore);
@@ -275,7 +277,8 @@ Face CapFace(std::vector<glm::vec3> points, glm::vec3 normal) {
     Face cap{{}, normal};
     std::vector<glm::vec3> unique;
     for (const glm::vec3& q : points)
-        if (std::none_of(unique.begin(), unique.end(), [&](const glm::vec3& u) { return glm::distance(u, q) < 1e-5f; }))
+        if (std::none_of(unique.begin(), unique.end(),
+                         [&](const glm::vec3& u) { return glm::distance(u, q) < 1e-5f; }))
             unique.push_back(q);
     if (unique.size() < 3) return cap;
     glm::vec3 c(0.0f);
@@ -284,7 +287,8 @@ Face CapFace(std::vector<glm::vec3> points, glm::vec3 normal) {
     const glm::vec3 t = glm::normalize(unique[0] - c);
     const glm::vec3 b = glm::cross(normal, t);
     std::sort(unique.begin(), unique.end(), [&](const glm::vec3& l, const glm::vec3& r) {
-        return std::atan2(glm::dot(l - c, b), glm::dot(l - c, t)) < std::atan2(glm::dot(r - c, b), glm::dot(r - c, t));
+        return std::atan2(glm::dot(l - c, b), glm::dot(l - c, t)) <
+               std::atan2(glm::dot(r - c, b), glm::dot(r - c, t));
     });
     cap.Points = std::move(unique);
     return cap;

@@ -57,7 +57,8 @@ bool MakeTarget(RenderTarget& t, glm::ivec2 size, int samples, bool colourTextur
     }
     glGenRenderbuffers(1, &t.Depth);
     glBindRenderbuffer(GL_RENDERBUFFER, t.Depth);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, colourTexture ? 0 : samples, GL_DEPTH_COMPONENT24, size.x, size.y);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, colourTexture ? 0 : samples, GL_DEPTH_COMPONENT24,
+                                     size.x, size.y);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.Depth);
     const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -66,7 +67,8 @@ bool MakeTarget(RenderTarget& t, glm::ivec2 size, int samples, bool colourTextur
 
 void InstanceAttrib(GLuint location, GLint components, GLsizei stride, std::size_t offsetBytes) {
     glEnableVertexAttribArray(location);
-    glVertexAttribPointer(location, components, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetBytes));
+    glVertexAttribPointer(location, components, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetBytes));
     glVertexAttribDivisor(location, 1);
 }
 
@@ -231,20 +233,25 @@ MeshHandle Renderer::CreateMesh(const MeshData& mesh) {
     glBindVertexArray(g.Vao);
     glGenBuffers(1, &g.Vbo);
     glBindBuffer(GL_ARRAY_BUFFER, g.Vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.Vertices.size() * sizeof(Vertex)), mesh.Vertices.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.Vertices.size() * sizeof(Vertex)),
+                 mesh.Vertices.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, Position)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(offsetof(Vertex, Position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, Normal)));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(offsetof(Vertex, Normal)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, Uv)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(offsetof(Vertex, Uv)));
     glGenBuffers(1, &g.Ibo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.Ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.Indices.size() * sizeof(std::uint32_t)),
-                 mesh.Indices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(mesh.Indices.size() * sizeof(std::uint32_t)), mesh.Indices.data(),
+                 GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, s.InstanceBuffer);
-    for (GLuint i = 0; i < 5; ++i) InstanceAttrib(3 + i, 4, LIT_INSTANCE_FLOATS * sizeof(float), i * 4 * sizeof(float));
+    for (GLuint i = 0; i < 5; ++i)
+        InstanceAttrib(3 + i, 4, LIT_INSTANCE_FLOATS * sizeof(float), i * 4 * sizeof(float));
     glBindVertexArray(0);
     const std::uint32_t id = s.NextId++;
     s.Meshes.emplace(id, g);
@@ -267,7 +274,8 @@ Bounds Renderer::MeshBounds(MeshHandle mesh) const {
 
 TextureHandle Renderer::CreateTexture(const Image& image, const TextureOptions& options) {
     State& s = *_state;
-    if (!s.Ready || image.Empty() || image.Pixels.size() < static_cast<std::size_t>(image.Width) * image.Height * 4) {
+    if (!s.Ready || image.Empty() ||
+        image.Pixels.size() < static_cast<std::size_t>(image.Width) * image.Height * 4) {
         Log::Error("renderer: cannot create a texture from an empty image");
         return {};
     }
@@ -275,7 +283,8 @@ TextureHandle Renderer::CreateTexture(const Image& image, const TextureOptions& 
     glGenTextures(1, &tex);
     glBindTexture(GL_TEXTURE_2D, tex);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.Width, image.Height, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.Pixels.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.Width, image.Height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 image.Pixels.data());
     const GLint wrap = options.Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
@@ -385,7 +394,9 @@ void ForEachBatch(const std::vector<DrawItem>& items, const std::vector<std::siz
     while (i < order.size()) {
         std::size_t j = i + 1;
         const DrawItem& first = items[order[i]];
-        while (j < order.size() && items[order[j]].Mesh == first.Mesh && items[order[j]].Material == first.Material) ++j;
+        while (j < order.size() && items[order[j]].Mesh == first.Mesh &&
+               items[order[j]].Material == first.Material)
+            ++j;
         fn(first, i, j - i);
         i = j;
     }
@@ -405,18 +416,21 @@ void Renderer::State::DrawShadowPass(const std::vector<std::size_t>& order, cons
     ForEachBatch(Items, order, [&](const DrawItem& item, std::size_t first, std::size_t count) {
         auto mesh = Meshes.find(item.Mesh.Id);
         auto mat = Materials.find(item.Material.Id);
-        if (mesh == Meshes.end() || mat == Materials.end() || !mat->second.CastsShadow || mat->second.Transparent) return;
+        if (mesh == Meshes.end() || mat == Materials.end() || !mat->second.CastsShadow ||
+            mat->second.Transparent)
+            return;
         glBindVertexArray(mesh->second.Vao);
         BindInstances(first);
-        glDrawElementsInstanced(GL_TRIANGLES, mesh->second.IndexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
+        glDrawElementsInstanced(GL_TRIANGLES, mesh->second.IndexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(count));
         ++Stats.DrawCalls;
         ++Stats.ShadowDrawCalls;
     });
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
-void Renderer::State::DrawMeshes(const std::vector<std::size_t>& order, bool transparent, const glm::mat4& viewProj,
-                                 const glm::mat4& lightViewProj, bool shadows) {
+void Renderer::State::DrawMeshes(const std::vector<std::size_t>& order, bool transparent,
+                                 const glm::mat4& viewProj, const glm::mat4& lightViewProj, bool shadows) {
     const FrameSettings& f = Settings;
     glUseProgram(Lit.Id());
     SetMat4(Lit.Uniform("uViewProj"), viewProj);
@@ -442,7 +456,8 @@ void Renderer::State::DrawMeshes(const std::vector<std::size_t>& order, bool tra
     ForEachBatch(Items, order, [&](const DrawItem& item, std::size_t first, std::size_t count) {
         auto mesh = Meshes.find(item.Mesh.Id);
         auto matIt = Materials.find(item.Material.Id);
-        if (mesh == Meshes.end() || matIt == Materials.end() || matIt->second.Transparent != transparent) return;
+        if (mesh == Meshes.end() || matIt == Materials.end() || matIt->second.Transparent != transparent)
+            return;
         const Material& m = matIt->second;
         SetVec4(Lit.Uniform("uBaseColour"), m.BaseColour);
         SetVec3(Lit.Uniform("uEmission"), m.Emission);
@@ -452,7 +467,8 @@ void Renderer::State::DrawMeshes(const std::vector<std::size_t>& order, bool tra
         glBindTexture(GL_TEXTURE_2D, TextureId(m.Texture));
         glBindVertexArray(mesh->second.Vao);
         BindInstances(first);
-        glDrawElementsInstanced(GL_TRIANGLES, mesh->second.IndexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
+        glDrawElementsInstanced(GL_TRIANGLES, mesh->second.IndexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(count));
         ++Stats.DrawCalls;
         Stats.Instances += static_cast<int>(count);
         Stats.Triangles += static_cast<int>(count) * mesh->second.IndexCount / 3;
@@ -466,13 +482,14 @@ void Renderer::State::DrawParticles(const glm::mat4& viewProj) {
     for (const auto& [material, list] : ParticleLists) {
         if (list.empty()) continue;
         for (const Particle& p : list)
-            data.insert(data.end(), {p.Position.x, p.Position.y, p.Position.z, p.Size, p.Colour.r, p.Colour.g, p.Colour.b,
-                                     p.Colour.a});
+            data.insert(data.end(), {p.Position.x, p.Position.y, p.Position.z, p.Size, p.Colour.r, p.Colour.g,
+                                     p.Colour.b, p.Colour.a});
         runs.emplace_back(material, list.size());
     }
     if (runs.empty()) return;
     glBindBuffer(GL_ARRAY_BUFFER, ParticleBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
+                 GL_STREAM_DRAW);
     glUseProgram(Particles.Id());
     SetMat4(Particles.Uniform("uViewProj"), viewProj);
     SetVec3(Particles.Uniform("uCameraRight"), Settings.View.Right());
@@ -491,7 +508,8 @@ void Renderer::State::DrawParticles(const glm::mat4& viewProj) {
         glUniform1i(Particles.Uniform("uHasTexture"), m.Texture ? 1 : 0);
         glBindTexture(GL_TEXTURE_2D, TextureId(m.Texture));
         const std::size_t base = first * PARTICLE_FLOATS * sizeof(float);
-        glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, PARTICLE_FLOATS * sizeof(float), reinterpret_cast<const void*>(base));
+        glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, PARTICLE_FLOATS * sizeof(float),
+                              reinterpret_cast<const void*>(base));
         glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, PARTICLE_FLOATS * sizeof(float),
                               reinterpret_cast<const void*>(base + 4 * sizeof(float)));
         glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(count));
@@ -508,12 +526,14 @@ void Renderer::State::DrawUi() {
     std::vector<float> data;
     data.reserve(items.size() * UI_FLOATS);
     for (const UiItem& u : items) {
-        const float* parts[] = {glm::value_ptr(u.Rect), glm::value_ptr(u.Uv), glm::value_ptr(u.Colour), glm::value_ptr(u.Params)};
+        const float* parts[] = {glm::value_ptr(u.Rect), glm::value_ptr(u.Uv), glm::value_ptr(u.Colour),
+                                glm::value_ptr(u.Params)};
         for (const float* p : parts) data.insert(data.end(), p, p + 4);
         data.push_back(static_cast<float>(u.Shape));
     }
     glBindBuffer(GL_ARRAY_BUFFER, UiBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
+                 GL_STREAM_DRAW);
     glUseProgram(Ui2D.Id());
     glUniform2f(Ui2D.Uniform("uScreen"), static_cast<float>(FrameSize.x), static_cast<float>(FrameSize.y));
     glUniform1i(Ui2D.Uniform("uTexture"), 0);
@@ -522,7 +542,9 @@ void Renderer::State::DrawUi() {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    auto needsTexture = [](const UiItem& u) { return u.Shape == UiShape::Image || u.Shape == UiShape::Glyph; };
+    auto needsTexture = [](const UiItem& u) {
+        return u.Shape == UiShape::Image || u.Shape == UiShape::Glyph;
+    };
     // Shapes drawn purely from their distance field do not care which texture is bound, so they join
     // whatever run they are in; only a change of texture starts a new draw call.
     std::size_t i = 0;
@@ -590,11 +612,14 @@ void Renderer::EndFrame(glm::ivec2 windowSize) {
                  instances.empty() ? nullptr : instances.data(), GL_STREAM_DRAW);
 
     const glm::mat4 viewProj = ViewProjection(f.View, viewport);
-    glm::vec3 lightDir = glm::length(f.Light.Direction) > 1e-6f ? glm::normalize(f.Light.Direction) : glm::vec3(0, -1, 0);
+    glm::vec3 lightDir =
+        glm::length(f.Light.Direction) > 1e-6f ? glm::normalize(f.Light.Direction) : glm::vec3(0, -1, 0);
     const float radius = std::max(f.Light.ShadowRadius, 0.01f);
     const glm::vec3 up = std::abs(lightDir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
-    const glm::mat4 lightView = glm::lookAtLH(f.Light.ShadowCentre - lightDir * radius * 2.0f, f.Light.ShadowCentre, up);
-    const glm::mat4 lightViewProj = glm::orthoLH_NO(-radius, radius, -radius, radius, 0.01f, radius * 4.0f) * lightView;
+    const glm::mat4 lightView =
+        glm::lookAtLH(f.Light.ShadowCentre - lightDir * radius * 2.0f, f.Light.ShadowCentre, up);
+    const glm::mat4 lightViewProj =
+        glm::orthoLH_NO(-radius, radius, -radius, radius, 0.01f, radius * 4.0f) * lightView;
     const bool shadows = f.Light.Shadows && !s.Items.empty();
     if (shadows) s.DrawShadowPass(order, lightViewProj);
 
@@ -635,14 +660,14 @@ void Renderer::EndFrame(glm::ivec2 windowSize) {
     if (s.Samples > 1) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, s.Multisampled.Fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.Resolved.Fbo);
-        glBlitFramebuffer(0, 0, s.FrameSize.x, s.FrameSize.y, 0, 0, s.FrameSize.x, s.FrameSize.y, GL_COLOR_BUFFER_BIT,
-                          GL_NEAREST);
+        glBlitFramebuffer(0, 0, s.FrameSize.x, s.FrameSize.y, 0, 0, s.FrameSize.x, s.FrameSize.y,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
     if (windowSize.x > 0 && windowSize.y > 0) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, s.Resolved.Fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, s.FrameSize.x, s.FrameSize.y, 0, 0, windowSize.x, windowSize.y, GL_COLOR_BUFFER_BIT,
-                          windowSize == s.FrameSize ? GL_NEAREST : GL_LINEAR);
+        glBlitFramebuffer(0, 0, s.FrameSize.x, s.FrameSize.y, 0, 0, windowSize.x, windowSize.y,
+                          GL_COLOR_BUFFER_BIT, windowSize == s.FrameSize ? GL_NEAREST : GL_LINEAR);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     s.LastStats = s.Stats;

@@ -75,8 +75,10 @@ bool ShowcaseScene::Create(Renderer& r, const std::string& assetsDir) {
     _sparkMaterial = r.CreateMaterial(spark);
 
     const std::string fontPath = ResolveAssetPath("fonts/ui.ttf", assetsDir);
-    if (fontPath.empty()) Log::Error("showcase: fonts/ui.ttf not found in the assets folder; drawing without text");
-    else if (_font.LoadFile(fontPath, 64.0f)) r.UploadFont(_font);
+    if (fontPath.empty())
+        Log::Error("showcase: fonts/ui.ttf not found in the assets folder; drawing without text");
+    else if (_font.LoadFile(fontPath, 64.0f))
+        r.UploadFont(_font);
     return _block && _capsule && _sphere && _ground;
 }
 
@@ -119,14 +121,16 @@ void ShowcaseScene::Render(Renderer& r, glm::ivec2 size, float time, glm::ivec2 
             }
             r.Submit(item);
         }
-    r.Submit({_ground, _groundMaterial, glm::translate(glm::mat4(1.0f), {0.0f, -4.0f, 0.0f}), glm::vec4(1.0f)});
+    r.Submit(
+        {_ground, _groundMaterial, glm::translate(glm::mat4(1.0f), {0.0f, -4.0f, 0.0f}), glm::vec4(1.0f)});
 
     // The character bobs a little so a running demo shows motion.
     const glm::vec3 feet = CellCentre(7, 9) + glm::vec3(0.0f, 0.5f + 0.06f * std::sin(time * 3.0f), 0.0f);
     const glm::mat4 body = glm::translate(glm::mat4(1.0f), feet + glm::vec3(0.0f, 0.7f, 0.0f));
     r.Submit({_capsule, _characterMaterial, body, glm::vec4(1.0f)});
     for (float side : {-1.0f, 1.0f}) {
-        const glm::mat4 eye = glm::scale(glm::translate(body, {0.15f * side, 0.28f, -0.35f}), glm::vec3(0.13f));
+        const glm::mat4 eye =
+            glm::scale(glm::translate(body, {0.15f * side, 0.28f, -0.35f}), glm::vec3(0.13f));
         r.Submit({_sphere, _eyeMaterial, eye, glm::vec4(1.0f)});
     }
 
@@ -138,7 +142,8 @@ void ShowcaseScene::Render(Renderer& r, glm::ivec2 size, float time, glm::ivec2 
         Particle p;
         p.Position = {std::cos(a) * rad, 0.4f + rise, std::sin(a) * rad * 0.9f};
         p.Size = 0.25f + 0.2f * std::fmod(i * 0.71f, 1.0f);
-        const glm::vec3 c = glm::mix(colours[static_cast<std::size_t>(i) % colours.size()], glm::vec3(1.0f), 0.45f);
+        const glm::vec3 c =
+            glm::mix(colours[static_cast<std::size_t>(i) % colours.size()], glm::vec3(1.0f), 0.45f);
         p.Colour = glm::vec4(c, 0.85f * (1.0f - rise / 3.0f));
         sparks.push_back(p);
     }
@@ -156,8 +161,8 @@ void ShowcaseScene::DrawUi(Renderer& r, glm::ivec2 size, float time) {
     ui.RoundedRect(panel + glm::vec4(0, 6 * u, 0, 0), panel.w * 0.5f, shadowTint, 14.0f * u);
     ui.RoundedRect(panel, panel.w * 0.5f, {1.0f, 1.0f, 1.0f, 0.94f});
     if (_font.Loaded())
-        ui.Text(_font, "LEVEL 1", {panel.x + panel.z * 0.5f, panel.y + panel.w * 0.5f}, glm::vec4(TEXT_COLOUR, 1.0f),
-                {TextAlignH::Centre, TextAlignV::Middle}, 0.62f * u);
+        ui.Text(_font, "LEVEL 1", {panel.x + panel.z * 0.5f, panel.y + panel.w * 0.5f},
+                glm::vec4(TEXT_COLOUR, 1.0f), {TextAlignH::Centre, TextAlignV::Middle}, 0.62f * u);
 
     // Energy ring at the top left: a faint track and the filled part.
     const glm::vec2 ringCentre(62.0f * u, panel.y + panel.w * 0.5f);
@@ -171,8 +176,8 @@ void ShowcaseScene::DrawUi(Renderer& r, glm::ivec2 size, float time) {
     ui.RoundedRect({button.x + 6 * u, button.y + 5 * u, button.z - 12 * u, button.w * 0.45f}, button.w * 0.3f,
                    {1.0f, 1.0f, 1.0f, 0.16f});
     if (_font.Loaded())
-        ui.Text(_font, "PLAY", {button.x + button.z * 0.5f, button.y + button.w * 0.5f}, {1.0f, 1.0f, 1.0f, 1.0f},
-                {TextAlignH::Centre, TextAlignV::Middle}, 0.7f * u);
+        ui.Text(_font, "PLAY", {button.x + button.z * 0.5f, button.y + button.w * 0.5f},
+                {1.0f, 1.0f, 1.0f, 1.0f}, {TextAlignH::Centre, TextAlignV::Middle}, 0.7f * u);
 }
 
 }  // namespace Platform

@@ -33,7 +33,8 @@ private:
     void DrawUi(Renderer& renderer, glm::ivec2 size, float time);
 
     MeshHandle _block, _capsule, _sphere, _ground;
-    MaterialHandle _blockMaterial, _hardMaterial, _characterMaterial, _eyeMaterial, _groundMaterial, _sparkMaterial;
+    MaterialHandle _blockMaterial, _hardMaterial, _characterMaterial, _eyeMaterial, _groundMaterial,
+        _sparkMaterial;
     Font _font;
 };
 

@@ -29,12 +29,15 @@ public:
     // softness > 1 blurs the edge over that many pixels (drop shadows, glows).
     void RoundedRect(glm::vec4 rect, float radius, glm::vec4 colour, float softness = 1.0f);
     void Circle(glm::vec2 centre, float radius, glm::vec4 colour);
-    // A ring between innerRadius and radius, filled clockwise from `startTurns` over `fill` (0..1) of the turn.
-    void Ring(glm::vec2 centre, float radius, float innerRadius, float fill, glm::vec4 colour, float startTurns = 0.0f);
-    void Image(glm::vec4 rect, TextureHandle texture, glm::vec4 colour = glm::vec4(1.0f), glm::vec4 uv = {0, 0, 1, 1});
+    // A ring between innerRadius and radius, filled clockwise from `startTurns` over `fill` (0..1) of the
+    // turn.
+    void Ring(glm::vec2 centre, float radius, float innerRadius, float fill, glm::vec4 colour,
+              float startTurns = 0.0f);
+    void Image(glm::vec4 rect, TextureHandle texture, glm::vec4 colour = glm::vec4(1.0f),
+               glm::vec4 uv = {0, 0, 1, 1});
     // Draws nothing (and logs nothing) for a font that has no uploaded atlas.
-    void Text(const Font& font, std::string_view utf8, glm::vec2 anchor, glm::vec4 colour, TextAlign align = {},
-              float scale = 1.0f);
+    void Text(const Font& font, std::string_view utf8, glm::vec2 anchor, glm::vec4 colour,
+              TextAlign align = {}, float scale = 1.0f);
 
     const std::vector<UiItem>& Items() const { return _items; }
     void Clear() { _items.clear(); }

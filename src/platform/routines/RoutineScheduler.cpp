@@ -140,7 +140,8 @@ RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
     }
     if (!owner.IsActiveAndEnabled()) {
         std::string name = owner.ObjectPtr() ? owner.GetObject().Name() : owner.Name();
-        Log::Error("Routine: cannot start a routine on '" + name + "': its component is not active and enabled");
+        Log::Error("Routine: cannot start a routine on '" + name +
+                   "': its component is not active and enabled");
         return {};
     }
     auto entry = std::make_unique<Entry>();
@@ -195,7 +196,9 @@ void RoutineScheduler::Resume() {
         if (e.suspendedFrame >= frame) continue;
         bool ready = false;
         switch (e.wait) {
-            case detail::RoutineWait::Frame: ready = true; break;
+            case detail::RoutineWait::Frame:
+                ready = true;
+                break;
             case detail::RoutineWait::Scaled:
                 e.remaining -= Time::DeltaTime();
                 ready = e.remaining <= TIME_EPSILON;

@@ -46,6 +46,6 @@ private:
 #define PLATFORM_CONCAT_INNER(a, b) a##b
 #define PLATFORM_CONCAT(a, b) PLATFORM_CONCAT_INNER(a, b)
 // Registers a component type under its unqualified name; use inside the type's namespace in its .cpp.
-#define PLATFORM_COMPONENT(Type)                                                                         \
+#define PLATFORM_COMPONENT(Type)                                                          \
     [[maybe_unused]] static const bool PLATFORM_CONCAT(registered_component_, __LINE__) = \
         ::Platform::ComponentRegistry::Register<Type>(#Type)

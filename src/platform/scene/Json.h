@@ -27,7 +27,9 @@ Json WriteJson(const T& value);
 
 namespace detail {
 template <class T>
-concept HasFields = requires(T& t, int& visitor) { t.Fields(visitor); };
+concept HasFields = requires(T& t, int& visitor) {
+    t.Fields(visitor);
+};
 template <class T>
 struct IsVector : std::false_type {};
 template <class T, class A>
@@ -132,7 +134,8 @@ bool ReadJson(const Json& j, T& out, std::string& error) {
         list.resize(j.size());
         for (size_t i = 0; i < j.size(); ++i) {
             std::string inner;
-            if (!ReadJson(j[i], list[i], inner)) return error = "item " + std::to_string(i) + ": " + inner, false;
+            if (!ReadJson(j[i], list[i], inner))
+                return error = "item " + std::to_string(i) + ": " + inner, false;
         }
         out = std::move(list);
     } else if constexpr (detail::HasFields<T>) {
@@ -150,7 +153,8 @@ template <class T>
 Json WriteJson(const T& value) {
     if constexpr (std::is_enum_v<T>) {
         return static_cast<long long>(value);
-    } else if constexpr (std::is_same_v<T, bool> || std::is_arithmetic_v<T> || std::is_same_v<T, std::string>) {
+    } else if constexpr (std::is_same_v<T, bool> || std::is_arithmetic_v<T> ||
+                         std::is_same_v<T, std::string>) {
         return value;
     } else if constexpr (std::is_same_v<T, glm::vec2>) {
         return Json::array({value.x, value.y});

@@ -19,13 +19,13 @@ public:
     Ref(std::nullptr_t) {}
     // From a raw pointer of an object owned by the scene tree (or nullptr).
     Ref(T* raw) {
-        if (raw) _ptr = std::static_pointer_cast<T>(std::const_pointer_cast<Object>(
-                          static_cast<const Object*>(raw)->shared_from_this()));
+        if (raw)
+            _ptr = std::static_pointer_cast<T>(
+                std::const_pointer_cast<Object>(static_cast<const Object*>(raw)->shared_from_this()));
     }
     Ref(const std::shared_ptr<T>& ptr) : _ptr(ptr) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) : _ptr(other.Weak()) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : _ptr(other.Weak()) {}
 
     T* Get() const {
         // The scene tree holds the owning pointer, so the object outlives this call.

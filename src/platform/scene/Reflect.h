@@ -23,7 +23,8 @@ struct ValueSlot {
 
     template <class T>
     static ValueSlot Of(T& v) {
-        return {&v, [](const Json& j, void* f, std::string& e) { return ReadJson(j, *static_cast<T*>(f), e); },
+        return {&v,
+                [](const Json& j, void* f, std::string& e) { return ReadJson(j, *static_cast<T*>(f), e); },
                 [](const void* f) { return WriteJson(*static_cast<const T*>(f)); }};
     }
 };
@@ -93,8 +94,8 @@ struct RefListSlot {
 
 // A data asset field (or list of them), written in data as an asset path.
 struct AssetSlot {
-    std::function<bool(const std::string& path)> load;   // loads and stores; false on failure
-    std::function<std::vector<std::string>()> paths;      // the paths currently held
+    std::function<bool(const std::string& path)> load;  // loads and stores; false on failure
+    std::function<std::vector<std::string>()> paths;    // the paths currently held
     std::function<void()> clear;
     bool isList;
 };
@@ -138,13 +139,18 @@ public:
     // An injected component (held weakly) or an injected shared service or asset.
     template <class T>
     void Inject(Platform::Ref<T>& ref) {
-        Injection(InjectSlot{typeid(T), [&ref](const std::shared_ptr<void>& p) { ref = Platform::Ref<T>(std::shared_ptr<T>(p, static_cast<T*>(p.get()))); },
+        Injection(InjectSlot{typeid(T),
+                             [&ref](const std::shared_ptr<void>& p) {
+                                 ref = Platform::Ref<T>(std::shared_ptr<T>(p, static_cast<T*>(p.get())));
+                             },
                              [&ref]() { return static_cast<bool>(ref); }});
     }
     template <class T>
     void Inject(std::shared_ptr<T>& ptr) {
-        Injection(InjectSlot{typeid(T), [&ptr](const std::shared_ptr<void>& p) { ptr = std::shared_ptr<T>(p, static_cast<T*>(p.get())); },
-                             [&ptr]() { return static_cast<bool>(ptr); }});
+        Injection(InjectSlot{
+            typeid(T),
+            [&ptr](const std::shared_ptr<void>& p) { ptr = std::shared_ptr<T>(p, static_cast<T*>(p.get())); },
+            [&ptr]() { return static_cast<bool>(ptr); }});
     }
 
 protected:

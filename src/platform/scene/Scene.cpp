@@ -286,8 +286,9 @@ void Scene::EndOfFrame(float scaledDelta) {
                 ReleaseComponent(*c);
                 if (SceneObject* o = c->_object) {
                     auto& list = o->_components;
-                    list.erase(std::remove_if(list.begin(), list.end(), [&](auto& x) { return x.get() == c; }),
-                               list.end());
+                    list.erase(
+                        std::remove_if(list.begin(), list.end(), [&](auto& x) { return x.get() == c; }),
+                        list.end());
                 }
                 released.push_back(obj);
             }
@@ -334,7 +335,8 @@ std::shared_ptr<SceneObject> CopyTree(const SceneObject& src, std::unordered_map
         const Component& original = *c;
         if (auto* t = dynamic_cast<const Transform*>(&original)) {
             copy = std::make_shared<Transform>(*t);
-        } else if (auto* entry = ComponentRegistry::Find(std::type_index(typeid(original))); entry && entry->clone) {
+        } else if (auto* entry = ComponentRegistry::Find(std::type_index(typeid(original)));
+                   entry && entry->clone) {
             copy = entry->clone(original);
         } else {
             Log::Error("cannot clone component of type '" + std::string(typeid(original).name()) + "' on '" +

@@ -119,9 +119,9 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
         Transform* p = _transform->Parent();
         if (p) {
             glm::vec3 ps = p->LossyScale();
-            _transform->_localScale = glm::vec3(ps.x != 0 ? worldScale.x / ps.x : 0.0f,
-                                                ps.y != 0 ? worldScale.y / ps.y : 0.0f,
-                                                ps.z != 0 ? worldScale.z / ps.z : 0.0f);
+            _transform->_localScale =
+                glm::vec3(ps.x != 0 ? worldScale.x / ps.x : 0.0f, ps.y != 0 ? worldScale.y / ps.y : 0.0f,
+                          ps.z != 0 ? worldScale.z / ps.z : 0.0f);
         } else {
             _transform->_localScale = worldScale;
         }

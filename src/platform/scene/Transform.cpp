@@ -36,7 +36,9 @@ void Transform::SetLocalScale(const glm::vec3& s) {
     MarkDirty();
 }
 glm::vec3 Transform::LocalEulerAngles() const { return glm::degrees(glm::eulerAngles(_localRotation)); }
-void Transform::SetLocalEulerAngles(const glm::vec3& degrees) { SetLocalRotation(glm::quat(glm::radians(degrees))); }
+void Transform::SetLocalEulerAngles(const glm::vec3& degrees) {
+    SetLocalRotation(glm::quat(glm::radians(degrees)));
+}
 
 const glm::mat4& Transform::LocalToWorld() const {
     if (_dirty) {

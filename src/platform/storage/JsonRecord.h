@@ -2,7 +2,8 @@
 // Owns the field-by-field conversion and its error reporting; it does not store the text anywhere.
 //
 // A record lists its fields once, in the order they appear in the text:
-//     template <class V> void Fields(V& v) { v("_level", _level); v("_allLevelsCleared", _allLevelsCleared); }
+//     template <class V> void Fields(V& v) { v("_level", _level); v("_allLevelsCleared", _allLevelsCleared);
+//     }
 // Field types: bool, integers, floating point, std::string and enums (as their number).
 #pragma once
 #include <cmath>
@@ -34,7 +35,9 @@ public:
     }
 
     // No white space anywhere: the stored text is compared and read back as written.
-    std::string Text() const { return _json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace); }
+    std::string Text() const {
+        return _json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    }
 
 private:
     nlohmann::ordered_json _json = nlohmann::ordered_json::object();
@@ -96,7 +99,8 @@ private:
         if (value.is_number_integer()) {
             const auto number = value.get<std::int64_t>();
             if constexpr (std::is_unsigned_v<T>) {
-                if (number < 0 || static_cast<std::uint64_t>(number) > static_cast<std::uint64_t>(Limits::max()))
+                if (number < 0 ||
+                    static_cast<std::uint64_t>(number) > static_cast<std::uint64_t>(Limits::max()))
                     return false;
             } else {
                 if (number < static_cast<std::int64_t>(Limits::min()) ||

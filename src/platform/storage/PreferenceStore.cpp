@@ -234,10 +234,12 @@ void PreferenceStore::KeepDamagedFile(const std::string& reason) {
 #ifdef __EMSCRIPTEN__
     if (InBrowserStorage()) {
         std::string error;
-        const bool kept = Web::BrowserStorage::Write(stem, Web::BrowserStorage::Read(file.string()).value_or(""), error);
+        const bool kept =
+            Web::BrowserStorage::Write(stem, Web::BrowserStorage::Read(file.string()).value_or(""), error);
         Web::BrowserStorage::Remove(file.string());
         Log::Error("Preferences in browser storage are damaged: " + reason + "; " +
-                   (kept ? "kept as " + stem : "could not be kept (" + error + ")") + "; starting with empty preferences");
+                   (kept ? "kept as " + stem : "could not be kept (" + error + ")") +
+                   "; starting with empty preferences");
         _values.clear();
         return;
     }
@@ -246,8 +248,8 @@ void PreferenceStore::KeepDamagedFile(const std::string& reason) {
     for (int n = 2; fs::exists(aside, ec); ++n) aside = stem + "-" + std::to_string(n);
 
     fs::rename(file, aside, ec);
-    std::string where = ec ? "it could not be moved aside (" + ec.message() + ")"
-                           : "kept as " + aside.filename().string();
+    std::string where =
+        ec ? "it could not be moved aside (" + ec.message() + ")" : "kept as " + aside.filename().string();
     Log::Error("Preference file " + file.string() + " is damaged: " + reason + "; " + where +
                "; starting with empty preferences");
     _values.clear();

@@ -9,7 +9,7 @@ class Time {
 public:
     static float DeltaTime() { return _delta; }
     static float UnscaledDeltaTime() { return _unscaledDelta; }
-    static float TimeSinceStart() { return _time; }          // scaled
+    static float TimeSinceStart() { return _time; }  // scaled
     static float UnscaledTimeSinceStart() { return _unscaledTime; }
     static float TimeScale() { return _timeScale; }
     static void SetTimeScale(float scale) { _timeScale = scale < 0.0f ? 0.0f : scale; }

@@ -140,7 +140,7 @@ void TweenManager::Free(std::uint32_t slot) {
     for (const Child& c : r.children) Free(c.slot);
     std::uint32_t generation = r.generation + 1;
     if (generation == 0) generation = 1;  // 0 never matches a live record
-    r = Record{};  // drops the callbacks and whatever they captured
+    r = Record{};                         // drops the callbacks and whatever they captured
     r.generation = generation;
     _free.push_back(slot);
 }
@@ -197,8 +197,8 @@ Tween TweenManager::TransformTween(Transform& target, Kind kind, const glm::vec4
     return Tween(_id, slot, r.generation);
 }
 
-Tween TweenManager::FloatTween(Object* owner, const void* target, Tween::Getter get, Tween::Setter set, float from,
-                               float to, float duration, bool clamp01) {
+Tween TweenManager::FloatTween(Object* owner, const void* target, Tween::Getter get, Tween::Setter set,
+                               float from, float to, float duration, bool clamp01) {
     std::uint32_t slot = Allocate();
     Record& r = At(slot);
     r.kind = Kind::Value;
@@ -252,17 +252,30 @@ bool TweenManager::LinkDead(const Record& r) const {
 bool TweenManager::Capture(Record& r) {
     if (r.linked && r.link.expired()) return false;
     switch (r.kind) {
-        case Kind::Position: r.from = glm::vec4(r.transform->Position(), 0.0f); break;
-        case Kind::LocalPosition: r.from = glm::vec4(r.transform->LocalPosition(), 0.0f); break;
-        case Kind::LocalY: r.from.x = r.transform->LocalPosition().y; break;
-        case Kind::Scale: r.from = glm::vec4(r.transform->LocalScale(), 0.0f); break;
-        case Kind::Rotation: r.from = FromQuat(r.transform->Rotation()); break;
-        case Kind::LocalRotation: r.from = FromQuat(r.transform->LocalRotation()); break;
+        case Kind::Position:
+            r.from = glm::vec4(r.transform->Position(), 0.0f);
+            break;
+        case Kind::LocalPosition:
+            r.from = glm::vec4(r.transform->LocalPosition(), 0.0f);
+            break;
+        case Kind::LocalY:
+            r.from.x = r.transform->LocalPosition().y;
+            break;
+        case Kind::Scale:
+            r.from = glm::vec4(r.transform->LocalScale(), 0.0f);
+            break;
+        case Kind::Rotation:
+            r.from = FromQuat(r.transform->Rotation());
+            break;
+        case Kind::LocalRotation:
+            r.from = FromQuat(r.transform->LocalRotation());
+            break;
         case Kind::Value:
             if (r.getter) r.from.x = r.getter();
             break;
         case Kind::Call:
-        case Kind::Sequence: break;
+        case Kind::Sequence:
+            break;
     }
     r.started = true;
     return true;
@@ -274,7 +287,9 @@ bool TweenManager::ApplyValue(Record& r) {
     if (r.loopType == LoopType::Yoyo && (r.loopIndex & 1)) t = 1.0f - t;
     float e = EaseValue(r.ease, t);
     switch (r.kind) {
-        case Kind::Position: r.transform->SetPosition(glm::mix(glm::vec3(r.from), glm::vec3(r.to), e)); break;
+        case Kind::Position:
+            r.transform->SetPosition(glm::mix(glm::vec3(r.from), glm::vec3(r.to), e));
+            break;
         case Kind::LocalPosition:
             r.transform->SetLocalPosition(glm::mix(glm::vec3(r.from), glm::vec3(r.to), e));
             break;
@@ -284,8 +299,12 @@ bool TweenManager::ApplyValue(Record& r) {
             r.transform->SetLocalPosition(p);
             break;
         }
-        case Kind::Scale: r.transform->SetLocalScale(glm::mix(glm::vec3(r.from), glm::vec3(r.to), e)); break;
-        case Kind::Rotation: r.transform->SetRotation(glm::slerp(ToQuat(r.from), ToQuat(r.to), e)); break;
+        case Kind::Scale:
+            r.transform->SetLocalScale(glm::mix(glm::vec3(r.from), glm::vec3(r.to), e));
+            break;
+        case Kind::Rotation:
+            r.transform->SetRotation(glm::slerp(ToQuat(r.from), ToQuat(r.to), e));
+            break;
         case Kind::LocalRotation:
             r.transform->SetLocalRotation(glm::slerp(ToQuat(r.from), ToQuat(r.to), e));
             break;
@@ -296,7 +315,8 @@ bool TweenManager::ApplyValue(Record& r) {
             break;
         }
         case Kind::Call:
-        case Kind::Sequence: break;
+        case Kind::Sequence:
+            break;
     }
     return true;
 }
@@ -519,7 +539,8 @@ bool TweenManager::IsTweening(const void* target) const {
     if (!target) return false;
     for (std::uint32_t slot : _running) {
         const Record& r = At(slot);
-        if (r.state == RecordState::Alive && r.parent == NO_SLOT && r.target == target && !LinkDead(r)) return true;
+        if (r.state == RecordState::Alive && r.parent == NO_SLOT && r.target == target && !LinkDead(r))
+            return true;
     }
     return false;
 }
@@ -552,28 +573,28 @@ void TweenManager::AddToSequence(std::uint32_t seqSlot, float time, const Tween&
 // --- Tween handle ----------------------------------------------------------------------------------
 
 Tween Tween::Move(Transform& target, const glm::vec3& worldPosition, float duration) {
-    return TweenManager::Current().TransformTween(target, TweenManager::Kind::Position, glm::vec4(worldPosition, 0.0f),
-                                                  duration);
+    return TweenManager::Current().TransformTween(target, TweenManager::Kind::Position,
+                                                  glm::vec4(worldPosition, 0.0f), duration);
 }
 Tween Tween::LocalMove(Transform& target, const glm::vec3& localPosition, float duration) {
     return TweenManager::Current().TransformTween(target, TweenManager::Kind::LocalPosition,
                                                   glm::vec4(localPosition, 0.0f), duration);
 }
 Tween Tween::LocalMoveY(Transform& target, float localY, float duration) {
-    return TweenManager::Current().TransformTween(target, TweenManager::Kind::LocalY, glm::vec4(localY, 0, 0, 0),
-                                                  duration);
+    return TweenManager::Current().TransformTween(target, TweenManager::Kind::LocalY,
+                                                  glm::vec4(localY, 0, 0, 0), duration);
 }
 Tween Tween::Scale(Transform& target, const glm::vec3& localScale, float duration) {
-    return TweenManager::Current().TransformTween(target, TweenManager::Kind::Scale, glm::vec4(localScale, 0.0f),
-                                                  duration);
+    return TweenManager::Current().TransformTween(target, TweenManager::Kind::Scale,
+                                                  glm::vec4(localScale, 0.0f), duration);
 }
 Tween Tween::Rotate(Transform& target, const glm::quat& worldRotation, float duration) {
-    return TweenManager::Current().TransformTween(target, TweenManager::Kind::Rotation, FromQuat(worldRotation),
-                                                  duration);
+    return TweenManager::Current().TransformTween(target, TweenManager::Kind::Rotation,
+                                                  FromQuat(worldRotation), duration);
 }
 Tween Tween::LocalRotate(Transform& target, const glm::quat& localRotation, float duration) {
-    return TweenManager::Current().TransformTween(target, TweenManager::Kind::LocalRotation, FromQuat(localRotation),
-                                                  duration);
+    return TweenManager::Current().TransformTween(target, TweenManager::Kind::LocalRotation,
+                                                  FromQuat(localRotation), duration);
 }
 Tween Tween::Fade(Object& owner, Getter get, Setter set, float to, float duration) {
     return TweenManager::Current().FloatTween(&owner, nullptr, std::move(get), std::move(set), 0.0f,
@@ -584,15 +605,16 @@ Tween Tween::Fade(const void* target, Getter get, Setter set, float to, float du
                                               std::clamp(to, 0.0f, 1.0f), duration, true);
 }
 Tween Tween::Float(Object& owner, Getter get, Setter set, float to, float duration) {
-    return TweenManager::Current().FloatTween(&owner, nullptr, std::move(get), std::move(set), 0.0f, to, duration,
-                                              false);
+    return TweenManager::Current().FloatTween(&owner, nullptr, std::move(get), std::move(set), 0.0f, to,
+                                              duration, false);
 }
 Tween Tween::Float(const void* target, Getter get, Setter set, float to, float duration) {
-    return TweenManager::Current().FloatTween(nullptr, target, std::move(get), std::move(set), 0.0f, to, duration,
-                                              false);
+    return TweenManager::Current().FloatTween(nullptr, target, std::move(get), std::move(set), 0.0f, to,
+                                              duration, false);
 }
 Tween Tween::Float(float from, float to, float duration, Setter onValue) {
-    return TweenManager::Current().FloatTween(nullptr, nullptr, {}, std::move(onValue), from, to, duration, false);
+    return TweenManager::Current().FloatTween(nullptr, nullptr, {}, std::move(onValue), from, to, duration,
+                                              false);
 }
 Tween Tween::DelayedCall(float seconds, Callback fn, bool unscaled) {
     return TweenManager::Current().CallTween(seconds, std::move(fn), unscaled);
@@ -704,7 +726,8 @@ Sequence& Sequence::Join(const Tween& tween) {
     return *this;
 }
 Sequence& Sequence::Insert(float time, const Tween& tween) {
-    if (TweenManager::Resolve(*this)) TweenManager::FromId(_manager)->AddToSequence(_slot, time, tween, false);
+    if (TweenManager::Resolve(*this))
+        TweenManager::FromId(_manager)->AddToSequence(_slot, time, tween, false);
     return *this;
 }
 Sequence& Sequence::AppendInterval(float seconds) {

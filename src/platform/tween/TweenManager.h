@@ -38,13 +38,23 @@ public:
     bool IsTweening(const void* target) const;
 
     // What a tween drives.
-    enum class Kind : std::uint8_t { Position, LocalPosition, LocalY, Scale, Rotation, LocalRotation, Value, Call, Sequence };
+    enum class Kind : std::uint8_t {
+        Position,
+        LocalPosition,
+        LocalY,
+        Scale,
+        Rotation,
+        LocalRotation,
+        Value,
+        Call,
+        Sequence
+    };
 
     // Factories used by the Tween and Sequence statics; they start playing on the next Advance.
     // For the rotations `to` holds a quaternion as (x, y, z, w).
     Tween TransformTween(Transform& target, Kind kind, const glm::vec4& to, float duration);
-    Tween FloatTween(Object* owner, const void* target, Tween::Getter get, Tween::Setter set, float from, float to,
-                     float duration, bool clamp01);
+    Tween FloatTween(Object* owner, const void* target, Tween::Getter get, Tween::Setter set, float from,
+                     float to, float duration, bool clamp01);
     Tween CallTween(float seconds, Tween::Callback fn, bool unscaled);
     Sequence NewSequence();
 

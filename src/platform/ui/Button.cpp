@@ -27,7 +27,8 @@ void Button::BeginHold() {
     if (_held || !ObjectPtr()) return;
     Transform& transform = GetTransform();
     _restScale = transform.LocalScale();
-    transform.SetLocalScale(glm::vec3(_restScale.x * _pressedScale, _restScale.y * _pressedScale, _restScale.z));
+    transform.SetLocalScale(
+        glm::vec3(_restScale.x * _pressedScale, _restScale.y * _pressedScale, _restScale.z));
     _held = true;
 }
 

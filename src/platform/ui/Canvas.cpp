@@ -41,7 +41,8 @@ void Canvas::Refresh() {
     const glm::vec2 screen = Screen::Size();
     const float scale = ScaleFactor();
     const glm::vec2 size = screen / scale;
-    if (rect->AnchorMin() != glm::vec2(0.0f) || rect->AnchorMax() != glm::vec2(0.0f)) rect->SetAnchors({0, 0}, {0, 0});
+    if (rect->AnchorMin() != glm::vec2(0.0f) || rect->AnchorMax() != glm::vec2(0.0f))
+        rect->SetAnchors({0, 0}, {0, 0});
     if (rect->Pivot() != glm::vec2(0.5f)) rect->SetPivot(glm::vec2(0.5f));
     if (rect->SizeDelta() != size) rect->SetSizeDelta(size);
     Transform& transform = GetObject().GetTransform();

@@ -121,7 +121,9 @@ void RectTransform::SetPivot(glm::vec2 pivot) {
 void RectTransform::SetSizeDelta(glm::vec2 sizeDelta) { _sizeDelta = sizeDelta; }
 
 glm::vec2 RectTransform::OffsetMin() const { return AnchoredPosition() - _sizeDelta * _pivot; }
-glm::vec2 RectTransform::OffsetMax() const { return AnchoredPosition() + _sizeDelta * (glm::vec2(1.0f) - _pivot); }
+glm::vec2 RectTransform::OffsetMax() const {
+    return AnchoredPosition() + _sizeDelta * (glm::vec2(1.0f) - _pivot);
+}
 
 void RectTransform::SetOffsetMin(glm::vec2 offset) {
     const glm::vec2 shift = offset - OffsetMin();

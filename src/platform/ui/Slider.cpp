@@ -73,7 +73,9 @@ float Slider::NormalizedValue() const {
     return (Value() - _minValue) / (_maxValue - _minValue);
 }
 
-void Slider::SetNormalizedValue(float t) { SetValue(_minValue + (_maxValue - _minValue) * std::clamp(t, 0.0f, 1.0f)); }
+void Slider::SetNormalizedValue(float t) {
+    SetValue(_minValue + (_maxValue - _minValue) * std::clamp(t, 0.0f, 1.0f));
+}
 
 bool Slider::IsInteractable() const {
     return _interactable && IsActiveAndEnabled() && CanvasGroup::AllowsInteraction(GetObject());
@@ -91,7 +93,8 @@ void Slider::SetHandleRect(Ref<RectTransform> handle) {
 
 void Slider::UpdateVisuals() const {
     const float t = NormalizedValue();
-    if (RectTransform* fill = _fillRect.Get()) fill->SetAnchors({0.0f, fill->AnchorMin().y}, {t, fill->AnchorMax().y});
+    if (RectTransform* fill = _fillRect.Get())
+        fill->SetAnchors({0.0f, fill->AnchorMin().y}, {t, fill->AnchorMax().y});
     if (RectTransform* handle = _handleRect.Get())
         handle->SetAnchors({t, handle->AnchorMin().y}, {t, handle->AnchorMax().y});
 }

@@ -21,7 +21,9 @@ RectTransform* UiGraphic::GetRectTransform() const {
     return ObjectPtr() ? GetObject().GetComponent<RectTransform>() : nullptr;
 }
 
-Canvas* UiGraphic::GetCanvas() const { return ObjectPtr() ? GetObject().GetComponentInParent<Canvas>() : nullptr; }
+Canvas* UiGraphic::GetCanvas() const {
+    return ObjectPtr() ? GetObject().GetComponentInParent<Canvas>() : nullptr;
+}
 
 bool UiGraphic::IsDisplayed() const { return IsActiveAndEnabled() && GetRectTransform() && GetCanvas(); }
 

@@ -12,7 +12,8 @@ struct UiRect {
     float Height = 0.0f;
 
     constexpr UiRect() = default;
-    constexpr UiRect(float x, float y, float width, float height) : X(x), Y(y), Width(width), Height(height) {}
+    constexpr UiRect(float x, float y, float width, float height)
+        : X(x), Y(y), Width(width), Height(height) {}
 
     glm::vec2 Position() const { return {X, Y}; }
     glm::vec2 Size() const { return {Width, Height}; }

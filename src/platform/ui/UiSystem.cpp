@@ -50,7 +50,8 @@ std::vector<Canvas*> UiSystem::Canvases(Scene* scene) {
     for (const auto& root : scene->Roots())
         for (Canvas* c : root->GetComponentsInChildren<Canvas>())
             if (c->Enabled() && c->IsRootCanvas()) out.push_back(c);
-    std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->SortOrder() < b->SortOrder(); });
+    std::stable_sort(out.begin(), out.end(),
+                     [](Canvas* a, Canvas* b) { return a->SortOrder() < b->SortOrder(); });
     return out;
 }
 
@@ -66,7 +67,8 @@ void UiSystem::Layout(Scene* scene) {
     for (Canvas* canvas : Canvases(scene)) {
         canvas->Refresh();
         // Depth-first, so every parent is placed before its children measure against it.
-        for (RectTransform* rect : canvas->GetObject().GetComponentsInChildren<RectTransform>(true)) rect->Sync();
+        for (RectTransform* rect : canvas->GetObject().GetComponentsInChildren<RectTransform>(true))
+            rect->Sync();
     }
 }
 
@@ -84,7 +86,9 @@ UiGraphic* UiSystem::Raycast(glm::vec2 screenPoint, Scene* scene) {
     return hits.empty() ? nullptr : hits.front();
 }
 
-bool UiSystem::IsPointerOverUi(glm::vec2 screenPoint, Scene* scene) { return Raycast(screenPoint, scene) != nullptr; }
+bool UiSystem::IsPointerOverUi(glm::vec2 screenPoint, Scene* scene) {
+    return Raycast(screenPoint, scene) != nullptr;
+}
 
 void UiSystem::PointerDown(glm::vec2 screenPoint) {
     if (Pointer().Down) PointerCancel();
@@ -107,14 +111,16 @@ void UiSystem::PointerDown(glm::vec2 screenPoint) {
 void UiSystem::PointerMove(glm::vec2 screenPoint) {
     PointerState& p = Pointer();
     if (!p.Down) return;
-    if (Slider* slider = p.Dragged.Get(); slider && slider->IsInteractable()) slider->SetValueFromScreenPoint(screenPoint);
+    if (Slider* slider = p.Dragged.Get(); slider && slider->IsInteractable())
+        slider->SetValueFromScreenPoint(screenPoint);
 }
 
 void UiSystem::PointerUp(glm::vec2 screenPoint) {
     PointerState& p = Pointer();
     if (!p.Down) return;
     Button* held = p.Held.Get();
-    if (Slider* slider = p.Dragged.Get(); slider && slider->IsInteractable()) slider->SetValueFromScreenPoint(screenPoint);
+    if (Slider* slider = p.Dragged.Get(); slider && slider->IsInteractable())
+        slider->SetValueFromScreenPoint(screenPoint);
     p = PointerState{};
     if (!held) return;
     held->EndHold();

@@ -12,15 +12,21 @@
 
 namespace {
 
+// JavaScript inside: kept as written.
+// clang-format off
 EM_JS(void, vantrel_page_error, (const char* message), {
     const text = UTF8ToString(message);
     if (Module["onGameError"]) Module["onGameError"](text);
     else console.error(text);
 });
+// clang-format on
 
+// JavaScript inside: kept as written.
+// clang-format off
 EM_JS(void, vantrel_page_ready, (), {
     if (Module["onGameReady"]) Module["onGameReady"]();
 });
+// clang-format on
 
 struct Loop {
     Platform::WindowApp* app = nullptr;

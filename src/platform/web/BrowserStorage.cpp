@@ -8,6 +8,8 @@
 namespace {
 
 // Texts cross as UTF-8 C strings; the JavaScript side owns nothing after a call returns.
+// JavaScript inside: kept as written.
+// clang-format off
 EM_JS(int, vantrel_storage_available, (), {
     try {
         const probe = "vantrel.probe";
@@ -18,7 +20,10 @@ EM_JS(int, vantrel_storage_available, (), {
         return 0;
     }
 });
+// clang-format on
 
+// JavaScript inside: kept as written.
+// clang-format off
 EM_JS(char*, vantrel_storage_read, (const char* key), {
     let value = null;
     try {
@@ -32,8 +37,11 @@ EM_JS(char*, vantrel_storage_read, (const char* key), {
     stringToUTF8(value, out, size);
     return out;
 });
+// clang-format on
 
 // Returns 0 on success, otherwise a malloc'ed reason the caller frees.
+// JavaScript inside: kept as written.
+// clang-format off
 EM_JS(char*, vantrel_storage_write, (const char* key, const char* text), {
     try {
         window.localStorage.setItem(UTF8ToString(key), UTF8ToString(text));
@@ -46,13 +54,17 @@ EM_JS(char*, vantrel_storage_write, (const char* key, const char* text), {
         return out;
     }
 });
+// clang-format on
 
+// JavaScript inside: kept as written.
+// clang-format off
 EM_JS(void, vantrel_storage_remove, (const char* key), {
     try {
         window.localStorage.removeItem(UTF8ToString(key));
     } catch (e) {
     }
 });
+// clang-format on
 
 }  // namespace
 

@@ -2,13 +2,15 @@
 
 namespace Platform {
 
-std::optional<WindowEvent> TranslateSdlEvent(const SDL_Event& e, glm::vec2 pixelScale, glm::ivec2 drawableSize) {
+std::optional<WindowEvent> TranslateSdlEvent(const SDL_Event& e, glm::vec2 pixelScale,
+                                             glm::ivec2 drawableSize) {
     WindowEvent out;
     switch (e.type) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             if (e.button.which == SDL_TOUCH_MOUSEID) return std::nullopt;
-            out.Type = e.type == SDL_MOUSEBUTTONDOWN ? WindowEventType::PointerDown : WindowEventType::PointerUp;
+            out.Type =
+                e.type == SDL_MOUSEBUTTONDOWN ? WindowEventType::PointerDown : WindowEventType::PointerUp;
             out.Position = glm::vec2(e.button.x, e.button.y) * pixelScale;
             out.Button = e.button.button;
             return out;
@@ -20,7 +22,7 @@ std::optional<WindowEvent> TranslateSdlEvent(const SDL_Event& e, glm::vec2 pixel
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP:
-            out.Type = e.type == SDL_FINGERDOWN   ? WindowEventType::FingerDown
+            out.Type = e.type == SDL_FINGERDOWN ? WindowEventType::FingerDown
                        : e.type == SDL_FINGERUP ? WindowEventType::FingerUp
                                                 : WindowEventType::FingerMove;
             out.Position = {e.tfinger.x, e.tfinger.y};
@@ -40,17 +42,27 @@ std::optional<WindowEvent> TranslateSdlEvent(const SDL_Event& e, glm::vec2 pixel
             return out;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
-                case SDL_WINDOWEVENT_FOCUS_LOST: out.Type = WindowEventType::FocusLost; return out;
-                case SDL_WINDOWEVENT_FOCUS_GAINED: out.Type = WindowEventType::FocusGained; return out;
-                case SDL_WINDOWEVENT_MINIMIZED: out.Type = WindowEventType::Minimised; return out;
-                case SDL_WINDOWEVENT_RESTORED: out.Type = WindowEventType::Restored; return out;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    out.Type = WindowEventType::FocusLost;
+                    return out;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    out.Type = WindowEventType::FocusGained;
+                    return out;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    out.Type = WindowEventType::Minimised;
+                    return out;
+                case SDL_WINDOWEVENT_RESTORED:
+                    out.Type = WindowEventType::Restored;
+                    return out;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     out.Type = WindowEventType::Resized;
                     out.Size = drawableSize;
                     return out;
-                default: return std::nullopt;
+                default:
+                    return std::nullopt;
             }
-        default: return std::nullopt;
+        default:
+            return std::nullopt;
     }
 }
 

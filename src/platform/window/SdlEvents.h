@@ -11,6 +11,7 @@ namespace Platform {
 
 // pixelScale converts window coordinates to drawable pixels (above 1 on high-DPI screens).
 // drawableSize is reported with Resized events.
-std::optional<WindowEvent> TranslateSdlEvent(const SDL_Event& event, glm::vec2 pixelScale, glm::ivec2 drawableSize);
+std::optional<WindowEvent> TranslateSdlEvent(const SDL_Event& event, glm::vec2 pixelScale,
+                                             glm::ivec2 drawableSize);
 
 }  // namespace Platform

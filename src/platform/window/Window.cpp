@@ -62,7 +62,8 @@ bool Window::Open(const WindowOptions& options) {
     _driver = current ? current : "";
     // SDL's own pick falls back to drivers that show nothing; a visible window there would run unseen.
     if (!options.Hidden && !EnvSet("SDL_VIDEODRIVER") && (_driver == "offscreen" || _driver == "dummy"))
-        return Fail(WindowError::NoDisplay, "no display available (only the " + _driver + " video driver started)");
+        return Fail(WindowError::NoDisplay,
+                    "no display available (only the " + _driver + " video driver started)");
 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -81,10 +82,13 @@ bool Window::Open(const WindowOptions& options) {
     if (options.Fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     flags |= options.Hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     const glm::ivec2 size = glm::max(options.Size, glm::ivec2(1));
-    _window = SDL_CreateWindow(options.Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y, flags);
+    _window = SDL_CreateWindow(options.Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x,
+                               size.y, flags);
     if (!_window) return Fail(WindowError::Other, std::string("cannot create a window: ") + SDL_GetError());
     _context = SDL_GL_CreateContext(AsWindow(_window));
-    if (!_context) return Fail(WindowError::NoGlContext, std::string("cannot create an OpenGL ES 3.0 context: ") + SDL_GetError());
+    if (!_context)
+        return Fail(WindowError::NoGlContext,
+                    std::string("cannot create an OpenGL ES 3.0 context: ") + SDL_GetError());
     SDL_GL_MakeCurrent(AsWindow(_window), _context);
     SetVSync(options.VSync);
     return true;
@@ -103,7 +107,8 @@ std::vector<WindowEvent> Window::PollEvents() {
     std::vector<WindowEvent> events;
     if (!_videoStarted) return events;
     const glm::ivec2 size = Size(), drawable = DrawableSize();
-    const glm::vec2 scale = size.x > 0 && size.y > 0 ? glm::vec2(drawable) / glm::vec2(size) : glm::vec2(1.0f);
+    const glm::vec2 scale =
+        size.x > 0 && size.y > 0 ? glm::vec2(drawable) / glm::vec2(size) : glm::vec2(1.0f);
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         const glm::ivec2 now = e.type == SDL_WINDOWEVENT ? DrawableSize() : drawable;

@@ -23,8 +23,8 @@ struct WindowOptions {
 
 enum class WindowError {
     None,
-    NoDisplay,     // no video driver could start: the program should suggest --headless
-    NoGlContext,   // a display exists but GL ES 3.0 could not be created
+    NoDisplay,    // no video driver could start: the program should suggest --headless
+    NoGlContext,  // a display exists but GL ES 3.0 could not be created
     Other,
 };
 

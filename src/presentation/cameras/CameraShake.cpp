@@ -12,7 +12,8 @@ namespace Vantrel::Cameras {
 PLATFORM_COMPONENT(CameraShake);
 
 void CameraShake::OnCreate() {
-    virtualCamera = Platform::Ref<Platform::VirtualCamera>(GetObject().GetComponent<Platform::VirtualCamera>());
+    virtualCamera =
+        Platform::Ref<Platform::VirtualCamera>(GetObject().GetComponent<Platform::VirtualCamera>());
     noise = Platform::Ref<Platform::NoiseStage>(virtualCamera ? virtualCamera->GetNoise() : nullptr);
 }
 

@@ -1,10 +1,10 @@
 // A timed shake on a virtual camera: sets its noise stage's amplitude and fades it linearly to 0 on
 // scaled time. A weaker request never cuts a stronger running shake short.
 #pragma once
+#include "core/BaseBehaviour.h"
 #include "platform/cameras/NoiseStage.h"
 #include "platform/cameras/VirtualCamera.h"
 #include "platform/scene/Ref.h"
-#include "core/BaseBehaviour.h"
 
 namespace Vantrel::Cameras {
 

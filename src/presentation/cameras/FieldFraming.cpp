@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
+#include <vector>
 
 #include "field/BaseBlock.h"
 #include "field/Field.h"
@@ -33,8 +33,9 @@ void FieldFraming::OnCreate() {
     if (_camera) _authoredOffset = _camera->FollowOffset;
 }
 
-float FieldFraming::DistanceScale(const Levels::Objects::Field& field, const glm::vec3& target, const glm::vec3& offset,
-                                  float verticalFov, float aspect, float margin, float topInset, float bottomInset) {
+float FieldFraming::DistanceScale(const Levels::Objects::Field& field, const glm::vec3& target,
+                                  const glm::vec3& offset, float verticalFov, float aspect, float margin,
+                                  float topInset, float bottomInset) {
     if (glm::length(offset) <= 0.0f || aspect <= 0.0f) return 1.0f;
     // The outer corners of every block's top, widened by the margin: what must stay on screen.
     const float half = field.DistanceBetweenNearestBlocks() * 0.5f + margin;
@@ -50,7 +51,8 @@ float FieldFraming::DistanceScale(const Levels::Objects::Field& field, const glm
     // Screen rows count from the top; the HUD and the hints keep their bands free.
     const float top = viewport.y * topInset, bottom = viewport.y * (1.0f - bottomInset);
     auto fits = [&](float scale) {
-        const Platform::Camera view = Platform::Camera::LookingAt(target + offset * scale, target, verticalFov);
+        const Platform::Camera view =
+            Platform::Camera::LookingAt(target + offset * scale, target, verticalFov);
         for (const glm::vec3& c : corners) {
             const glm::vec3 s = Platform::WorldToScreen(view, c, viewport);
             if (s.z <= 0.0f || s.x < 0.0f || s.x > viewport.x || s.y < top || s.y > bottom) return false;
@@ -80,7 +82,7 @@ void FieldFraming::OnAfterFrame() {
     const glm::vec3 target = _camera->Follow ? _camera->Follow->Position() : glm::vec3(0.0f);
     _camera->FollowOffset =
         _authoredOffset * DistanceScale(*field, target, _authoredOffset, _camera->FieldOfView, aspect, Margin,
-                                                     TopInset, BottomInset);
+                                        TopInset, BottomInset);
 }
 
 }  // namespace Vantrel::Cameras

@@ -27,9 +27,9 @@ public:
 
     // The factor applied to the authored offset for this field (1 for fields that already fit), for
     // the screen aspect given (width / height) and the camera's vertical field of view.
-    static float DistanceScale(const Levels::Objects::Field& field, const glm::vec3& target, const glm::vec3& offset,
-                               float verticalFov, float aspect, float margin, float topInset = 0.0f,
-                               float bottomInset = 0.0f);
+    static float DistanceScale(const Levels::Objects::Field& field, const glm::vec3& target,
+                               const glm::vec3& offset, float verticalFov, float aspect, float margin,
+                               float topInset = 0.0f, float bottomInset = 0.0f);
 
     void Reflect(Platform::Reflector& r) override;
     void OnCreate() override;

@@ -15,7 +15,7 @@ PLATFORM_COMPONENT(BaseButton);
 
 Platform::Event<std::int32_t>& BaseButton::ClickSoundEvent() {
     // Starts with one handler that does nothing, so the list is never empty.
-    static Platform::Event<std::int32_t>& event = [] () -> Platform::Event<std::int32_t>& {
+    static Platform::Event<std::int32_t>& event = []() -> Platform::Event<std::int32_t>& {
         static Platform::Event<std::int32_t> e;
         static const int key = 0;
         e.Subscribe(Platform::EventKey(&key), [](std::int32_t) {});
@@ -99,7 +99,8 @@ bool BaseButton::IsTransparentPixel() {
     const float v = (local.y - r.Y) / r.Height;
     const int column = static_cast<int>(u * static_cast<float>(_imageTexture2D->Width));
     // Image rows run from the top.
-    const int row = _imageTexture2D->Height - 1 - static_cast<int>(v * static_cast<float>(_imageTexture2D->Height));
+    const int row =
+        _imageTexture2D->Height - 1 - static_cast<int>(v * static_cast<float>(_imageTexture2D->Height));
     return _imageTexture2D->At(column, row).a <= 0;
 }
 

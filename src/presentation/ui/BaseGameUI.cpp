@@ -8,7 +8,9 @@ namespace Pellomar::UI {
 PLATFORM_COMPONENT(BaseGameUI);
 
 namespace {
-bool IsExactly(const MenuPanel& panel, std::type_index type) { return std::type_index(typeid(panel)) == type; }
+bool IsExactly(const MenuPanel& panel, std::type_index type) {
+    return std::type_index(typeid(panel)) == type;
+}
 }  // namespace
 
 void BaseGameUI::OnCreate() {

@@ -1,9 +1,9 @@
 // The UI root: registers every panel below it on creation (closing them) and shows, hides and finds
 // panels by their exact run-time type. It owns the panel list; the panels own their looks.
 #pragma once
+#include <optional>
 #include <typeindex>
 #include <typeinfo>
-#include <optional>
 #include <vector>
 
 #include "platform/scene/Ref.h"

@@ -2,9 +2,9 @@
 #pragma once
 #include <string>
 
+#include "core/BaseBehaviour.h"
 #include "platform/scene/Ref.h"
 #include "platform/ui/TextLabel.h"
-#include "core/BaseBehaviour.h"
 
 namespace Pellomar::UI {
 

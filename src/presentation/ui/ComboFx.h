@@ -1,8 +1,8 @@
 // One combo pop-up: shows "x{n}" and destroys itself after a delay. Its look and motion are template data.
 #pragma once
+#include "core/BaseBehaviour.h"
 #include "platform/scene/Ref.h"
 #include "platform/ui/TextLabel.h"
-#include "core/BaseBehaviour.h"
 
 namespace Pellomar::FX {
 

@@ -3,11 +3,11 @@
 #pragma once
 #include <vector>
 
+#include "core/BaseBehaviour.h"
 #include "platform/scene/Ref.h"
 #include "platform/tween/Ease.h"
 #include "platform/ui/CircularFill.h"
 #include "platform/ui/TextLabel.h"
-#include "core/BaseBehaviour.h"
 
 namespace Pellomar::UI {
 

@@ -31,7 +31,8 @@ void FailProgressUI::SetProgress(float value) {
     if (_progressSlider) {
         _progressSlider->SetValue(value);
         // Within float tolerance of full counts as full, so the bar never stops a hair short.
-        const float tolerance = std::max(1e-6f * std::max(std::fabs(value), 1.0f), std::numeric_limits<float>::epsilon() * 8.0f);
+        const float tolerance =
+            std::max(1e-6f * std::max(std::fabs(value), 1.0f), std::numeric_limits<float>::epsilon() * 8.0f);
         if (std::fabs(value - 1.0f) < tolerance) _progressSlider->SetValue(1.0f);
     }
     if (_sliderFill) _sliderFill->SetActive(_showFillAreaThreshold < value);

@@ -1,11 +1,11 @@
 // A progress bar that fades in and out on real time and shows its fill only above a threshold. It
 // owns the bar's values; when it is shown is its caller's business.
 #pragma once
+#include "core/BaseBehaviour.h"
 #include "platform/scene/Ref.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Slider.h"
-#include "core/BaseBehaviour.h"
 
 namespace Pellomar::UI {
 

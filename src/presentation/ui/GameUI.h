@@ -42,13 +42,21 @@ public:
     void OnPressedReplay();
 
     template <class T, class U>
-    void SubscribePressedContinue(T* target, void (U::*method)()) { PressedContinueEvent.Subscribe(target, method); }
+    void SubscribePressedContinue(T* target, void (U::*method)()) {
+        PressedContinueEvent.Subscribe(target, method);
+    }
     template <class T, class U>
-    void UnsubscribePressedContinue(T* target, void (U::*method)()) { PressedContinueEvent.Unsubscribe(target, method); }
+    void UnsubscribePressedContinue(T* target, void (U::*method)()) {
+        PressedContinueEvent.Unsubscribe(target, method);
+    }
     template <class T, class U>
-    void SubscribePressedReplay(T* target, void (U::*method)()) { PressedReplayEvent.Subscribe(target, method); }
+    void SubscribePressedReplay(T* target, void (U::*method)()) {
+        PressedReplayEvent.Subscribe(target, method);
+    }
     template <class T, class U>
-    void UnsubscribePressedReplay(T* target, void (U::*method)()) { PressedReplayEvent.Unsubscribe(target, method); }
+    void UnsubscribePressedReplay(T* target, void (U::*method)()) {
+        PressedReplayEvent.Unsubscribe(target, method);
+    }
 
     // The text of the first level label ("" without one).
     std::string LevelLabelText() const;

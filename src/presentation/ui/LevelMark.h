@@ -1,8 +1,8 @@
 // One mark of a level strip: a filled look and a particle burst, found by child name on first use.
 #pragma once
+#include "core/BaseBehaviour.h"
 #include "platform/scene/Ref.h"
 #include "platform/scene/SceneObject.h"
-#include "core/BaseBehaviour.h"
 
 namespace Pellomar::UI {
 

@@ -29,7 +29,8 @@ void PerfectFx::Show(int textIndex) {
     if (!group) return;
     Platform::Ref<Platform::SceneObject> self(ObjectPtr());
     Platform::Tween::Fade(
-        *group, [group] { return group->Alpha(); }, [group](float a) { group->SetAlpha(a); }, 0.0f, MoveTime * 0.5f)
+        *group, [group] { return group->Alpha(); }, [group](float a) { group->SetAlpha(a); }, 0.0f,
+        MoveTime * 0.5f)
         .SetDelay(FadeDelay)
         .OnComplete([self] {
             if (self) Pellomar::ExtensionMethods::Destroy(self.Get());

@@ -1,8 +1,8 @@
 // One "perfect" pop-up: shows one of its text variants, rises and fades, then destroys itself.
 #pragma once
+#include "core/BaseBehaviour.h"
 #include "platform/scene/Ref.h"
 #include "platform/scene/Transform.h"
-#include "core/BaseBehaviour.h"
 
 namespace Pellomar::UI {
 

@@ -13,7 +13,9 @@ namespace {
 void SetShown(const Platform::Ref<Platform::RectTransform>& hint, bool shown) {
     if (hint) hint->GetObject().SetActive(shown);
 }
-bool IsShown(const Platform::Ref<Platform::RectTransform>& hint) { return hint && hint->GetObject().ActiveSelf(); }
+bool IsShown(const Platform::Ref<Platform::RectTransform>& hint) {
+    return hint && hint->GetObject().ActiveSelf();
+}
 }  // namespace
 
 void TutorialPanel::Reflect(Platform::Reflector& r) {

@@ -50,11 +50,12 @@ void UIAnimations::OnCreate() {
             if (info.animatorPath.empty()) continue;
             Platform::Transform* at = info.animatorPath == "." ? &root : root.Find(info.animatorPath);
             if (!at) {
-                Platform::Log::Error(GetObject().Name() + ": no object '" + info.animatorPath + "' for event \"" +
-                                     event.eventName + "\"");
+                Platform::Log::Error(GetObject().Name() + ": no object '" + info.animatorPath +
+                                     "' for event \"" + event.eventName + "\"");
                 continue;
             }
-            info.animator = Platform::Ref<Platform::Animator>(at->GetObject().GetComponent<Platform::Animator>());
+            info.animator =
+                Platform::Ref<Platform::Animator>(at->GetObject().GetComponent<Platform::Animator>());
         }
         const std::string name = event.eventName;
         std::weak_ptr<bool> alive = _alive;

@@ -16,9 +16,13 @@ TextureHandle SceneDrawer::Texture(const std::string& name) {
     if (auto it = _textures.find(name); it != _textures.end()) return it->second;
     TextureHandle handle;
     if (_renderer) {
-        if (name == "checker") handle = _renderer->CreateTexture(MakeCheckerImage(64, 8, {255, 255, 255, 255}, {200, 200, 200, 255}));
-        else if (name == "noise") handle = _renderer->CreateTexture(MakeNoiseImage(128, 7, {230, 230, 230, 255}, 25));
-        else Log::Error("render: unknown texture '" + name + "' (drawn untextured)");
+        if (name == "checker")
+            handle =
+                _renderer->CreateTexture(MakeCheckerImage(64, 8, {255, 255, 255, 255}, {200, 200, 200, 255}));
+        else if (name == "noise")
+            handle = _renderer->CreateTexture(MakeNoiseImage(128, 7, {230, 230, 230, 255}, 25));
+        else
+            Log::Error("render: unknown texture '" + name + "' (drawn untextured)");
     }
     _textures[name] = handle;
     return handle;

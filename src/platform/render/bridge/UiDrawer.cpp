@@ -96,13 +96,17 @@ void UiDrawer::Draw(UiBatch& batch, float screenHeight, Scene* scene, Renderer* 
         // The batch counts from the top-left corner, the UI from the bottom-left.
         const glm::vec4 rect(r.X, screenHeight - (r.Y + r.Height), r.Width, r.Height);
         const float scale = PixelsPerUnit(*rt, r);
-        if (auto* image = dynamic_cast<UiImage*>(g)) DrawImage(batch, *image, rect, scale, renderer);
-        else if (auto* fill = dynamic_cast<CircularFill*>(g)) DrawFill(batch, *fill, rect, scale);
-        else if (auto* label = dynamic_cast<TextLabel*>(g)) DrawText(batch, *label, rect, scale);
+        if (auto* image = dynamic_cast<UiImage*>(g))
+            DrawImage(batch, *image, rect, scale, renderer);
+        else if (auto* fill = dynamic_cast<CircularFill*>(g))
+            DrawFill(batch, *fill, rect, scale);
+        else if (auto* label = dynamic_cast<TextLabel*>(g))
+            DrawText(batch, *label, rect, scale);
     }
 }
 
-void UiDrawer::DrawImage(UiBatch& batch, const UiImage& image, glm::vec4 rect, float scale, Renderer* renderer) {
+void UiDrawer::DrawImage(UiBatch& batch, const UiImage& image, glm::vec4 rect, float scale,
+                         Renderer* renderer) {
     const glm::vec4 colour = image.DisplayColour();
     if (colour.a < MIN_VISIBLE_ALPHA) return;
     const glm::vec2 centre(rect.x + rect.z * 0.5f, rect.y + rect.w * 0.5f);
@@ -121,9 +125,15 @@ void UiDrawer::DrawImage(UiBatch& batch, const UiImage& image, glm::vec4 rect, f
         }
     }
     switch (image.Shape()) {
-        case UiImageShape::Circle: batch.Circle(centre, half, colour); break;
-        case UiImageShape::RoundedRect: batch.RoundedRect(rect, std::min(image.CornerRadius() * scale, half), colour); break;
-        case UiImageShape::Rect: batch.RoundedRect(rect, 0.0f, colour); break;
+        case UiImageShape::Circle:
+            batch.Circle(centre, half, colour);
+            break;
+        case UiImageShape::RoundedRect:
+            batch.RoundedRect(rect, std::min(image.CornerRadius() * scale, half), colour);
+            break;
+        case UiImageShape::Rect:
+            batch.RoundedRect(rect, 0.0f, colour);
+            break;
     }
 }
 

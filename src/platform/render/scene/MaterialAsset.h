@@ -14,7 +14,8 @@ namespace Platform {
 class MaterialAsset : public DataAsset {
 public:
     MaterialAsset() = default;
-    explicit MaterialAsset(std::string name, const Material& value = {}) : _name(std::move(name)), _value(value) {}
+    explicit MaterialAsset(std::string name, const Material& value = {})
+        : _name(std::move(name)), _value(value) {}
 
     const std::string& Name() const { return _name; }
     void SetName(std::string name) { _name = std::move(name); }

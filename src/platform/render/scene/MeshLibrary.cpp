@@ -22,15 +22,24 @@ std::string MeshShape::Key() const {
     const std::string seg = Segments > 0 ? "/s" + std::to_string(Segments) : "";
     const std::string size = Num(Size.x) + "," + Num(Size.y) + "," + Num(Size.z);
     switch (Kind) {
-    case MeshKind::None: return "";
-    case MeshKind::Named: return "named:" + Name;
-    case MeshKind::BevelCube: return "BevelCube:" + size + "/b" + Num(Bevel) + seg;
-    case MeshKind::Cube: return "Cube:" + size;
-    case MeshKind::Sphere: return "Sphere:" + Num(Radius) + seg;
-    case MeshKind::Capsule: return "Capsule:" + Num(Radius) + "," + Num(Height) + seg;
-    case MeshKind::Cylinder: return "Cylinder:" + Num(Radius) + "," + Num(Height) + seg;
-    case MeshKind::Cone: return "Cone:" + Num(Radius) + "," + Num(Height) + seg;
-    case MeshKind::Plane: return "Plane:" + Num(Size.x) + "," + Num(Size.z) + seg;
+        case MeshKind::None:
+            return "";
+        case MeshKind::Named:
+            return "named:" + Name;
+        case MeshKind::BevelCube:
+            return "BevelCube:" + size + "/b" + Num(Bevel) + seg;
+        case MeshKind::Cube:
+            return "Cube:" + size;
+        case MeshKind::Sphere:
+            return "Sphere:" + Num(Radius) + seg;
+        case MeshKind::Capsule:
+            return "Capsule:" + Num(Radius) + "," + Num(Height) + seg;
+        case MeshKind::Cylinder:
+            return "Cylinder:" + Num(Radius) + "," + Num(Height) + seg;
+        case MeshKind::Cone:
+            return "Cone:" + Num(Radius) + "," + Num(Height) + seg;
+        case MeshKind::Plane:
+            return "Plane:" + Num(Size.x) + "," + Num(Size.z) + seg;
     }
     return "";
 }
@@ -44,14 +53,29 @@ std::shared_ptr<const MeshData> MeshLibrary::Get(const MeshShape& shape) {
     const int s = shape.Segments;
     MeshData mesh;
     switch (shape.Kind) {
-    case MeshKind::BevelCube: mesh = MeshBuilder::BevelledCube(shape.Size, shape.Bevel, s > 0 ? s : 3); break;
-    case MeshKind::Cube: mesh = MeshBuilder::BevelledCube(shape.Size, 0.0f, 1); break;
-    case MeshKind::Sphere: mesh = MeshBuilder::Sphere(shape.Radius, s > 0 ? s : 24, s > 0 ? std::max(3, s * 2 / 3) : 16); break;
-    case MeshKind::Capsule: mesh = MeshBuilder::Capsule(shape.Radius, shape.Height, s > 0 ? s : 24); break;
-    case MeshKind::Cylinder: mesh = MeshBuilder::Cylinder(shape.Radius, shape.Height, s > 0 ? s : 24); break;
-    case MeshKind::Cone: mesh = MeshBuilder::Cone(shape.Radius, shape.Height, s > 0 ? s : 24); break;
-    case MeshKind::Plane: mesh = MeshBuilder::Plane({shape.Size.x, shape.Size.z}, s > 0 ? s : 1); break;
-    default: return nullptr;
+        case MeshKind::BevelCube:
+            mesh = MeshBuilder::BevelledCube(shape.Size, shape.Bevel, s > 0 ? s : 3);
+            break;
+        case MeshKind::Cube:
+            mesh = MeshBuilder::BevelledCube(shape.Size, 0.0f, 1);
+            break;
+        case MeshKind::Sphere:
+            mesh = MeshBuilder::Sphere(shape.Radius, s > 0 ? s : 24, s > 0 ? std::max(3, s * 2 / 3) : 16);
+            break;
+        case MeshKind::Capsule:
+            mesh = MeshBuilder::Capsule(shape.Radius, shape.Height, s > 0 ? s : 24);
+            break;
+        case MeshKind::Cylinder:
+            mesh = MeshBuilder::Cylinder(shape.Radius, shape.Height, s > 0 ? s : 24);
+            break;
+        case MeshKind::Cone:
+            mesh = MeshBuilder::Cone(shape.Radius, shape.Height, s > 0 ? s : 24);
+            break;
+        case MeshKind::Plane:
+            mesh = MeshBuilder::Plane({shape.Size.x, shape.Size.z}, s > 0 ? s : 1);
+            break;
+        default:
+            return nullptr;
     }
     auto ptr = std::make_shared<const MeshData>(std::move(mesh));
     cache[key] = ptr;

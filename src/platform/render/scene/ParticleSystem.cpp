@@ -92,27 +92,27 @@ void ParticleSystem::EmitAt(int count, const glm::vec3& emitterWorld, float ageA
         p.StartColour = StartColour;
         glm::vec3 offset(0.0f), dir(0.0f, 0.0f, 1.0f);
         switch (Shape) {
-        case ParticleShape::Point: {
-            glm::vec3 r = Random::InsideUnitSphere();
-            if (glm::dot(r, r) > 1e-8f) dir = glm::normalize(r);
-            break;
-        }
-        case ParticleShape::Sphere: {
-            glm::vec3 r = Random::InsideUnitSphere();
-            offset = r * ShapeRadius;
-            if (glm::dot(r, r) > 1e-8f) dir = glm::normalize(r);
-            break;
-        }
-        case ParticleShape::Cone: {
-            const float radial = std::sqrt(Random::Value());
-            const float phi = glm::radians(Random::Range(0.0f, 360.0f));
-            const glm::vec2 disc(std::cos(phi), std::sin(phi));
-            offset = glm::vec3(disc * (radial * ShapeRadius), 0.0f);
-            // Particles leave the rim at the full angle and the centre straight ahead.
-            const float tilt = glm::radians(glm::clamp(ShapeAngle, 0.0f, 89.0f)) * radial;
-            dir = glm::vec3(disc * std::sin(tilt), std::cos(tilt));
-            break;
-        }
+            case ParticleShape::Point: {
+                glm::vec3 r = Random::InsideUnitSphere();
+                if (glm::dot(r, r) > 1e-8f) dir = glm::normalize(r);
+                break;
+            }
+            case ParticleShape::Sphere: {
+                glm::vec3 r = Random::InsideUnitSphere();
+                offset = r * ShapeRadius;
+                if (glm::dot(r, r) > 1e-8f) dir = glm::normalize(r);
+                break;
+            }
+            case ParticleShape::Cone: {
+                const float radial = std::sqrt(Random::Value());
+                const float phi = glm::radians(Random::Range(0.0f, 360.0f));
+                const glm::vec2 disc(std::cos(phi), std::sin(phi));
+                offset = glm::vec3(disc * (radial * ShapeRadius), 0.0f);
+                // Particles leave the rim at the full angle and the centre straight ahead.
+                const float tilt = glm::radians(glm::clamp(ShapeAngle, 0.0f, 89.0f)) * radial;
+                dir = glm::vec3(disc * std::sin(tilt), std::cos(tilt));
+                break;
+            }
         }
         if (SimulationSpace == ParticleSpace::World) {
             p.Position = emitterWorld + rotation * offset;
@@ -191,7 +191,9 @@ void ParticleSystem::Simulate(float dt) {
             _distanceAccumulator -= static_cast<float>(byDistance);
             // Spread along the path travelled this frame so a fast emitter leaves an even trail.
             for (int i = 0; i < byDistance; ++i)
-                EmitAt(1, _lastPosition + moved * (static_cast<float>(i + 1) / static_cast<float>(byDistance)), 0.0f);
+                EmitAt(1,
+                       _lastPosition + moved * (static_cast<float>(i + 1) / static_cast<float>(byDistance)),
+                       0.0f);
         }
     }
     _lastPosition = position;
@@ -207,7 +209,8 @@ void ParticleSystem::CollectParticles(std::vector<Particle>& out) const {
         Particle q;
         q.Position = SimulationSpace == ParticleSpace::World ? p.Position : t.TransformPoint(p.Position);
         q.Size = p.StartSize * (SizeOverLife.Empty() ? 1.0f : SizeOverLife.Evaluate(life));
-        q.Colour = p.StartColour * (ColourOverLife ? glm::mix(glm::vec4(1.0f), EndColour, life) : glm::vec4(1.0f));
+        q.Colour =
+            p.StartColour * (ColourOverLife ? glm::mix(glm::vec4(1.0f), EndColour, life) : glm::vec4(1.0f));
         out.push_back(q);
     }
 }

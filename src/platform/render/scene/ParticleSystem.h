@@ -32,9 +32,9 @@ struct EnumNames<ParticleShape> {
 };
 
 struct ParticleBurst {
-    float Time = 0.0f;     // seconds into each cycle of the system
+    float Time = 0.0f;  // seconds into each cycle of the system
     int Count = 10;
-    int Cycles = 1;        // how many times it repeats within a cycle of the system
+    int Cycles = 1;  // how many times it repeats within a cycle of the system
     float Interval = 0.01f;
 
     template <class V>
@@ -81,7 +81,7 @@ public:
     // --- authored settings (ranges are [min, max], drawn per particle) ---
     float Duration = 5.0f;
     bool Looping = true;
-    bool PlayOnAwake = true;   // also restarts whenever the object is activated again
+    bool PlayOnAwake = true;  // also restarts whenever the object is activated again
     glm::vec2 StartLifetime{5.0f, 5.0f};
     glm::vec2 StartSpeed{5.0f, 5.0f};
     glm::vec2 StartSize{1.0f, 1.0f};
@@ -92,8 +92,8 @@ public:
     bool UseUnscaledTime = false;
 
     bool EmissionEnabled = true;
-    float RateOverTime = 10.0f;       // particles per second, times its multiplier
-    float RateOverDistance = 0.0f;    // particles per world unit travelled, times its multiplier
+    float RateOverTime = 10.0f;     // particles per second, times its multiplier
+    float RateOverDistance = 0.0f;  // particles per world unit travelled, times its multiplier
     std::vector<ParticleBurst> Bursts;
 
     ParticleShape Shape = ParticleShape::Cone;
@@ -101,7 +101,7 @@ public:
     float ShapeAngle = 25.0f;  // cone half-angle, degrees, around the emitter's +Z
 
     bool ColourOverLife = false;
-    glm::vec4 EndColour{1.0f};  // multiplier reached at the end of a particle's life (from white)
+    glm::vec4 EndColour{1.0f};    // multiplier reached at the end of a particle's life (from white)
     AnimationCurve SizeOverLife;  // size multiplier over normalised age; empty = 1
 
     // --- emission multipliers ---

@@ -40,7 +40,9 @@ glm::vec3 RenderCamera::WorldToScreenPoint(const glm::vec3& world) const {
     return WorldToScreen(ToCamera(), world, PixelSize());
 }
 
-Ray RenderCamera::ScreenPointToRay(const glm::vec2& screen) const { return ScreenToRay(ToCamera(), screen, PixelSize()); }
+Ray RenderCamera::ScreenPointToRay(const glm::vec2& screen) const {
+    return ScreenToRay(ToCamera(), screen, PixelSize());
+}
 
 RenderCamera* RenderCamera::Main() {
     auto& list = EnabledCameras();

@@ -69,7 +69,8 @@ MeshHandle RenderWorld::MeshFor(Renderer& renderer, const SceneDrawItem& item) {
     return h;
 }
 
-MaterialHandle RenderWorld::MaterialFor(Renderer& renderer, const std::shared_ptr<MaterialAsset>& material, Use use) {
+MaterialHandle RenderWorld::MaterialFor(Renderer& renderer, const std::shared_ptr<MaterialAsset>& material,
+                                        Use use) {
     if (!material) {
         if (!_plain) _plain = renderer.CreateMaterial(Material{});
         return _plain;
@@ -114,7 +115,8 @@ void RenderWorld::Submit(Renderer& renderer, const SceneFrame& frame, glm::ivec2
     for (const auto& item : frame.Items) {
         DrawItem d;
         d.Mesh = MeshFor(renderer, item);
-        d.Material = MaterialFor(renderer, item.Material, item.CastsShadow ? Use::Surface : Use::SurfaceNoShadow);
+        d.Material =
+            MaterialFor(renderer, item.Material, item.CastsShadow ? Use::Surface : Use::SurfaceNoShadow);
         d.Model = item.Model;
         renderer.Submit(d);
     }

@@ -4,9 +4,9 @@
 // handles between frames. It does not begin or end the renderer's frame beyond Draw's BeginFrame.
 #pragma once
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
-#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -59,7 +59,9 @@ public:
     // Uploads what is new, refreshes material values, begins the renderer's frame with the frame's
     // settings and submits every item and particle batch. The caller ends the frame.
     void Submit(Renderer& renderer, const SceneFrame& frame, glm::ivec2 size);
-    void Draw(Renderer& renderer, const Scene& scene, glm::ivec2 size) { Submit(renderer, Gather(scene), size); }
+    void Draw(Renderer& renderer, const Scene& scene, glm::ivec2 size) {
+        Submit(renderer, Gather(scene), size);
+    }
     // Destroys every handle this world created (call before the renderer shuts down).
     void Release(Renderer& renderer);
 

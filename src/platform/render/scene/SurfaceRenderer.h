@@ -30,7 +30,9 @@ public:
     // Assigns slot 0 as given (no copy is made).
     void SetMaterial(std::shared_ptr<MaterialAsset> material) { SetSharedMaterial(std::move(material)); }
     // Assigns all slots as given; slots holding one of this renderer's instances stay instances.
-    void SetMaterials(std::vector<std::shared_ptr<MaterialAsset>> materials) { SetSharedMaterials(std::move(materials)); }
+    void SetMaterials(std::vector<std::shared_ptr<MaterialAsset>> materials) {
+        SetSharedMaterials(std::move(materials));
+    }
     // True when the slot holds an instance this renderer made.
     bool HasInstance(size_t slot = 0) const;
 
