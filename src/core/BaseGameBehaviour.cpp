@@ -55,8 +55,7 @@ void BaseGameBehaviour::RemoveMainGameEventsListeners() {
 }
 
 void BaseGameObject::Init() {
-    Pellomar::BaseBehaviour::Init();
-    AddMainGameEventsListeners();
+    BaseGameBehaviour::Init();
     if (!VisualRoot) {
         Platform::Transform* t = transform();
         VisualRoot = Platform::Ref<Platform::Transform>(t->ChildCount() > 0 ? t->Child(0) : t);

@@ -21,6 +21,7 @@ public:
 
     static std::vector<std::int32_t> CreateIntegerList(std::int32_t length) {
         std::vector<std::int32_t> list;
+        list.reserve(static_cast<std::size_t>(std::max(length, 0)));
         for (std::int32_t i = 0; i < length; ++i) list.push_back(i);
         return list;
     }

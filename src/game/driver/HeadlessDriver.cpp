@@ -1,6 +1,7 @@
 #include "game/driver/HeadlessDriver.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <ostream>
 #include <sstream>
@@ -377,7 +378,9 @@ bool HeadlessDriver::Autoplay(int levels, std::vector<std::string>& lines, std::
     return true;
 }
 
-void HeadlessDriver::StepSeconds(float seconds) { _state->Frames(static_cast<int>(seconds / FRAME + 0.5f)); }
+void HeadlessDriver::StepSeconds(float seconds) {
+    _state->Frames(static_cast<int>(std::lround(seconds / FRAME)));
+}
 
 void HeadlessDriver::Tap() { _state->Tap(); }
 Game* HeadlessDriver::GetGame() const { return _state->game.Get(); }

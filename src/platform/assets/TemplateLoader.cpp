@@ -259,6 +259,7 @@ std::vector<SceneObject*> TemplateLoader::LoadScene(const std::string& relativeP
                                                     const BeforeAdd& beforeAdd) {
     auto roots = LoadDetached(relativePath);
     std::vector<SceneObject*> raw;
+    raw.reserve(roots.size());
     for (auto& r : roots) raw.push_back(r.get());
     if (beforeAdd) beforeAdd(raw);
     for (auto& r : roots) scene.Add(std::move(r));

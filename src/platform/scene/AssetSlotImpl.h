@@ -31,6 +31,7 @@ AssetSlot MakeAssetListSlot(std::vector<std::shared_ptr<T>>& field) {
                      },
                      [&field]() {
                          std::vector<std::string> out;
+                         out.reserve(field.size());
                          for (auto& a : field) out.push_back(a ? a->AssetPath() : std::string());
                          return out;
                      },

@@ -10,7 +10,7 @@ class Object : public std::enable_shared_from_this<Object> {
 public:
     Object() = default;
     // Copies keep the name only; ownership and identity are never copied.
-    Object(const Object& other) : std::enable_shared_from_this<Object>(), _name(other._name) {}
+    Object(const Object& other) : std::enable_shared_from_this<Object>(other), _name(other._name) {}
     Object& operator=(const Object&) = delete;
     virtual ~Object() = default;
 

@@ -35,7 +35,8 @@ glm::vec2 EstimateSize(std::string_view utf8, float fontSize) {
 glm::vec2 TextAnchorFraction(TextAnchor anchor) {
     const int index = std::clamp(static_cast<int>(anchor), 0, 8);
     const float x = static_cast<float>(index % 3) * 0.5f;
-    const float y = 1.0f - static_cast<float>(index / 3) * 0.5f;
+    const int row = index / 3;
+    const float y = 1.0f - static_cast<float>(row) * 0.5f;
     return {x, y};
 }
 

@@ -43,6 +43,7 @@ struct UIAnimationEvent {
     UIAnimationEvent(const UIAnimationEvent& other)
         : eventName(other.eventName), totalDuration(other.totalDuration), animations(other.animations) {}
     UIAnimationEvent& operator=(const UIAnimationEvent& other) {
+        if (this == &other) return *this;
         eventName = other.eventName;
         totalDuration = other.totalDuration;
         animations = other.animations;
