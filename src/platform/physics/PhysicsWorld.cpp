@@ -77,9 +77,7 @@ btQuaternion ToBt(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
 glm::quat ToGlm(const btQuaternion& q) { return glm::quat(q.w(), q.x(), q.y(), q.z()); }
 btTransform Pose(const glm::vec3& p, const glm::quat& q) { return btTransform(ToBt(q), ToBt(p)); }
 
-bool SameMatrix(const glm::mat4& a, const glm::mat4& b) {
-    return a == b;
-}
+bool SameMatrix(const glm::mat4& a, const glm::mat4& b) { return a == b; }
 
 // A collider's shape at a given world scale, dimensions in world units.
 std::unique_ptr<btCollisionShape> MakeShape(const Collider& c, const glm::vec3& scale) {
