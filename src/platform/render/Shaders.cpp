@@ -92,8 +92,8 @@ void main() {
         float direct = diffuse * mix(1.0 - uShadowStrength, 1.0, lit);
         vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
         float rim = pow(1.0 - clamp(dot(n, v), 0.0, 1.0), 3.0) * uRim * uMaterialRim;
-        float spec = pow(max(dot(n, normalize(l + v)), 0.0), 48.0) * 0.18 * lit;
-        colour = base.rgb * (ambient + uLightColour * direct) + (rim + spec) * uLightColour + uEmission;
+        float highlight = pow(max(dot(n, normalize(l + v)), 0.0), 48.0) * 0.18 * lit;
+        colour = base.rgb * (ambient + uLightColour * direct) + (rim + highlight) * uLightColour + uEmission;
     }
     if (uFog.z > 0.0) {
         float f = smoothstep(uFog.x, uFog.y, distance(uCameraPos, vWorldPos)) * uFog.z;

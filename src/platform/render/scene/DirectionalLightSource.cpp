@@ -1,5 +1,7 @@
 #include "platform/render/scene/DirectionalLightSource.h"
 
+#include <vector>
+
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Reflect.h"
 #include "platform/scene/Scene.h"
@@ -8,6 +10,13 @@
 namespace Platform {
 
 PLATFORM_COMPONENT(DirectionalLightSource);
+
+namespace {
+std::vector<DirectionalLightSource*>& EnabledLights() {
+    static std::vector<DirectionalLightSource*> list;
+    return list;
+}
+}  // namespace
 
 DirectionalLight DirectionalLightSource::ToLight(const glm::vec3& shadowCentre) const {
     DirectionalLight l;
@@ -23,11 +32,13 @@ DirectionalLight DirectionalLightSource::ToLight(const glm::vec3& shadowCentre) 
 }
 
 DirectionalLightSource* DirectionalLightSource::Find(const Scene& scene) {
-    for (auto& root : scene.Roots())
-        for (auto* l : root->GetComponentsInChildren<DirectionalLightSource>())
-            if (l->IsActiveAndEnabled()) return l;
+    for (DirectionalLightSource* l : EnabledLights())
+        if (l->GetObject().GetScene() == &scene && l->IsActiveAndEnabled()) return l;
     return nullptr;
 }
+
+void DirectionalLightSource::OnEnable() { EnabledLights().push_back(this); }
+void DirectionalLightSource::OnDisable() { std::erase(EnabledLights(), this); }
 
 void DirectionalLightSource::Reflect(Reflector& r) {
     r.Field("Colour", Colour);

@@ -18,10 +18,13 @@ public:
     // The renderer's light; the shadow region is centred on `shadowCentre`.
     DirectionalLight ToLight(const glm::vec3& shadowCentre = glm::vec3(0.0f)) const;
 
-    // The first enabled light of the scene (null when it has none).
+    // The enabled light of the scene that was enabled first (null when it has none). Lights keep a list
+    // of themselves, so the renderer asks every frame without walking the scene.
     static DirectionalLightSource* Find(const class Scene& scene);
 
     void Reflect(Reflector& r) override;
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 }  // namespace Platform
