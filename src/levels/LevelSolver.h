@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -79,5 +80,11 @@ struct SolveResult {
 };
 
 SolveResult SolveLevel(const LevelGrid& grid, const SolverOptions& options = {});
+
+// Visits every state reachable from the start, each once, in breadth-first order (the start first);
+// a won state ends its line of play. Stops after `maxStates` states and then returns false; true when
+// it saw them all.
+bool ExploreLevel(const LevelGrid& grid, size_t maxStates,
+                  const std::function<void(const FieldState&)>& visit);
 
 }  // namespace Vantrel::Levels
