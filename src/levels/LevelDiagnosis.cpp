@@ -20,7 +20,7 @@ std::string Plural(size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-std::string Passes(int n) { return n == 0 ? "none" : n == 1 ? "at most 1" : "at most " + std::to_string(n); }
+std::string Passes(int n) { return n == 0 ? "any" : "more than " + std::to_string(n); }
 
 // Squares the character could ever stand on or slide across, from the field's shape alone: a slide
 // runs over an unbroken line of Base blocks, and since any of them may have broken by then it can end
@@ -114,7 +114,7 @@ LevelDiagnosis DiagnoseLevel(const LevelGrid& grid, size_t maxStates) {
                                           possible,
                                           "The block at " + Where(grid, cell) + " needs " +
                                               Plural(static_cast<size_t>(needed), "pass", "passes") +
-                                              " but gets " + Passes(possible) + "."});
+                                              " to break, but no game gives it " + Passes(possible) + "."});
         }
         if (unbroken.size() > MAX_LISTED)
             diagnosis.problems.push_back(
