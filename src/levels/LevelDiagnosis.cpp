@@ -20,8 +20,6 @@ std::string Plural(size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-std::string Passes(int n) { return n == 0 ? "any" : "more than " + std::to_string(n); }
-
 // Squares the character could ever stand on or slide across, from the field's shape alone: a slide
 // runs over an unbroken line of Base blocks, and since any of them may have broken by then it can end
 // on each. A block outside this set is out of reach in every game.
@@ -98,14 +96,16 @@ LevelDiagnosis DiagnoseLevel(const LevelGrid& grid, size_t maxStates) {
     });
     if (!diagnosis.complete) return diagnosis;
 
-    std::vector<int> unbroken;
-    for (size_t i = 0; i < grid.cells.size(); ++i)
-        if (grid.cells[i].type == LevelCellType::Base && reach[i] && leastHp[i] > 0)
-            unbroken.push_back(static_cast<int>(i));
+    // Blocks that never break: some passes but too few, or never left at all.
+    std::vector<int> partly, neverLeft;
+    for (size_t i = 0; i < grid.cells.size(); ++i) {
+        if (grid.cells[i].type != LevelCellType::Base || !reach[i] || leastHp[i] == 0) continue;
+        (leastHp[i] == grid.cells[i].hp ? neverLeft : partly).push_back(static_cast<int>(i));
+    }
     // A game ends on one live block, so a single block that never breaks may be that one.
-    if (unbroken.size() + outOfReach.size() >= 2) {
-        for (size_t n = 0; n < unbroken.size() && n < MAX_LISTED; ++n) {
-            const int cell = unbroken[n];
+    if (partly.size() + neverLeft.size() + outOfReach.size() >= 2) {
+        for (size_t n = 0; n < partly.size() && n < MAX_LISTED; ++n) {
+            const int cell = partly[n];
             const int needed = grid.cells[static_cast<size_t>(cell)].hp;
             const int possible = needed - leastHp[static_cast<size_t>(cell)];
             diagnosis.problems.push_back({LevelProblemKind::TooFewPasses,
@@ -114,15 +114,26 @@ LevelDiagnosis DiagnoseLevel(const LevelGrid& grid, size_t maxStates) {
                                           possible,
                                           "The block at " + Where(grid, cell) + " needs " +
                                               Plural(static_cast<size_t>(needed), "pass", "passes") +
-                                              " to break, but no game gives it " + Passes(possible) + "."});
+                                              " to break, but no game gives it more than " +
+                                              std::to_string(possible) + "."});
         }
-        if (unbroken.size() > MAX_LISTED)
+        if (partly.size() > MAX_LISTED)
             diagnosis.problems.push_back(
                 {LevelProblemKind::TooFewPasses,
-                 std::vector<int>(unbroken.begin() + static_cast<std::ptrdiff_t>(MAX_LISTED), unbroken.end()),
-                 0, 0,
-                 Plural(unbroken.size() - MAX_LISTED, "more block gets", "more blocks get") +
+                 std::vector<int>(partly.begin() + static_cast<std::ptrdiff_t>(MAX_LISTED), partly.end()), 0,
+                 0,
+                 Plural(partly.size() - MAX_LISTED, "more block gets", "more blocks get") +
                      " too few passes as well."});
+        if (!neverLeft.empty()) {
+            const int needed = grid.cells[static_cast<size_t>(neverLeft[0])].hp;
+            diagnosis.problems.push_back(
+                {LevelProblemKind::TooFewPasses, neverLeft, needed, 0,
+                 neverLeft.size() == 1 ? "No game ever slides the character off the block at " +
+                                             Where(grid, neverLeft[0]) + ", so it never breaks."
+                                       : "No game ever slides the character off " +
+                                             Plural(neverLeft.size(), "block", "blocks") + " (the first at " +
+                                             Where(grid, neverLeft[0]) + "), so they never break."});
+        }
     } else if (outOfReach.empty()) {
         diagnosis.problems.push_back({LevelProblemKind::TooManyLeft,
                                       {},

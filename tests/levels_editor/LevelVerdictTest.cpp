@@ -69,13 +69,14 @@ TEST(LevelDiagnosis, SaysWhyAnUnsolvableLevelCannotBeWon) {
         {"a start that breaks before the way back",
          "1 S 1\n",
          LevelProblemKind::TooFewPasses,
-         {{0, 0}},
-         "The block at row 1, column 1 needs 1 pass to break, but no game gives it any."},
-        {"a heavy block at a dead end",
-         "3 S 1\n",
+         {{0, 0}, {2, 0}},
+         "No game ever slides the character off 2 blocks (the first at row 1, column 1), so they never "
+         "break."},
+        {"a heavy block crossed once at most (the blocks around it break on the way)",
+         "S 3 1 1\n",
          LevelProblemKind::TooFewPasses,
-         {{0, 0}},
-         "The block at row 1, column 1 needs 3 passes to break, but no game gives it any."},
+         {{1, 0}},
+         "The block at row 1, column 2 needs 3 passes to break, but no game gives it more than 1."},
     };
     for (const auto& c : cases) {
         const LevelGrid grid = Parse(c.level);
@@ -93,16 +94,13 @@ TEST(LevelDiagnosis, SaysWhyAnUnsolvableLevelCannotBeWon) {
 }
 
 TEST(LevelDiagnosis, CountsThePassesABlockCanGetAndTheFewestBlocksAnyGameLeaves) {
-    // The 3-hp block is crossed once at most (the start and the block behind it break on the way), and
-    // the far end is never left: two blocks stay whatever the player does.
     LevelGrid grid = Parse("S 3 1 1\n");
     LevelDiagnosis d = JudgeLevel(grid).diagnosis;
     ASSERT_EQ(d.problems.size(), 2u);
-    EXPECT_EQ(d.problems[0].kind, LevelProblemKind::TooFewPasses);
     EXPECT_EQ(d.problems[0].needed, 3);
     EXPECT_EQ(d.problems[0].possible, 1);
-    EXPECT_EQ(d.problems[0].text,
-              "The block at row 1, column 2 needs 3 passes to break, but no game gives it more than 1.");
+    EXPECT_EQ(d.problems[1].text,
+              "No game ever slides the character off the block at row 1, column 4, so it never breaks.");
 
     // Every block breaks in some game, but never all in the same one.
     grid = Parse("1 2 1\n1 S 1\n");

@@ -83,7 +83,7 @@
 
   // ---- history -------------------------------------------------------------------------------------
 
-  const snapshot = () => JSON.stringify({ name: doc.name, notes: doc.notes, width: doc.width, height: doc.height, cells: doc.cells });
+  const snapshot = () => JSON.stringify(doc);
 
   function restore(text) {
     const s = JSON.parse(text);
@@ -289,6 +289,7 @@
     const sq = squareAt(e.clientX, e.clientY);
     if (!sq) return;
     e.preventDefault();
+    board.focus({ preventScroll: true });
     board.setPointerCapture(e.pointerId);
     board.classList.remove("keyboard");
     stroke = { before: beginChange(), last: sq, erase: e.button === 2, id: e.pointerId };
