@@ -46,55 +46,74 @@ std::vector<bool> ShapeReach(const FieldModel& model) {
 
 }  // namespace
 
-LevelDiagnosis DiagnoseLevel(const LevelGrid& grid, size_t maxStates) {
-    LevelDiagnosis diagnosis;
-    if (grid.startIndex < 0 || grid.cells.empty()) return diagnosis;
-    const FieldModel model(grid);
+ReachRecord::ReachRecord(const LevelGrid& grid) : _leastAlive(std::numeric_limits<int>::max()) {
+    for (const auto& cell : grid.cells) {
+        _isBase.push_back(cell.type == LevelCellType::Base ? 1 : 0);
+        _leastHp.push_back(static_cast<uint8_t>(cell.hp));
+    }
+}
 
-    {
-        bool moves = false;
-        for (SolverMove move : ALL_SOLVER_MOVES) {
-            FieldState state = model.InitialState();
-            moves = moves || model.ApplyMove(state, move).outcome == MoveOutcome::Moved;
-        }
-        if (!moves) {
-            diagnosis.problems.push_back({LevelProblemKind::Stuck,
-                                          {grid.startIndex},
-                                          0,
-                                          0,
-                                          "The character cannot move: every side of the start block is a "
-                                          "hole, a Hard block or the edge of the field."});
-            diagnosis.complete = true;
-            diagnosis.statesExplored = 1;
-            return diagnosis;
-        }
+void ReachRecord::See(const FieldState& state) {
+    ++_states;
+    int alive = 0;
+    for (size_t i = 0; i < _leastHp.size(); ++i) {
+        _leastHp[i] = std::min(_leastHp[i], state.hp[i]);
+        alive += _isBase[i] && state.hp[i] > 0 ? 1 : 0;
+    }
+    _leastAlive = std::min(_leastAlive, alive);
+}
+
+std::vector<LevelProblem> ShapeProblems(const LevelGrid& grid) {
+    std::vector<LevelProblem> problems;
+    if (grid.startIndex < 0 || grid.cells.empty()) return problems;
+    const FieldModel model(grid);
+    if (model.IsWon(model.InitialState())) return problems;
+
+    bool moves = false;
+    for (SolverMove move : ALL_SOLVER_MOVES) {
+        FieldState state = model.InitialState();
+        moves = moves || model.ApplyMove(state, move).outcome == MoveOutcome::Moved;
+    }
+    if (!moves) {
+        problems.push_back(
+            {LevelProblemKind::Stuck,
+             {grid.startIndex},
+             0,
+             0,
+             "The character cannot move: every side of the start block is a hole, a Hard block "
+             "or the edge of the field."});
+        return problems;
     }
 
     const std::vector<bool> reach = ShapeReach(model);
     std::vector<int> outOfReach;
     for (size_t i = 0; i < grid.cells.size(); ++i)
         if (grid.cells[i].type == LevelCellType::Base && !reach[i]) outOfReach.push_back(static_cast<int>(i));
-    if (!outOfReach.empty()) {
-        std::string text = outOfReach.size() == 1
-                               ? "The block at " + Where(grid, outOfReach[0]) +
-                                     " can never be reached: no slide stops on or crosses it."
-                               : Plural(outOfReach.size(), "block", "blocks") +
-                                     " can never be reached (no slide stops on or crosses "
-                                     "them), the first at " +
-                                     Where(grid, outOfReach[0]) + ".";
-        diagnosis.problems.push_back({LevelProblemKind::OutOfReach, outOfReach, 0, 0, text});
-    }
+    if (!outOfReach.empty())
+        problems.push_back(
+            {LevelProblemKind::OutOfReach, outOfReach, 0, 0,
+             outOfReach.size() == 1
+                 ? "The block at " + Where(grid, outOfReach[0]) +
+                       " can never be reached: no slide stops on or crosses it."
+                 : Plural(outOfReach.size(), "block", "blocks") +
+                       " can never be reached (no slide stops on or crosses them), the first at " +
+                       Where(grid, outOfReach[0]) + "."});
+    return problems;
+}
 
-    // The fewest hit points each block ever gets down to, and the fewest live blocks of any state.
-    std::vector<uint8_t> leastHp;
-    for (const auto& cell : grid.cells) leastHp.push_back(static_cast<uint8_t>(cell.hp));
-    int leastAlive = std::numeric_limits<int>::max();
-    diagnosis.complete = ExploreLevel(grid, maxStates, [&](const FieldState& state) {
-        ++diagnosis.statesExplored;
-        for (size_t i = 0; i < leastHp.size(); ++i) leastHp[i] = std::min(leastHp[i], state.hp[i]);
-        leastAlive = std::min(leastAlive, model.AliveBaseCount(state));
-    });
-    if (!diagnosis.complete) return diagnosis;
+LevelDiagnosis DiagnoseLevel(const LevelGrid& grid, const ReachRecord& everyState) {
+    LevelDiagnosis diagnosis;
+    diagnosis.complete = true;
+    diagnosis.problems = ShapeProblems(grid);
+    if (grid.startIndex < 0 || grid.cells.empty()) return diagnosis;
+    if (!diagnosis.problems.empty() && diagnosis.problems[0].kind == LevelProblemKind::Stuck)
+        return diagnosis;
+    const FieldModel model(grid);
+    const std::vector<bool> reach = ShapeReach(model);
+    const std::vector<uint8_t>& leastHp = everyState.LeastHp();
+    size_t outOfReach = 0;
+    for (size_t i = 0; i < grid.cells.size(); ++i)
+        outOfReach += grid.cells[i].type == LevelCellType::Base && !reach[i] ? 1 : 0;
 
     // Blocks that never break: some passes but too few, or never left at all.
     std::vector<int> partly, neverLeft;
@@ -103,7 +122,7 @@ LevelDiagnosis DiagnoseLevel(const LevelGrid& grid, size_t maxStates) {
         (leastHp[i] == grid.cells[i].hp ? neverLeft : partly).push_back(static_cast<int>(i));
     }
     // A game ends on one live block, so a single block that never breaks may be that one.
-    if (partly.size() + neverLeft.size() + outOfReach.size() >= 2) {
+    if (partly.size() + neverLeft.size() + outOfReach >= 2) {
         for (size_t n = 0; n < partly.size() && n < MAX_LISTED; ++n) {
             const int cell = partly[n];
             const int needed = grid.cells[static_cast<size_t>(cell)].hp;
@@ -134,7 +153,8 @@ LevelDiagnosis DiagnoseLevel(const LevelGrid& grid, size_t maxStates) {
                                              Plural(neverLeft.size(), "block", "blocks") + " (the first at " +
                                              Where(grid, neverLeft[0]) + "), so they never break."});
         }
-    } else if (outOfReach.empty()) {
+    } else if (outOfReach == 0) {
+        const int leastAlive = everyState.LeastAlive();
         diagnosis.problems.push_back({LevelProblemKind::TooManyLeft,
                                       {},
                                       0,

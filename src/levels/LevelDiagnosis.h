@@ -4,8 +4,10 @@
 // having seen every state the level can reach. It judges no level that can be won.
 #pragma once
 #include "levels/LevelGrid.h"
+#include "levels/LevelSolver.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,13 +29,34 @@ struct LevelProblem {
 };
 
 struct LevelDiagnosis {
-    std::vector<LevelProblem> problems;  // empty when nothing could be proven within the limit
+    std::vector<LevelProblem> problems;  // empty when nothing could be proven
     bool complete = false;               // every reachable state was seen
-    size_t statesExplored = 0;
 };
 
-// For a level the solver found unsolvable. `maxStates` bounds the exploration behind the pass counts;
-// past it only what the field's shape proves is reported.
-LevelDiagnosis DiagnoseLevel(const LevelGrid& grid, size_t maxStates);
+// What a search saw of every state it expanded: the fewest hit points each block got down to and the
+// fewest live blocks of any state. Fed from the solver (SolverOptions::onExpand), so a level the
+// solver proves unsolvable is explained without a second search.
+class ReachRecord {
+public:
+    explicit ReachRecord(const LevelGrid& grid);
+    void See(const FieldState& state);
+    const std::vector<uint8_t>& LeastHp() const { return _leastHp; }
+    int LeastAlive() const { return _leastAlive; }
+    size_t States() const { return _states; }
+
+private:
+    std::vector<uint8_t> _isBase;
+    std::vector<uint8_t> _leastHp;
+    int _leastAlive;
+    size_t _states = 0;
+};
+
+// What the field's shape alone proves for a level not already won: the character cannot move, or
+// blocks are out of reach. Either makes the level unsolvable without any search.
+std::vector<LevelProblem> ShapeProblems(const LevelGrid& grid);
+
+// Every reason a level is unsolvable, given the record of a search that saw all its states: the shape's
+// first, then blocks that get too few passes, or how many blocks any game leaves at least.
+LevelDiagnosis DiagnoseLevel(const LevelGrid& grid, const ReachRecord& everyState);
 
 }  // namespace Vantrel::Levels

@@ -314,6 +314,7 @@ SolveResult SolveLevel(const LevelGrid& grid, const SolverOptions& options) {
     FieldState next = current;
     for (size_t head = 0; head < seen.Size(); ++head) {
         codec.Decode(seen.At(head), current);
+        if (options.onExpand) options.onExpand(current);
         const int alive = model.AliveBaseCount(current);
         for (SolverMove move : ALL_SOLVER_MOVES) {
             next.position = current.position;
@@ -339,37 +340,6 @@ SolveResult SolveLevel(const LevelGrid& grid, const SolverOptions& options) {
     result.status = SolveStatus::Unsolvable;
     result.statesExplored = seen.Size();
     return result;
-}
-
-bool ExploreLevel(const LevelGrid& grid, size_t maxStates,
-                  const std::function<void(const FieldState&)>& visit) {
-    if (grid.startIndex < 0 || grid.cells.empty()) return true;
-    const FieldModel model(grid);
-    const StateCodec codec(grid);
-    std::vector<uint8_t> isHard;
-    for (const auto& cell : grid.cells) isHard.push_back(cell.type == LevelCellType::Hard ? 1 : 0);
-    maxStates = std::clamp<size_t>(maxStates, 1, MAX_STATE_INDEX);
-    StateSet seen(codec.Words());
-    std::vector<uint64_t> packed(codec.Words());
-
-    FieldState current = model.InitialState();
-    codec.Encode(current, packed.data());
-    seen.Insert(packed.data(), 0, SolverMove::Left);
-    FieldState next = current;
-    for (size_t head = 0; head < seen.Size(); ++head) {
-        codec.Decode(seen.At(head), current);
-        visit(current);
-        if (model.IsWon(current)) continue;
-        for (SolverMove move : ALL_SOLVER_MOVES) {
-            next.position = current.position;
-            std::copy(current.hp.begin(), current.hp.end(), next.hp.begin());
-            if (Slide(model, isHard, next, move) < 0) continue;
-            codec.Encode(next, packed.data());
-            if (!seen.Insert(packed.data(), static_cast<uint32_t>(head), move).second) continue;
-            if (seen.Size() > maxStates) return false;
-        }
-    }
-    return true;
 }
 
 }  // namespace Vantrel::Levels

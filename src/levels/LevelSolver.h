@@ -71,6 +71,9 @@ enum class SolveStatus { Solved, Unsolvable, GaveUp };
 
 struct SolverOptions {
     size_t maxStates = 4'000'000;  // distinct states kept before the search gives up
+    // Sees every state the search expands, the start first; for an unsolvable level that is every state
+    // the level can reach. Tools that explain a level listen here instead of searching a second time.
+    std::function<void(const FieldState&)> onExpand;
 };
 
 struct SolveResult {
@@ -80,11 +83,5 @@ struct SolveResult {
 };
 
 SolveResult SolveLevel(const LevelGrid& grid, const SolverOptions& options = {});
-
-// Visits every state reachable from the start, each once, in breadth-first order (the start first);
-// a won state ends its line of play. Stops after `maxStates` states and then returns false; true when
-// it saw them all.
-bool ExploreLevel(const LevelGrid& grid, size_t maxStates,
-                  const std::function<void(const FieldState&)>& visit);
 
 }  // namespace Vantrel::Levels

@@ -1,6 +1,7 @@
 // The verdict on a level as a designer draws it: whether it can be won, in how few swipes, the winning
 // line of play step by step (where the character goes, what each swipe breaks), and when it cannot be
-// won, why. It runs the solver and the rules of FieldModel; it shows nothing and stores nothing.
+// won, why, from one search at most. It runs the solver and the rules of FieldModel; it shows nothing
+// and stores nothing.
 #pragma once
 #include "levels/LevelDiagnosis.h"
 #include "levels/LevelGrid.h"
@@ -20,11 +21,12 @@ struct VerdictStep {
 };
 
 struct VerdictOptions {
-    size_t maxStates = 2'000'000;   // bounds the search for the fewest swipes
-    size_t maxDiagnosis = 500'000;  // bounds the exploration behind the reasons of an unsolvable level
+    size_t maxStates = 2'000'000;  // bounds the search for the fewest swipes
 };
 
 struct LevelVerdict {
+    // The search's answer. A level whose shape already proves it unsolvable is not searched at all:
+    // Unsolvable with no states explored.
     SolveResult solve;
     std::vector<VerdictStep> steps;  // the fewest-swipe solution replayed; empty unless solved
     LevelDiagnosis diagnosis;        // only for an unsolvable level

@@ -82,7 +82,6 @@ TEST(LevelDiagnosis, SaysWhyAnUnsolvableLevelCannotBeWon) {
         const LevelGrid grid = Parse(c.level);
         const LevelVerdict verdict = JudgeLevel(grid);
         ASSERT_EQ(verdict.solve.status, SolveStatus::Unsolvable) << c.what;
-        EXPECT_TRUE(verdict.diagnosis.complete) << c.what;
         ASSERT_FALSE(verdict.diagnosis.problems.empty()) << c.what;
         const LevelProblem& first = verdict.diagnosis.problems.front();
         EXPECT_EQ(first.kind, c.kind) << c.what;
@@ -112,18 +111,19 @@ TEST(LevelDiagnosis, CountsThePassesABlockCanGetAndTheFewestBlocksAnyGameLeaves)
               "Each block can be broken, but not all in one game: every order of swipes leaves at least 2 "
               "breakable blocks.");
 
-    // Past the exploration limit only what the shape proves is said, and the verdict says it stopped.
-    grid = Parse("S 9 9 9 9 9 9\n9 9 9 9 9 9 9\n9 9 9 9 9 9 9\n9 9 9 9 9 9 9 . 1\n");
+    // A search stopped at its limit proves nothing, and the verdict claims nothing; an island proves
+    // the level unsolvable before any search.
     VerdictOptions options;
     options.maxStates = 50;
-    options.maxDiagnosis = 50;
-    const LevelVerdict limited = JudgeLevel(grid, options);
-    ASSERT_EQ(limited.solve.status, SolveStatus::GaveUp);
-    EXPECT_TRUE(limited.diagnosis.problems.empty());  // the verdict only explains a proven unsolvable level
-    d = DiagnoseLevel(grid, 50);
-    EXPECT_FALSE(d.complete);
-    ASSERT_EQ(d.problems.size(), 1u);
-    EXPECT_EQ(d.problems[0].kind, LevelProblemKind::OutOfReach);
+    const LevelVerdict limited = JudgeLevel(Parse("S 9 9 9 9 9 9\n9 9 9 9 9 9 9\n9 9 9 9 9 9 9\n"), options);
+    EXPECT_EQ(limited.solve.status, SolveStatus::GaveUp);
+    EXPECT_TRUE(limited.diagnosis.problems.empty());
+    const LevelVerdict island =
+        JudgeLevel(Parse("S 9 9 9 9 9 9\n9 9 9 9 9 9 9\n9 9 9 9 9 9 9 . 1\n"), options);
+    EXPECT_EQ(island.solve.status, SolveStatus::Unsolvable);
+    EXPECT_EQ(island.solve.statesExplored, 0u);
+    ASSERT_EQ(island.diagnosis.problems.size(), 1u);
+    EXPECT_EQ(island.diagnosis.problems[0].kind, LevelProblemKind::OutOfReach);
 }
 
 }  // namespace

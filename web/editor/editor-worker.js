@@ -1,9 +1,15 @@
 // The live verdict off the page's thread: the level module (levels.wasm, compiled once by the page and
 // handed over) judges each drawing it is sent. The page replaces a busy worker rather than queueing, so
-// a worker only ever judges the latest drawing.
+// a worker only ever judges the latest drawing. A search that gives up at the quick limit is told at
+// once and then run again with room for the biggest levels the game ships.
 "use strict";
 importScripts("levels.js");
 
+const LIMITS = [250000, 2000000]; // states searched before the quick answer, then the full one
+// A field of 3-hit-point blocks that cannot be won (41,591 states): judged once when the worker starts,
+// so the browser has its optimised code for the search ready before the first real drawing. A search
+// that starts in the baseline code stays there to its end, three times slower.
+const WARM_UP = JSON.stringify({ width: 5, height: 4, cells: [13, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3] });
 let ready = null;
 
 self.onmessage = (event) => {
@@ -16,12 +22,19 @@ self.onmessage = (event) => {
       },
       print() {},
       printErr() {},
+    }).then((levels) => {
+      levels.ccall("levels_verdict", "string", ["string", "number"], [WARM_UP, 0]);
+      return levels;
     });
     return;
   }
   ready.then((levels) => {
-    const started = performance.now();
-    const reply = levels.ccall("levels_verdict", "string", ["string", "number"], [message.doc, message.maxStates || 0]);
-    self.postMessage({ id: message.id, verdict: JSON.parse(reply), workerMs: performance.now() - started });
+    for (const limit of LIMITS) {
+      const started = performance.now();
+      const verdict = JSON.parse(levels.ccall("levels_verdict", "string", ["string", "number"], [message.doc, limit]));
+      const deeper = verdict.ok && verdict.status === "gave-up" && limit !== LIMITS[LIMITS.length - 1];
+      self.postMessage({ id: message.id, verdict, workerMs: performance.now() - started, deeper });
+      if (!deeper) break;
+    }
   });
 };

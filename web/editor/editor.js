@@ -176,7 +176,7 @@
     const phone = matchMedia("(max-width: 760px)").matches;
     const w = area.clientWidth - 72;
     const h = phone ? window.innerHeight * 0.5 : area.clientHeight - 100;
-    const cell = Math.max(14, Math.min(64, Math.floor(Math.min(w / doc.width, h / doc.height))));
+    const cell = Math.max(14, Math.min(phone ? 64 : 80, Math.floor(Math.min(w / doc.width, h / doc.height))));
     document.documentElement.style.setProperty("--cell", cell + "px");
   }
 
@@ -245,15 +245,20 @@
               `<path d="M0,0 L10,5 L0,10 z" fill="context-stroke"/></marker></defs>`;
     if (solutionShown()) {
       verdict.steps.forEach((s, i) => {
-        const [x1, y1] = [s.from[0] + 0.5, s.from[1] + 0.5];
-        const [x2, y2] = [s.to[0] + 0.5, s.to[1] + 0.5];
         const kind = i === step ? "next" : i < step ? "done" : "later";
-        // Later swipes along the same line sit a little to the side, so they stay apart.
-        const off = (i % 3 - 1) * 0.08;
-        const ox = s.move === "U" || s.move === "D" ? off : 0;
-        const oy = s.move === "L" || s.move === "R" ? off : 0;
-        svg += `<line class="${kind}" x1="${x1 + ox}" y1="${y1 + oy}" x2="${x2 + ox}" y2="${y2 + oy}" marker-end="url(#head)"/>`;
-        if (kind === "next") svg += `<text class="num" x="${x1 + ox}" y="${y1 + oy}">${i + 1}</text>`;
+        // Swipes along the same line sit a little apart, and each arrow stops short of the digits at
+        // both of its ends.
+        const off = ((i % 3) - 1) * 0.08;
+        const horizontal = s.move === "L" || s.move === "R";
+        const dx = Math.sign(s.to[0] - s.from[0]), dy = Math.sign(s.to[1] - s.from[1]);
+        const x1 = s.from[0] + 0.5 + dx * 0.26 + (horizontal ? 0 : off);
+        const y1 = s.from[1] + 0.5 + dy * 0.26 + (horizontal ? off : 0);
+        const x2 = s.to[0] + 0.5 - dx * 0.3 + (horizontal ? 0 : off);
+        const y2 = s.to[1] + 0.5 - dy * 0.3 + (horizontal ? off : 0);
+        svg += `<line class="${kind}" x1="${x1}" y1="${y1}" x2="${x2}" y2="${y2}" marker-end="url(#head)"/>`;
+        if (kind === "next")
+          svg += `<circle class="badge" cx="${(x1 + x2) / 2}" cy="${(y1 + y2) / 2}" r="0.17"/>` +
+                 `<text class="num" x="${(x1 + x2) / 2}" y="${(y1 + y2) / 2}">${i + 1}</text>`;
       });
     }
     arrows.innerHTML = svg;
@@ -376,12 +381,13 @@
     worker = new Worker("editor-worker.js");
     worker.postMessage({ module: wasmModule });
     worker.onmessage = (event) => {
-      workerBusy = false;
-      const { id, verdict: v, workerMs } = event.data;
+      const { id, verdict: v, workerMs, deeper } = event.data;
+      workerBusy = !!deeper;
       if (id !== verdictId) return;
       const sent = pending.get(id);
-      pending.clear();
+      if (!deeper) pending.clear();
       showVerdict(v, sent === undefined ? null : performance.now() - sent, workerMs);
+      if (deeper) setStatus("pending", "Searching further…");
     };
     worker.onerror = (e) => {
       workerBusy = false;
@@ -436,7 +442,7 @@
     $("grade").textContent = "–";
     $("grade").title = "";
     $("blocks").textContent = v.ok ? String(v.blocks) : "–";
-    $("states").textContent = v.ok ? Number(v.states).toLocaleString("en") : "–";
+    $("states").textContent = v.ok && v.states ? Number(v.states).toLocaleString("en") : "–";
     if (!v.ok) {
       setStatus("invalid", "Not a level yet");
       addReason(v.error.replace(/^level file '[^']*' /, ""), []);
