@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "assets/TempAssetRoot.h"
-#include "game/config/GameConfig.h"
+#include "core/config/GameConfig.h"
 #include "platform/assets/AssetDatabase.h"
 #include "platform/log/Log.h"
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/GameEvents.h"
 #include "field/BaseBlock.h"
 #include "field/Character.h"
 #include "field/CharacterCollider.h"
 #include "field/CollisionUtils.h"
 #include "field_support/FieldBuilder.h"
-#include "game/GameEvents.h"
 #include "platform/app/Engine.h"
 #include "platform/assets/TemplateLoader.h"
 #include "platform/physics/Collider.h"

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <glm/gtc/quaternion.hpp>
 
+#include "core/GameEvents.h"
 #include "effects/BaseFracturedObject.h"
 #include "effects/BreakFracturedObjectFx.h"
 #include "effects/ExplosionForce.h"
 #include "field/BaseBlock.h"
 #include "field_support/FieldBuilder.h"
-#include "game/GameEvents.h"
 #include "platform/app/Engine.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"

@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "core/GameEvents.h"
 #include "field/BaseBlock.h"
 #include "field/Field.h"
 #include "field_support/FieldBuilder.h"
-#include "game/GameEvents.h"
 #include "platform/app/Engine.h"
 #include "platform/assets/TemplateLoader.h"
 #include "platform/log/Log.h"
