@@ -50,15 +50,20 @@ function(vantrel_layer name)
   vantrel_warnings(${target})
 endfunction()
 
-# The level rules (grid reader, solver): plain code the level tools and the editor share. They live in
-# src/levels but form a library of their own that the game's levels layer builds on.
+# The rules of the level files (reader and writer, solver, grader, generator): the standard library
+# only, so the level tools, the browser's level editor and the game share one copy of the rules. They
+# live in src/levels but form a library of their own, below the game's levels layer, that sees nothing
+# but its own folder.
 set(VANTREL_LEVEL_RULES_SOURCES
-  ${CMAKE_SOURCE_DIR}/src/levels/LevelGrid.cpp
-  ${CMAKE_SOURCE_DIR}/src/levels/LevelSolver.cpp)
+  src/levels/LevelErrors.cpp
+  src/levels/LevelGrader.cpp
+  src/levels/LevelGrid.cpp
+  src/levels/LevelSolver.cpp
+  src/levels/LevelSymmetry.cpp)
+list(TRANSFORM VANTREL_LEVEL_RULES_SOURCES PREPEND "${CMAKE_SOURCE_DIR}/")
 vantrel_layer_include(levels levels_root)
-add_library(vantrel_level_rules OBJECT ${VANTREL_LEVEL_RULES_SOURCES})
+add_library(vantrel_level_rules STATIC ${VANTREL_LEVEL_RULES_SOURCES})
 target_include_directories(vantrel_level_rules PUBLIC "${levels_root}")
-target_link_libraries(vantrel_level_rules PUBLIC vantrel_platform_api)
 vantrel_warnings(vantrel_level_rules)
 
 vantrel_layer(core)
