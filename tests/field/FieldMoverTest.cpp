@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "MoverRun.h"
 #include "core/config/CharacterFieldMovementConfig.h"
 #include "field/FieldMover.h"
-#include "MoverRun.h"
 #include "game/Game.h"
 #include "input/GameInput.h"
 #include "platform/assets/AssetDatabase.h"
