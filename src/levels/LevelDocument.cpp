@@ -107,17 +107,7 @@ std::optional<LevelDocument> ReadLevelDocument(std::string_view text, std::strin
     return document;
 }
 
-LevelDocument DocumentOfGrid(const LevelGrid& grid) {
-    LevelDocument document;
-    document.name = grid.name;
-    for (const auto& [key, value] : grid.header)
-        if (key != "name") document.preamble.push_back(key + ": " + value);
-    document.preamble.emplace_back();
-    FillSquares(grid, document);
-    return document;
-}
-
-std::string WriteLevelText(const LevelDocument& document) {
+std::string WriteLevelDocument(const LevelDocument& document) {
     const std::string name = CleanName(document.name);
     std::vector<std::string> preamble;
     bool named = false;

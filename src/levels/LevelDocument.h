@@ -46,11 +46,9 @@ struct LevelDocument {
 
 // Reads through the level reader: no value (after its one error line) when the text is not a level.
 std::optional<LevelDocument> ReadLevelDocument(std::string_view text, std::string_view nameForErrors);
-// The document of a grid that has no text of its own (a generated level): name line, blank, rows.
-LevelDocument DocumentOfGrid(const LevelGrid& grid);
 // The file text: the preamble with the current name, then every row in full width with its notes.
 // Squares with hit points outside 1-9 are written at the nearest bound, so the text is always a grid
 // the reader takes.
-std::string WriteLevelText(const LevelDocument& document);
+std::string WriteLevelDocument(const LevelDocument& document);
 
 }  // namespace Vantrel::Levels

@@ -382,12 +382,18 @@
     worker.postMessage({ module: wasmModule });
     worker.onmessage = (event) => {
       const { id, verdict: v, workerMs, deeper } = event.data;
+      if ("grade" in event.data) {
+        workerBusy = false;
+        if (id === verdictId) showGrade(event.data.grade);
+        return;
+      }
       workerBusy = !!deeper;
       if (id !== verdictId) return;
       const sent = pending.get(id);
       if (!deeper) pending.clear();
+      shownId = id;
       showVerdict(v, sent === undefined ? null : performance.now() - sent, workerMs);
-      if (deeper) setStatus("pending", "Searching further…");
+      if (deeper && v.status !== "solved") setStatus("pending", "Searching further…");
     };
     worker.onerror = (e) => {
       workerBusy = false;
@@ -411,9 +417,10 @@
     worker.postMessage({ id, doc: JSON.stringify(docForModule()) });
     // Most verdicts arrive before a person would notice; only a slow one says it is working.
     clearTimeout(slowTimer);
-    slowTimer = setTimeout(() => { if (workerBusy) setStatus("pending", "Solving…"); }, 150);
+    slowTimer = setTimeout(() => { if (shownId !== id) setStatus("pending", "Solving…"); }, 150);
   }
   let slowTimer = 0;
+  let shownId = 0; // the drawing whose verdict is on screen
 
   function docForModule() {
     return { name: doc.name, file: fileName(), preamble: doc.preamble, notes: doc.notes,
@@ -441,6 +448,8 @@
     $("fewest").textContent = "–";
     $("grade").textContent = "–";
     $("grade").title = "";
+    $("grade-detail").textContent = "";
+    hook.grade = null;
     $("blocks").textContent = v.ok ? String(v.blocks) : "–";
     $("states").textContent = v.ok && v.states ? Number(v.states).toLocaleString("en") : "–";
     if (!v.ok) {
@@ -449,7 +458,7 @@
     } else if (v.status === "solved") {
       setStatus("solved", v.fewest === 0 ? "Already won: fewer than 2 blocks" : "Solvable");
       $("fewest").textContent = String(v.fewest);
-      showGrade(v.grade);
+      $("grade").textContent = hook.info && hook.info.grader ? "…" : "–";
       showSolution();
     } else if (v.status === "unsolvable") {
       setStatus("unsolvable", "Cannot be won");
@@ -465,14 +474,26 @@
     render();
   }
 
+  // The grader's difficulty, with what it is made of on hover and under the figures.
   function showGrade(grade) {
-    if (!grade) {
-      $("grade").textContent = "–";
-      $("grade").title = "This build has no grader";
+    hook.grade = grade;
+    const box = $("grade");
+    const detail = $("grade-detail");
+    if (!grade || grade.status !== "graded") {
+      box.textContent = "–";
+      box.title = grade ? `Not graded: more than ${Number(grade.states).toLocaleString("en")} states` : "";
+      detail.textContent = "";
       return;
     }
-    $("grade").textContent = grade.label || String(grade.difficulty);
-    $("grade").title = grade.detail || "";
+    box.textContent = grade.difficulty.toFixed(1);
+    const parts = [
+      `${grade.solutions} fewest-swipe solution${grade.solutions === 1 ? "" : "s"}`,
+      `${Math.round(grade.dead_end_ratio * 100)}% dead ends`,
+      `branching ${grade.branching.toFixed(1)}`,
+    ];
+    if (grade.mechanics.length) parts.push(grade.mechanics.map((m) => m.replace(/_/g, " ")).join(", "));
+    detail.textContent = parts.join(" · ");
+    box.title = (hook.info && hook.info.formula) || "";
   }
 
   function addReason(text, cells) {

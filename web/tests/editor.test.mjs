@@ -8,11 +8,13 @@ import path from "node:path";
 import { frames, openBrowser, repoRoot, screenshot, Touch, waitReady, waitUntil } from "./browser.mjs";
 
 // The same files `vantrel-levels check` reads in the native suite.
-const FIXTURES = path.join(repoRoot, "tests", "levels_editor", "drawn", "levels");
+const FIXTURES = path.join(repoRoot, "tests", "levels", "editor", "drawn", "levels");
 const DRAWN = fs.readFileSync(path.join(FIXTURES, "drawn-by-test.level"), "utf8");
 const KEPT_NOTES = fs.readFileSync(path.join(FIXTURES, "kept-notes.level"), "utf8");
 // kept-notes.level as it was before the editor added its block at the start of the near row.
 const KEPT_NOTES_BEFORE = KEPT_NOTES.replace("\n1 1 1 .\n", "\n. 1 1 .\n");
+
+let DRAWN_STEPS = []; // the editor's solution of the drawn level, step by step
 
 // Swipes across the game's canvas, as fractions of its size.
 const SWIPES = {
@@ -78,7 +80,7 @@ test("a level drawn in the editor is judged, saved, kept and won in the game", a
     assert.equal(v.status, "solved");
     assert.equal(await page.textContent("#status-text"), "Solvable");
     const info = await page.evaluate(() => window.vantrelEditor.info);
-    assert.equal(typeof info.grader, "boolean");
+    assert.equal(info.grader, true);
     await screenshot(page, "editor-01-opened");
   });
 
@@ -110,10 +112,16 @@ test("a level drawn in the editor is judged, saved, kept and won in the game", a
     assert.equal(v.status, "solved");
     assert.equal(v.fewest, 4);
     assert.equal(v.moves, "R D L U");
+    DRAWN_STEPS = v.steps;
     assert.equal(await page.textContent("#fewest"), "4");
     assert.equal(await page.locator("#moves button").count(), 4);
     doc = await ed.doc();
     assert.deepEqual(doc.cells, [11, 2, 1, 1, 0, 1, 0, 1, 0, 1, 1, 1]);
+    // The grader's figures follow the verdict.
+    const grade = await page.waitForFunction(() => window.vantrelEditor.grade, null, { polling: 20 }).then((h) => h.jsonValue());
+    assert.equal(grade.status, "graded");
+    assert.equal(grade.fewest_swipes, 4);
+    assert.equal(await page.textContent("#grade"), grade.difficulty.toFixed(1));
     await screenshot(page, "editor-02-drawn");
   });
 
@@ -206,11 +214,12 @@ test("a level drawn in the editor is judged, saved, kept and won in the game", a
     await screenshot(page, "editor-06-playtest");
     await touch.tap(0.5, 0.5);
     await waitUntil(page, "playing", (st) => st.state === "Playing");
-    for (const move of "R D L U".split(" ")) {
-      const before = (await waitUntil(page, "the game", () => true)).swipes;
+    // Each swipe once the character stands where the editor's solution says the last one ends.
+    assert.equal(DRAWN_STEPS.length, 4);
+    for (const { move, to } of DRAWN_STEPS) {
       await touch.swipe(...SWIPES[move]);
-      await waitUntil(page, `swipe ${move}`, (st) => st.swipes > before);
-      await frames(page, 45);
+      await waitUntil(page, `swipe ${move} to ${to}`, (st) => st.result !== "playing" ||
+        (st.character && st.character[0] === to[0] && st.character[1] === to[1]));
     }
     s = await waitUntil(page, "the win", (st) => st.result === "win");
     assert.ok(s.alive <= 1);

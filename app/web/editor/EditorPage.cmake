@@ -1,19 +1,10 @@
-# The level editor page beside the game: the game's own level code (reader, writer, solver, reasons,
-# grader) as a module of its own, levels.js + levels.wasm, with no engine, graphics or game linked, and
-# the page from web/editor. `vantrel_editor_site` puts it in site/ next to the game.
-set(VANTREL_EDITOR_LEVEL_SOURCES LevelGrid LevelSolver LevelDocument LevelDiagnosis LevelVerdict LevelGrader)
-set(editor_sources "${CMAKE_CURRENT_LIST_DIR}/LevelsModule.cpp" "${CMAKE_SOURCE_DIR}/src/platform/log/Log.cpp")
-foreach(name ${VANTREL_EDITOR_LEVEL_SOURCES})
-  if(EXISTS "${CMAKE_SOURCE_DIR}/src/levels/${name}.cpp")
-    list(APPEND editor_sources "${CMAKE_SOURCE_DIR}/src/levels/${name}.cpp")
-  endif()
-endforeach()
-
-add_executable(vantrel_levels_web ${editor_sources})
+# The level editor page beside the game: the game's own level rules (vantrel_level_rules: reader,
+# writer, solver, reasons, grader) as a module of their own, levels.js + levels.wasm, with no engine,
+# graphics or game linked, and the page from web/editor. `vantrel_editor_site` puts it in site/ next to the game.
+add_executable(vantrel_levels_web "${CMAKE_CURRENT_LIST_DIR}/LevelsModule.cpp")
 set_target_properties(vantrel_levels_web PROPERTIES OUTPUT_NAME levels SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/app/web/editor")
-target_include_directories(vantrel_levels_web PRIVATE "${CMAKE_SOURCE_DIR}/src")
-target_link_libraries(vantrel_levels_web PRIVATE glm::glm nlohmann_json::nlohmann_json)
+target_link_libraries(vantrel_levels_web PRIVATE vantrel_level_rules nlohmann_json::nlohmann_json)
 vantrel_warnings(vantrel_levels_web)
 target_link_options(vantrel_levels_web PRIVATE
   -sENVIRONMENT=web,worker
@@ -21,7 +12,7 @@ target_link_options(vantrel_levels_web PRIVATE
   -sEXPORT_NAME=VantrelLevels
   -sFILESYSTEM=0
   -sALLOW_MEMORY_GROWTH=1
-  -sEXPORTED_FUNCTIONS=_levels_info,_levels_open,_levels_write,_levels_verdict
+  -sEXPORTED_FUNCTIONS=_levels_info,_levels_open,_levels_write,_levels_verdict,_levels_grade
   -sEXPORTED_RUNTIME_METHODS=ccall)
 
 set(VANTREL_EDITOR_PAGE_FILES editor.html editor.css editor.js editor-worker.js)

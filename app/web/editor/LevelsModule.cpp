@@ -18,9 +18,10 @@
 #include <nlohmann/json.hpp>
 
 #include "levels/LevelDocument.h"
+#include "levels/LevelErrors.h"
+#include "levels/LevelGrader.h"
 #include "levels/LevelGrid.h"
 #include "levels/LevelVerdict.h"
-#include "platform/log/Log.h"
 
 namespace {
 
@@ -39,12 +40,16 @@ const char* Reply(const Json& j) {
 
 const char* Failure(const std::string& error) { return Reply({{"ok", false}, {"error", error}}); }
 
-// Runs `read` with the log captured: its value, or the reader's own error line in `error`.
+// Runs `read` with the level code's error lines caught: its value, or the reader's own line in `error`.
 template <typename T, typename F>
 std::optional<T> Captured(F read, std::string& error) {
-    Platform::LogCapture capture;
+    std::string first;
+    SetLevelErrorSink([&first](std::string_view line) {
+        if (first.empty()) first = line;
+    });
     auto value = read();
-    if (!value) error = capture.Errors().empty() ? "the level cannot be read" : capture.Errors().front();
+    SetLevelErrorSink({});
+    if (!value) error = first.empty() ? "the level cannot be read" : first;
     return value;
 }
 
@@ -166,25 +171,40 @@ const char* ProblemName(LevelProblemKind kind) {
     return "";
 }
 
-Json GradeJson([[maybe_unused]] const LevelGrid& grid) {
-#ifdef VANTREL_EDITOR_GRADER
-    return GradeForEditor(grid);
-#else
-    return nullptr;
-#endif
+const char* GradeStatusName(GradeStatus status) {
+    switch (status) {
+        case GradeStatus::Graded:
+            return "graded";
+        case GradeStatus::Unsolvable:
+            return "unsolvable";
+        case GradeStatus::GaveUp:
+            return "gave-up";
+    }
+    return "gave-up";
+}
+
+// The document read through the reader, or the reply that says why not.
+std::optional<LevelGrid> GridOf(const char* documentJson, std::string& text, Json& failure) {
+    const Json j = Json::parse(documentJson ? documentJson : "", nullptr, false);
+    std::string error;
+    const auto document = DocumentOf(j, error);
+    if (!document) {
+        failure = {{"ok", false}, {"error", error}};
+        return std::nullopt;
+    }
+    text = WriteLevelDocument(*document);
+    auto grid = Captured<LevelGrid>([&] { return ParseLevelText(text, FileNameOf(j)); }, error);
+    if (!grid) failure = {{"ok", false}, {"text", text}, {"error", error}};
+    return grid;
 }
 
 }  // namespace
 
 extern "C" {
 
-// What this build holds: {"grader": bool}.
+// What this build holds: {"grader": bool, "formula": the difficulty's formula}.
 EMSCRIPTEN_KEEPALIVE const char* levels_info() {
-#ifdef VANTREL_EDITOR_GRADER
-    return Reply({{"grader", true}});
-#else
-    return Reply({{"grader", false}});
-#endif
+    return Reply({{"grader", true}, {"formula", DIFFICULTY_FORMULA}});
 }
 
 // Reads `.level` text: {"ok": true, "doc": DOCUMENT} or {"ok": false, "error": the reader's line}.
@@ -205,20 +225,17 @@ EMSCRIPTEN_KEEPALIVE const char* levels_write(const char* documentJson) {
     std::string error;
     const auto document = DocumentOf(j, error);
     if (!document) return Failure(error);
-    return Reply({{"ok", true}, {"text", WriteLevelText(*document)}});
+    return Reply({{"ok", true}, {"text", WriteLevelDocument(*document)}});
 }
 
 // The verdict on a document: its text, then what the reader says of it, and for a readable level the
-// solver's answer, the solution step by step, the grade, or the reasons it cannot be won.
+// solver's answer, the solution step by step, or the reasons it cannot be won.
 EMSCRIPTEN_KEEPALIVE const char* levels_verdict(const char* documentJson, int maxStates) {
     const auto started = std::chrono::steady_clock::now();
-    const Json j = Json::parse(documentJson ? documentJson : "", nullptr, false);
-    std::string error;
-    const auto document = DocumentOf(j, error);
-    if (!document) return Failure(error);
-    const std::string text = WriteLevelText(*document);
-    const auto grid = Captured<LevelGrid>([&] { return ParseLevelText(text, FileNameOf(j)); }, error);
-    if (!grid) return Reply({{"ok", false}, {"text", text}, {"error", error}});
+    std::string text;
+    Json failure;
+    const auto grid = GridOf(documentJson, text, failure);
+    if (!grid) return Reply(failure);
 
     VerdictOptions options;
     if (maxStates > 0) options.maxStates = static_cast<size_t>(maxStates);
@@ -242,7 +259,6 @@ EMSCRIPTEN_KEEPALIVE const char* levels_verdict(const char* documentJson, int ma
                          {"alive", step.alive}});
     }
     out["steps"] = steps;
-    out["grade"] = verdict.solve.status == SolveStatus::Solved ? GradeJson(*grid) : Json(nullptr);
     Json reasons = Json::array();
     for (const auto& problem : verdict.diagnosis.problems) {
         Json cells = Json::array();
@@ -257,6 +273,35 @@ EMSCRIPTEN_KEEPALIVE const char* levels_verdict(const char* documentJson, int ma
     out["explored"] = verdict.diagnosis.complete;
     out["ms"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     return Reply(out);
+}
+
+// The grader's figures for a document, from a search of every state it can reach (slower than the
+// verdict, so the page asks for it after): {"ok": true, "grade": {...}} with the keys `vantrel-levels
+// grade --json` prints.
+EMSCRIPTEN_KEEPALIVE const char* levels_grade(const char* documentJson, int maxStates) {
+    const auto started = std::chrono::steady_clock::now();
+    std::string text;
+    Json failure;
+    const auto grid = GridOf(documentJson, text, failure);
+    if (!grid) return Reply(failure);
+    GraderOptions options;
+    if (maxStates > 0) options.maxStates = static_cast<size_t>(maxStates);
+    const LevelGrade grade = GradeLevel(*grid, options);
+    Json g = {{"status", GradeStatusName(grade.status)},
+              {"states", grade.states},
+              {"mechanics", grade.mechanics.Names()}};
+    if (grade.status == GradeStatus::Graded) {
+        g["fewest_swipes"] = grade.fewestSwipes;
+        g["solutions"] = grade.solutions;
+        g["dead_end_ratio"] = grade.deadEndRatio;
+        g["branching"] = grade.branching;
+        g["difficulty"] = grade.difficulty;
+    }
+    return Reply(
+        {{"ok", true},
+         {"grade", g},
+         {"ms",
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count()}});
 }
 
 }  // extern "C"

@@ -43,13 +43,13 @@ TEST(LevelDocument, EveryShippedLevelReadsBackAsTheSameLevelAndWritingIsStable) 
         const auto original = ParseLevelText(text.str(), name);
         const auto document = ReadLevelDocument(text.str(), name);
         ASSERT_TRUE(original && document) << name;
-        const std::string written = WriteLevelText(*document);
+        const std::string written = WriteLevelDocument(*document);
         const auto reread = ParseLevelText(written, name);
         ASSERT_TRUE(reread) << name << ":\n" << written;
         ExpectSameLevel(*original, *reread, name);
         const auto again = ReadLevelDocument(written, name);
         ASSERT_TRUE(again);
-        EXPECT_EQ(WriteLevelText(*again), written) << name;
+        EXPECT_EQ(WriteLevelDocument(*again), written) << name;
         ++levels;
     }
     EXPECT_GT(levels, 10);
@@ -84,7 +84,7 @@ TEST(LevelDocument, KeepsHeaderCommentsAndNotesAndWritesTheGridInFull) {
         auto document = ReadLevelDocument(c.text, "case.level");
         ASSERT_TRUE(document) << c.what;
         if (c.newName) document->name = c.newName;
-        const std::string written = WriteLevelText(*document);
+        const std::string written = WriteLevelDocument(*document);
         EXPECT_EQ(written, c.written) << c.what;
         EXPECT_TRUE(ParseLevelText(written, "case.level")) << c.what;
     }
@@ -116,7 +116,7 @@ TEST(LevelDocument, EditsMoveNotesAlongAndKeepTheGridRectangular) {
     document->notes.push_back({-2, "# before everything"});
     document->At(1, 1) = {LevelSquareKind::Hard, 1, false};
     document->At(0, 1) = {LevelSquareKind::Base, 12, false};  // out of range: written at the bound
-    EXPECT_EQ(WriteLevelText(*document),
+    EXPECT_EQ(WriteLevelDocument(*document),
               "name: Grow\n\n# before everything\nS 1\n# under the first row\n9 X\n# after everything\n");
 
     // A document whose squares do not fill its rectangle writes holes, never reads past its end.
@@ -124,7 +124,7 @@ TEST(LevelDocument, EditsMoveNotesAlongAndKeepTheGridRectangular) {
     ragged.width = 3;
     ragged.height = 2;
     ragged.squares = {{LevelSquareKind::Base, 1, true}, {LevelSquareKind::Base, 1, false}};
-    EXPECT_EQ(WriteLevelText(ragged), "S 1 .\n. . .\n");
+    EXPECT_EQ(WriteLevelDocument(ragged), "S 1 .\n. . .\n");
 }
 
 }  // namespace
