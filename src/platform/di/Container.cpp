@@ -60,7 +60,8 @@ std::shared_ptr<void> Container::ResolveErased(std::type_index type, std::type_i
     }
     if (!b.strong && b.make) {
         if (b.resolving) {
-            Log::Error("injection: type '" + detail::ReadableTypeName(type) + "' depends on itself" + suffix());
+            Log::Error("injection: type '" + detail::ReadableTypeName(type) + "' depends on itself" +
+                       suffix());
             return nullptr;
         }
         b.resolving = true;
