@@ -8,6 +8,9 @@
 #include "levels/StagesStorage.h"
 #include "platform/scene/Reflect.h"
 
+// The TestLevel slot of the game configuration, which sits below this layer and cannot see the type.
+template Platform::AssetSlot Platform::MakeAssetSlot(std::shared_ptr<Vantrel::Levels::Storage::LevelConfig>&);
+
 namespace Vantrel::Levels::Storage {
 
 namespace {

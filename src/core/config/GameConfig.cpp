@@ -1,0 +1,32 @@
+#include "core/config/GameConfig.h"
+
+#include "platform/scene/Reflect.h"
+
+// LevelConfig belongs to the levels layer above: the loader of the TestLevel slot is compiled there
+// (LevelConfig.cpp), so this file needs only its name.
+extern template Platform::AssetSlot Platform::MakeAssetSlot(
+    std::shared_ptr<Vantrel::Levels::Storage::LevelConfig>&);
+
+namespace Vantrel::Configs {
+
+Platform::Event<Levels::Storage::LevelConfig*> GameConfig::LevelChangedEvent;
+
+void GameConfig::Reflect(Platform::Reflector& r) {
+    r.Field("IsTesting", IsTesting);
+    // A LevelConfig asset file naming its level file: {"Stage": "levels/....level"}.
+    r.Asset("TestLevel", TestLevel);
+    r.Field("IsSavesDisabled", IsSavesDisabled);
+    r.Field("IsStartFromLevel", IsStartFromLevel);
+    r.Field("StartFromLevelNum", StartFromLevelNum);
+    r.Field("IsFingerHoldControlScheme", IsFingerHoldControlScheme);
+    r.Asset("CharacterFieldMovementConfig", CharacterFieldMovementConfig);
+    r.Field("CharacterDeathType", CharacterDeathType);
+    r.Asset("CharacterDownMovementDeathConfig", CharacterDownMovementDeathConfig);
+    r.Asset("CharacterExplosionDeathConfig", CharacterExplosionDeathConfig);
+    r.Asset("ComboConfig", ComboConfig);
+    r.Field("ShowLevelWinDelay", ShowLevelWinDelay);
+}
+
+void GameConfig::Refresh() { LevelChangedEvent.Raise(TestLevel.get()); }
+
+}  // namespace Vantrel::Configs
