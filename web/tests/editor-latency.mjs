@@ -5,13 +5,63 @@
 // page's own: from the change of the drawing to its verdict shown, worker and messages included. Also
 // the editor page's download. A measurement, not a test: it prints figures and asserts nothing.
 // Usage: node web/tests/editor-latency.mjs [EDITS]   (default 30 per level)
-import fs from "node:fs";
 import path from "node:path";
-import { openBrowser, repoRoot } from "./browser.mjs";
+import { openBrowser } from "./browser.mjs";
 
 const edits = Number(process.argv[2] || 30);
-const levelsDir = path.join(repoRoot, "assets", "levels");
-const shipped = (file) => fs.readFileSync(path.join(levelsDir, file), "utf8");
+// Levels as the game shipped them when these figures were first taken, kept here so the figures stay
+// comparable whatever the catalogue holds later.
+const TERRACES_8 = `name: Terraces
+
+1 1 2 1 1 2 1
+2 . 2 . . 1 S
+2 1 2 X X 1 1
+X . 1
+. . 1 1 X
+X . X 1
+1 2 2 2 1 1 1 X
+. . X X
+`;
+const MOSAIC_8 = `name: Mosaic
+
+1 1 1 X
+2 1 1 . . . 1 X
+2 1 1 . . X 3 2
+2 S2 1 . . . 1 1
+2 2 3 2 2 2 2 1
+1 . 2 . X
+1 . 2 X
+1 . 1
+`;
+const SUMMIT_11 = `name: Summit
+
+. . . X 1 1 2 2 2 1 X
+. . . X 3 3 3 2 3 3 1
+. . . . 1 . 1 . 1 1
+. . . . 1 . 1 . 1 2 2
+. . . . 1 . 1 . . X 2
+. . . . 1 . 1 . . . 2
+. . . . 1 1 1 X . . 2
+. . . . . 1 1 . . . 2
+. . X . . 1 2 1 1 1 S3
+1 2 2 2 3 3 3 2 2 2 2
+. . . X . X X . . . X
+`;
+const CATHEDRAL_12 = `name: Cathedral
+
+. 1 . X 1 . X 1 2 2 1 X
+X 2 1 1 3 1 1 . . 1 1
+. 1 . . 2 . 1 . . 1 1
+. 1 . X 2 2 2 X . 1 1
+. 1 . . 1 1 1 . . 1 1 X
+X 1 1 . 1 1 1 . . 1 1
+. X 1 S 2 2 1 . . 1 1 X
+. . 1 X 1 1 . . . 1 2 1
+. . 1 . . 1 1 1 1 1 1 1
+. . 1 . . . . . . . X 1
+. . 1 . . . . X . . . 1
+1 2 2 1 1 1 1 1 1 1 1 1
+`;
 
 // A 12×12 lattice of multi-pass blocks that cannot be won: the search has to see all of its 301,134
 // states before the reasons can be given, the slowest kind of verdict.
@@ -29,14 +79,14 @@ S 4 2 2 3 1 2 2 1 3 3 3
 4 3 1 4 3 2 2 4 2 1 3 2
 4 1 2 2 3 1 4 3 3 X 3 3
 `;
-// The shipped 12×12 with a block drawn on an island, as happens mid-drawing: the shape alone proves it.
-const ISLAND_12 = shipped("pool/p12-cathedral.level").replace(/\n1 2 2 1 1 1 1 1 1 1 1 1\n?$/, "\n1 2 2 1 1 1 1 1 1 . . 1\n");
+// The 12×12 with two blocks erased, as happens mid-drawing: no longer winnable.
+const ISLAND_12 = CATHEDRAL_12.replace(/\n1 2 2 1 1 1 1 1 1 1 1 1\n?$/, "\n1 2 2 1 1 1 1 1 1 . . 1\n");
 const LEVELS = [
-  { label: "8×8 Terraces (shipped)", text: shipped("ordered/21-terraces.level") },
-  { label: "8×8 Mosaic (shipped)", text: shipped("pool/p06-mosaic.level") },
-  { label: "11×11 Summit (shipped)", text: shipped("ordered/24-summit.level") },
-  { label: "12×12 Cathedral (shipped)", text: shipped("pool/p12-cathedral.level") },
-  { label: "12×12 Cathedral + island", text: ISLAND_12 },
+  { label: "8×8 Terraces", text: TERRACES_8 },
+  { label: "8×8 Mosaic", text: MOSAIC_8 },
+  { label: "11×11 Summit", text: SUMMIT_11 },
+  { label: "12×12 Cathedral", text: CATHEDRAL_12 },
+  { label: "12×12 Cathedral, 2 erased", text: ISLAND_12 },
   { label: "12×12 Lattice (unsolvable)", text: LATTICE_12 },
 ];
 
