@@ -27,7 +27,8 @@ self.onmessage = (event) => {
     }).then((levels) => {
       // A build without the grader still judges; the page then shows no grade.
       levels.grader = JSON.parse(levels.ccall("levels_info", "string", [], [])).grader;
-      levels.ccall("levels_verdict", "string", ["string", "number"], [WARM_UP, 0]);
+      // Twice: the second call runs once the optimised code is in place.
+      for (let i = 0; i < 2; ++i) levels.ccall("levels_verdict", "string", ["string", "number"], [WARM_UP, 0]);
       return levels;
     });
     return;

@@ -377,10 +377,13 @@
     requestVerdict();
   }
 
-  function startWorker() {
-    worker = new Worker("editor-worker.js");
-    worker.postMessage({ module: wasmModule });
-    worker.onmessage = (event) => {
+  // Workers that judge drawings: the one at work, and a spare that has its module up and its search
+  // code optimised already, so replacing a busy worker costs nothing on the way to the next verdict.
+  function makeWorker() {
+    const w = new Worker("editor-worker.js");
+    w.postMessage({ module: wasmModule });
+    w.onmessage = (event) => {
+      if (w !== worker) return;
       const { id, verdict: v, workerMs, deeper } = event.data;
       if ("grade" in event.data) {
         workerBusy = false;
@@ -395,11 +398,21 @@
       showVerdict(v, sent === undefined ? null : performance.now() - sent, workerMs);
       if (deeper && v.status !== "solved") setStatus("pending", "Searching further…");
     };
-    worker.onerror = (e) => {
+    w.onerror = (e) => {
+      if (w !== worker) return;
       workerBusy = false;
       setStatus("error", "The solver stopped: " + (e.message || "unknown error"));
     };
+    return w;
   }
+
+  function startWorker() {
+    if (worker) worker.terminate();
+    worker = spare || makeWorker();
+    spare = makeWorker();
+    workerBusy = false;
+  }
+  let spare = null;
 
   const pending = new Map(); // verdict id -> time the drawing changed
 
@@ -407,10 +420,7 @@
   // worker is replaced instead of queued behind it, so the newest drawing is always next.
   function requestVerdict() {
     if (!wasmModule) return;
-    if (workerBusy) {
-      worker.terminate();
-      startWorker();
-    }
+    if (workerBusy) startWorker();
     const id = ++verdictId;
     pending.set(id, performance.now());
     workerBusy = true;

@@ -1,7 +1,8 @@
 #!/usr/bin/env node
 // How quickly the level editor's verdict follows the pencil, in headless Chromium: levels of 8×8 and
 // 12×12 opened in the editor, then one square redrawn by real mouse clicks again and again (a block
-// going from 1 to 2 hit points and back, so every edit is a new level to judge). The latency is the
+// going from 1 to 2 hit points and back, so every edit is a new level to judge, a short pause between
+// one verdict and the next click). The latency is the
 // page's own: from the change of the drawing to its verdict shown, worker and messages included. Also
 // the editor page's download. A measurement, not a test: it prints figures and asserts nothing.
 // Usage: node web/tests/editor-latency.mjs [EDITS]   (default 30 per level)
@@ -9,6 +10,7 @@ import path from "node:path";
 import { openBrowser } from "./browser.mjs";
 
 const edits = Number(process.argv[2] || 30);
+const PAUSE_MS = 300; // between one verdict and the next click, about as quick as a person draws
 // Levels as the game shipped them when these figures were first taken, kept here so the figures stay
 // comparable whatever the catalogue holds later.
 const TERRACES_8 = `name: Terraces
@@ -132,6 +134,7 @@ try {
       await page.waitForFunction((n) => window.vantrelEditor.verdicts > n, count, { timeout: 60000, polling: 5 });
       last = await page.evaluate(() => window.vantrelEditor.verdict);
       solverMs.push(last.ms || 0);
+      await page.waitForTimeout(PAUSE_MS);
     }
     const latency = (await page.evaluate(() => window.vantrelEditor.latency.slice())).sort((a, b) => a - b);
     solverMs.sort((a, b) => a - b);
