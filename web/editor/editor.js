@@ -256,9 +256,12 @@
         const x2 = s.to[0] + 0.5 - dx * 0.3 + (horizontal ? 0 : off);
         const y2 = s.to[1] + 0.5 - dy * 0.3 + (horizontal ? off : 0);
         svg += `<line class="${kind}" x1="${x1}" y1="${y1}" x2="${x2}" y2="${y2}" marker-end="url(#head)"/>`;
+        // The step's number sits in the gap between the first two squares of its slide, off the digits.
+        const bx = s.from[0] + 0.5 + dx * 0.5 + (horizontal ? 0 : off);
+        const by = s.from[1] + 0.5 + dy * 0.5 + (horizontal ? off : 0);
         if (kind === "next")
-          svg += `<circle class="badge" cx="${(x1 + x2) / 2}" cy="${(y1 + y2) / 2}" r="0.17"/>` +
-                 `<text class="num" x="${(x1 + x2) / 2}" y="${(y1 + y2) / 2}">${i + 1}</text>`;
+          svg += `<circle class="badge" cx="${bx}" cy="${by}" r="0.17"/>` +
+                 `<text class="num" x="${bx}" y="${by}">${i + 1}</text>`;
       });
     }
     arrows.innerHTML = svg;
@@ -732,6 +735,8 @@
   // ---- start ---------------------------------------------------------------------------------------
 
   if (!loadDraft()) doc = starter();
+  // The file's own text (its comments too) in view beside the field where there is room for it.
+  if (!matchMedia("(max-width: 760px)").matches) $("text-panel").open = true;
   render();
 
   (async function start() {
