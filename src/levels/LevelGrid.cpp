@@ -293,4 +293,46 @@ std::optional<LevelGrid> LoadLevelFile(const std::string& path) {
     return ParseLevelText(text, path);
 }
 
+std::string WriteLevelText(const LevelGrid& grid) {
+    std::string out;
+    auto line = [&](const std::string& key, const std::string& value) { out += key + ": " + value + "\n"; };
+    const auto name = grid.header.find("name");
+    if (name != grid.header.end() || !grid.name.empty())
+        line("name", name != grid.header.end() ? name->second : grid.name);
+    for (const auto& [key, value] : grid.header)
+        if (key != "name") line(key, value);
+    if (grid.pitch != 1.0f && grid.header.count("pitch") == 0) {
+        std::ostringstream pitch;
+        pitch << grid.pitch;
+        line("pitch", pitch.str());
+    }
+    if (!out.empty()) out += "\n";
+    std::vector<std::string> rows(static_cast<size_t>(grid.height));
+    std::vector<int> lastCol(static_cast<size_t>(grid.height), -1);
+    for (const auto& c : grid.cells)
+        lastCol[static_cast<size_t>(c.row)] = std::max(lastCol[static_cast<size_t>(c.row)], c.col);
+    for (int row = 0; row < grid.height; ++row) {
+        std::string text;
+        for (int col = 0; col <= lastCol[static_cast<size_t>(row)]; ++col) {
+            if (col > 0) text += ' ';
+            const int index = grid.CellIndexAt(col, row);
+            if (index < 0) {
+                text += '.';
+                continue;
+            }
+            const LevelCell& c = grid.cells[static_cast<size_t>(index)];
+            if (c.type == LevelCellType::Hard) {
+                text += 'X';
+            } else if (c.isStart) {
+                text += c.hp == 1 ? std::string("S") : "S" + std::to_string(c.hp);
+            } else {
+                text += std::to_string(c.hp);
+            }
+        }
+        // A row with no block still needs a cell, or the reader would skip the line.
+        out += (text.empty() ? std::string(".") : text) + "\n";
+    }
+    return out;
+}
+
 }  // namespace Vantrel::Levels
