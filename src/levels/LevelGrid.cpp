@@ -3,8 +3,8 @@
 #include "levels/LevelErrors.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -71,12 +71,30 @@ std::optional<HeaderLine> SplitHeader(std::string_view line) {
     return h;
 }
 
+// A plain decimal: digits with an optional fraction and exponent ("1", "0.75", "2.5e-1"). Checked by
+// hand, then read by strtod in the C locale the game never changes; every standard library has that,
+// unlike floating-point from_chars.
 std::optional<float> ParsePitch(std::string_view text) {
-    float value = 0.0f;
-    const char* first = text.data();
-    const char* last = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(first, last, value);
-    if (ec != std::errc() || ptr != last || !std::isfinite(value) || value <= 0.0f) return std::nullopt;
+    size_t i = 0;
+    auto digits = [&] {
+        const size_t from = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+        return i - from;
+    };
+    size_t mantissa = digits();
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0) return std::nullopt;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        if (digits() == 0) return std::nullopt;
+    }
+    if (i != text.size()) return std::nullopt;
+    const float value = std::strtof(std::string(text).c_str(), nullptr);
+    if (!std::isfinite(value) || value <= 0.0f) return std::nullopt;
     return value;
 }
 
