@@ -76,6 +76,8 @@ public:
     void OnStageCleared(Levels::Stage* stage);
 
     const Platform::Ref<Pellomar::UI::GameUI>& Ui() const { return _ui; }
+    // The configuration of the level loaded last (none before the first load).
+    Levels::Storage::LevelConfig* CurrentLevelConfig() const { return _previousLevelConfig.get(); }
     // The progress record in use (created at start).
     Pellomar::Saves::LevelsGameSave* Save() const { return _save.get(); }
 
