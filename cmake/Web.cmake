@@ -38,6 +38,8 @@ file(WRITE "${VANTREL_WEB_INCLUDE}/coroutine"
 # libc++ 13 has no floating-point to_chars/from_chars.
 file(WRITE "${VANTREL_WEB_INCLUDE}/charconv"
   "#pragma once\n#include_next <charconv>\n#include \"platform/compat/CharConv.h\"\n")
+# Every target sees these, the ones that link only the standard library too.
+include_directories(SYSTEM "${VANTREL_WEB_INCLUDE}")
 set(STB_INCLUDE_DIR "${VANTREL_WEB_INCLUDE}/stb")
 
 add_library(glm::glm INTERFACE IMPORTED GLOBAL)
