@@ -2,6 +2,7 @@
 
 #include "game/Game.h"
 #include "game/PlayerSettings.h"
+#include "platform/app/BrowserPage.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/FeedbackPlayer.h"
 #include "platform/log/Log.h"
@@ -12,7 +13,6 @@
 #include "platform/time/Time.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TextLabel.h"
-#include "platform/web/BrowserPage.h"
 #include "presentation/ui/GamePanels.h"
 #include "presentation/ui/GameUI.h"
 

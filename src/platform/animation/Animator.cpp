@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/animation/ReducedMotion.h"
-#include "platform/app/Engine.h"
+#include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Reflect.h"
