@@ -28,7 +28,7 @@
 #include "levels/Stage.h"
 #include "platform/app/WindowApp.h"
 #include "platform/engine/Engine.h"
-#include "platform/render/Image.h"
+#include "platform/image/Image.h"
 #include "platform/render/scene/RenderCamera.h"
 #include "presentation/colours/ColorsChanger.h"
 #include "presentation/colours/ColorsPreset.h"
