@@ -8,7 +8,7 @@
 
 #include "core/BaseGameBehaviour.h"
 #include "game/Game.h"
-#include "game/driver/HeadlessDriver.h"
+#include "app/HeadlessDriver.h"
 #include "levels/Level.h"
 #include "levels/LevelConfig.h"
 #include "platform/di/Container.h"

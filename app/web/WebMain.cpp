@@ -1,13 +1,14 @@
-// The game in the browser: the same game run as the window build (the driver's game scene drawn by
-// the window app), one frame per browser animation frame, progress in the browser's storage. The page
+// The game in the browser: the same game session as the window build (its scene drawn by the window
+// app), one frame per browser animation frame, progress in the browser's storage. The page
 // reads the game's state through vantrel_query() (level, state, hint, buttons) for its own tests.
 #include <emscripten.h>
 
 #include <cstdlib>
 #include <string>
 
+#include "app/Report.h"
 #include "game/Game.h"
-#include "game/driver/HeadlessDriver.h"
+#include "game/Session.h"
 #include "platform/app/BrowserPage.h"
 #include "platform/app/WindowApp.h"
 #include "platform/engine/Engine.h"
@@ -22,16 +23,10 @@
 namespace {
 
 struct WebGame {
-    Vantrel::Driver::HeadlessDriver driver;
+    // The window app draws the session's scene and feeds it input.
+    Vantrel::Session session{Vantrel::SessionOptions{}};
     Platform::WindowApp app;
     long frames = 0;
-
-    static Vantrel::Driver::DriverOptions Options() {
-        Vantrel::Driver::DriverOptions options;
-        options.headless = true;  // the driver's game run; the window app draws it and feeds it input
-        return options;
-    }
-    WebGame() : driver(Options()) {}
 };
 
 WebGame* g_game = nullptr;
@@ -111,10 +106,10 @@ EMSCRIPTEN_KEEPALIVE const char* vantrel_query() {
     if (!g_game) {
         j["state"] = "Loading";
     } else {
-        const Platform::Json report = g_game->driver.Report();
+        const Platform::Json report = Vantrel::Driver::Report(g_game->session);
         for (const char* key : {"result", "state", "level_number", "alive", "swipes", "character"})
             j[key] = report[key];
-        Platform::Scene& scene = g_game->driver.GetEngine().GetScene();
+        Platform::Scene& scene = g_game->session.GetEngine().GetScene();
         const char* hint = HintName(scene);
         j["hint"] = hint ? Platform::Json(hint) : Platform::Json(nullptr);
         j["buttons"] = Buttons(scene);
@@ -143,11 +138,11 @@ int main() {
         return 1;
     }
     std::string error;
-    if (!game.driver.Start(error)) {
+    if (!game.session.Start(error)) {
         Platform::Web::BrowserPage::ShowError("The game could not start: " + error + ".");
         return 1;
     }
-    game.app.AttachEngine(game.driver.GetEngine());
+    game.app.AttachEngine(game.session.GetEngine());
     g_game = &game;
     Platform::Web::BrowserPage::RunMainLoop(game.app, [] {
         if (++g_game->frames == 1) Platform::Web::BrowserPage::ReportReady();

@@ -2,6 +2,7 @@
 // loading, win/loss presentation, progress and analytics. Raises the game events it inherits; it does
 // not listen to them. The services, factories and assets it drives are injected.
 #pragma once
+#include <functional>
 #include <memory>
 
 #include "core/GameContext.h"
@@ -95,6 +96,9 @@ private:
     using Pellomar::BaseBehaviour::OnStageStarted;
 
     void ShowLevelFail();
+    // Fades the screen in; completion runs once it has (at once when there is no fade panel).
+    void FadeIn(std::function<void()> completion);
+    void FadeOut();
     void StartLoading(bool isRestart);
     Platform::Routine LoadNewLevel(bool isRestart);
     void ReportLevelEvent(const char* name, const char* result);

@@ -9,7 +9,7 @@
 
 #include "core/GameState.h"
 #include "game/Game.h"
-#include "game/driver/HeadlessDriver.h"
+#include "app/HeadlessDriver.h"
 #include "platform/app/WindowApp.h"
 #include "platform/audio/FeedbackPlayer.h"
 #include "platform/engine/Engine.h"

@@ -12,7 +12,7 @@
 #include "field/Character.h"
 #include "field/FieldMover.h"
 #include "game/Game.h"
-#include "game/driver/HeadlessDriver.h"
+#include "app/HeadlessDriver.h"
 #include "platform/scene/Scene.h"
 
 namespace FieldTests {

@@ -5,7 +5,7 @@
 
 #include "core/config/GameConfig.h"
 #include "game/Game.h"
-#include "game/driver/HeadlessDriver.h"
+#include "app/HeadlessDriver.h"
 #include "levels/GameSave.h"
 #include "levels/Level.h"
 #include "levels/LevelConfig.h"

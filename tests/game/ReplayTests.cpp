@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "game/Game.h"
-#include "game/driver/HeadlessDriver.h"
+#include "app/CommandLine.h"
 #include "levels/LevelImporter.h"
 #include "levels/LevelSolver.h"
 #include "levels/LevelsStorage.h"

@@ -15,7 +15,7 @@
 #include "core/config/GameConfig.h"
 #include "field/FieldMover.h"
 #include "game/Game.h"
-#include "game/driver/HeadlessDriver.h"
+#include "app/HeadlessDriver.h"
 #include "platform/engine/Engine.h"
 #include "platform/gestures/Gestures.h"
 #include "platform/input/ScriptedInput.h"
