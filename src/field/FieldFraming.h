@@ -4,16 +4,11 @@
 #pragma once
 #include <glm/vec3.hpp>
 
+#include "core/Fwd.h"
+#include "field/Fwd.h"
 #include "platform/cameras/VirtualCamera.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Ref.h"
-
-namespace Vantrel {
-class GameContext;
-}
-namespace Vantrel::Levels::Objects {
-class Field;
-}
 
 namespace Vantrel::Cameras {
 

@@ -9,6 +9,9 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "core/Fwd.h"
+#include "field/Fwd.h"
+#include "game/Fwd.h"
 
 namespace Platform {
 class Engine;
@@ -16,15 +19,6 @@ class FileAnalyticsClient;
 class PreferenceStore;
 class ScriptedInput;
 }  // namespace Platform
-namespace Vantrel {
-class Game;
-namespace Configs {
-class GameConfig;
-}
-namespace Objects {
-class FieldMover;
-}
-}  // namespace Vantrel
 
 namespace Vantrel {
 
