@@ -10,7 +10,7 @@
 #include "platform/scene/Component.h"
 #include "platform/scene/Ref.h"
 
-namespace Vantrel::Cameras {
+namespace Vantrel::Levels::Objects {
 
 class FieldFraming : public Platform::Component {
 public:
@@ -37,4 +37,4 @@ private:
     glm::vec3 _authoredOffset{0.0f};
 };
 
-}  // namespace Vantrel::Cameras
+}  // namespace Vantrel::Levels::Objects
