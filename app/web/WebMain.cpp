@@ -1,33 +1,45 @@
 // The game in the browser: the same game session as the window build (its scene drawn by the window
 // app), one frame per browser animation frame, progress in the browser's storage. The page
 // reads the game's state through vantrel_query() (level, state, hint, buttons) for its own tests.
+// A play-test from the level editor hands the page one level's text, which the game plays alone.
 #include <emscripten.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "app/Report.h"
 #include "game/Game.h"
 #include "game/Session.h"
+#include "levels/LevelImporter.h"
 #include "platform/app/BrowserPage.h"
 #include "platform/app/WindowApp.h"
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/storage/PreferenceStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Screen.h"
+#include "platform/web/BrowserStorage.h"
 #include "presentation/ui/TutorialPanel.h"
 
 namespace {
 
 struct WebGame {
     // The window app draws the session's scene and feeds it input.
-    Vantrel::Session session{Vantrel::SessionOptions{}};
+    Vantrel::Session session;
     Platform::WindowApp app;
     long frames = 0;
+
+    explicit WebGame(Vantrel::SessionOptions options) : session(std::move(options)) {}
 };
+
+// A play-test level lives in the page's memory, and its progress apart from the player's.
+constexpr const char* PLAYTEST_DIR = "/playtest";
+constexpr const char* PLAYTEST_FILE = "/playtest/play-test.level";
 
 WebGame* g_game = nullptr;
 
@@ -44,6 +56,47 @@ EM_JS(char*, vantrel_audio_state, (), {
     return out;
 });
 // clang-format on
+
+// The play-test level's text the page took from its address, or nothing.
+// clang-format off
+EM_JS(char*, vantrel_playtest_level, (), {
+    const text = Module.playtestLevel;
+    if (typeof text !== "string") return 0;
+    const size = lengthBytesUTF8(text) + 1;
+    const out = _malloc(size);
+    stringToUTF8(text, out, size);
+    return out;
+});
+// clang-format on
+
+// Points the run at the play-test level, if the page has one. The text goes through the game's level
+// reader first, so a level it refuses is reported with the reader's own line and never played.
+bool PreparePlaytest(Vantrel::SessionOptions& options, std::string& error) {
+    char* raw = vantrel_playtest_level();
+    if (!raw) return true;
+    const std::string text(raw);
+    std::free(raw);
+    std::error_code ec;
+    std::filesystem::create_directories(PLAYTEST_DIR, ec);
+    std::ofstream out(PLAYTEST_FILE, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out.flush()) {
+        error = "it cannot be stored in the page's memory";
+        return false;
+    }
+    out.close();
+    Platform::LogCapture capture;
+    if (!Vantrel::Levels::LevelImporter::ReadFile(PLAYTEST_FILE)) {
+        error = capture.Errors().empty() ? "it is not a level" : capture.Errors().front();
+        return false;
+    }
+    options.levelFile = PLAYTEST_FILE;
+    options.dataDir = PLAYTEST_DIR;
+    // Every play-test starts afresh: nothing is kept from the one before.
+    Platform::Web::BrowserStorage::Remove(
+        (std::filesystem::path(PLAYTEST_DIR) / Platform::PreferenceStore::FILE_NAME).string());
+    return true;
+}
 
 std::string AudioState() {
     char* text = vantrel_audio_state();
@@ -125,7 +178,13 @@ EMSCRIPTEN_KEEPALIVE const char* vantrel_query() {
 }  // extern "C"
 
 int main() {
-    static WebGame game;
+    Vantrel::SessionOptions sessionOptions;
+    std::string playtestError;
+    if (!PreparePlaytest(sessionOptions, playtestError)) {
+        Platform::Web::BrowserPage::ShowError("The play-test level cannot be played: " + playtestError);
+        return 1;
+    }
+    static WebGame game(sessionOptions);
     Platform::WindowApp::Options options;
     int width = 0, height = 0;
     Platform::Web::BrowserPage::CanvasCssSize(width, height);

@@ -10,6 +10,7 @@
 #include "field/GameScores.h"
 #include "game/GameTemplates.h"
 #include "game/LevelDelayedCalls.h"
+#include "game/WinSummary.h"
 #include "input/GameInput.h"
 #include "input/Tutorial.h"
 #include "levels/GameSave.h"
@@ -166,6 +167,7 @@ void Game::OnLevelCleared() {
 
 void Game::ShowLevelWin() {
     _state = GameState::ShowingWinResult;
+    WinSummary::Record(*this);
     Platform::Ref<Game> self(this);
     Utils::LevelDelayedCall(_config ? _config->ShowLevelWinDelay : 0.0f, [self] {
         if (!self || !self->_ui) return;
