@@ -40,7 +40,7 @@ struct Bench {
         Platform::Scene& scene = engine.GetScene();
         auto& root = scene.CreateObject("Field");
         field = &root.AddComponent<Field>();
-        Fill(*field, R"({"DistanceBetweenNearestBlocks": 1, "_blocksCheckThreshold": 0.3})");
+        Fill(*field, R"({"DistanceBetweenNearestBlocks": 1, "BlocksCheckThreshold": 0.3})");
         for (int row = 0; row < SIDE; ++row)
             for (int col = 0; col < SIDE; ++col) {
                 auto* obj = Platform::TemplateLoader::Instantiate("templates/blocks/base.json", scene, &root);

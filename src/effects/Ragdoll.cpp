@@ -130,9 +130,9 @@ void Ragdoll::Reflect(Platform::Reflector& r) {
     r.Ref("RightUpLeg", RightUpLeg);
     r.Ref("RightArm", RightArm);
     r.Ref("RightForeArm", RightForeArm);
-    r.Refs("_rigidbodies", _rigidbodies);
-    r.Refs("_colliders", _colliders);
-    r.Refs("_ragdollParts", _ragdollParts);
+    r.Refs("Rigidbodies", _rigidbodies);
+    r.Refs("Colliders", _colliders);
+    r.Refs("RagdollParts", _ragdollParts);
 }
 
 void RagdollPart::Init() {

@@ -32,9 +32,9 @@ void CharacterCollider::Reflect(Platform::Reflector& r) {
     BaseGameObject::Reflect(r);
     r.Ref("PhysicsCollider", _physicsCollider);
     r.Ref("Trigger", _trigger);
-    r.Field("_raycastLayerMask", _raycastLayerMask);
-    r.Field("_hitsBufferSize", _hitsBufferSize);
-    r.Ref("_helper", _helper);
+    r.Field("RaycastLayerMask", _raycastLayerMask);
+    r.Field("HitsBufferSize", _hitsBufferSize);
+    r.Ref("Helper", _helper);
 }
 
 void CharacterCollider::Init() {

@@ -22,13 +22,13 @@ PLATFORM_COMPONENT(GameInstaller);
 
 void GameInstaller::Reflect(Platform::Reflector& r) {
     SceneInstaller::Reflect(r);
-    r.Ref("_game", _game);
-    r.Ref("_gameScores", _gameScores);
-    r.Ref("_levelBuilder", _levelBuilder);
-    r.Ref("_gameTemplates", _gameTemplates);
-    r.Ref("_fieldMover", _fieldMover);
-    r.Asset("_gameConfig", _gameConfig);
-    r.Asset("_levels", _levels);
+    r.Ref("Game", _game);
+    r.Ref("GameScores", _gameScores);
+    r.Ref("LevelBuilder", _levelBuilder);
+    r.Ref("GameTemplates", _gameTemplates);
+    r.Ref("FieldMover", _fieldMover);
+    r.Asset("GameConfig", _gameConfig);
+    r.Asset("Levels", _levels);
     GameServices::ReflectInstaller(r, _gameUI, _gameCameras, _tutorial, _gameTime, _gameInput, _colorsChanger,
                                    _gameSound);
 }

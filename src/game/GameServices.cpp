@@ -47,13 +47,13 @@ void ReflectInstaller(Platform::Reflector& r, Platform::Ref<Pellomar::UI::GameUI
                       Platform::Ref<Objects::GameInput>& gameInput,
                       Platform::Ref<Objects::ColorsChanger>& colorsChanger,
                       Platform::Ref<Sounds::GameSound>& sound) {
-    r.Ref("_gameUI", ui);
-    r.Ref("_gameCameras", cameras);
-    r.Ref("_tutorial", tutorial);
-    r.Ref("_gameTime", gameTime);
-    r.Ref("_gameInput", gameInput);
-    r.Ref("_colorsChanger", colorsChanger);
-    r.Ref("_gameSound", sound);
+    r.Ref("GameUI", ui);
+    r.Ref("GameCameras", cameras);
+    r.Ref("Tutorial", tutorial);
+    r.Ref("GameTime", gameTime);
+    r.Ref("GameInput", gameInput);
+    r.Ref("ColorsChanger", colorsChanger);
+    r.Ref("GameSound", sound);
 }
 
 void BindUi(Platform::Container& c, const Platform::Ref<Pellomar::UI::GameUI>& ui) {

@@ -8,7 +8,6 @@
 #include "effects/BreakFracturedObjectFx.h"
 #include "effects/ExplosionForce.h"
 #include "field/BaseBlock.h"
-#include "support/FieldBuilder.h"
 #include "game/GameEvents.h"
 #include "platform/app/Engine.h"
 #include "platform/physics/Collider.h"
@@ -16,6 +15,7 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/random/Random.h"
 #include "platform/time/Time.h"
+#include "support/FieldBuilder.h"
 
 using Vantrel::Fx::BreakFracturedObjectFx;
 using Vantrel::Levels::Objects::BaseBlock;
@@ -185,7 +185,7 @@ TEST_F(Fracture, BurstWithoutLevelParentStaysAndIsTurnedUpright) {
     auto f = FieldTests::BuildField(scene, "S 1");
     BaseBlock* block = f.At(1, 0);
     auto* fractured = block->FracturedObject();
-    FieldTests::Fill(*fractured, R"({"_isLevelParentForFx": false})");
+    FieldTests::Fill(*fractured, R"({"IsLevelParentForFx": false})");
     Platform::SceneObject* burst = fractured->BurstFx();
     burst->GetTransform().SetRotation(glm::angleAxis(glm::radians(45.0f), glm::vec3(1, 0, 0)));
     block->AddDamage(1);

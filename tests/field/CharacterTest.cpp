@@ -2,9 +2,9 @@
 
 #include <glm/geometric.hpp>
 
+#include "MoverRun.h"
 #include "field/Character.h"
 #include "field/FieldMover.h"
-#include "MoverRun.h"
 #include "game/Game.h"
 #include "game/config/GameConfig.h"
 #include "input/FingerSwipeWithoutFingerUpWaiting.h"

@@ -2,12 +2,12 @@
 
 #include "field/Combo.h"
 #include "field/ComboParticleSystem.h"
-#include "support/FieldBuilder.h"
 #include "game/GameEvents.h"
 #include "platform/app/Engine.h"
 #include "platform/audio/FeedbackPlayer.h"
 #include "platform/render/scene/ParticleSystem.h"
 #include "platform/time/Time.h"
+#include "support/FieldBuilder.h"
 
 using Vantrel::Scores::Combo;
 
@@ -21,7 +21,7 @@ protected:
         sound = &obj.AddComponent<Platform::FeedbackPlayer>();
         sound->AddSound("swipe");
         combo = &obj.AddComponent<Combo>();
-        FieldTests::Fill(*combo, R"({"_pitchedSound": 0, "_pitchIncreaseByLevel": 0.1})");
+        FieldTests::Fill(*combo, R"({"PitchedSound": 0, "PitchIncreaseByLevel": 0.1})");
         NullRefs refs(obj);  // points the feedback reference at the player
         combo->Reflect(refs);
         combo->Init();

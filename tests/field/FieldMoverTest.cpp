@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "field/FieldMover.h"
 #include "MoverRun.h"
+#include "field/FieldMover.h"
 #include "game/Game.h"
 #include "game/config/CharacterFieldMovementConfig.h"
 #include "input/GameInput.h"

@@ -35,7 +35,7 @@ protected:
         text << in.rdbuf();
         _json = nlohmann::json::parse(text.str(), nullptr, false);
         ASSERT_FALSE(_json.is_discarded());
-        for (const char* key : {"_levelsByOrder", "Items"}) {
+        for (const char* key : {"LevelsByOrder", "Items"}) {
             ASSERT_TRUE(_json.contains(key) && _json[key].is_array()) << key;
             for (const auto& file : _json[key]) {
                 ASSERT_TRUE(file.is_string());
@@ -53,10 +53,10 @@ protected:
 };
 
 TEST_F(ShippedCatalogue, HasTheOrderedLevelsAndARandomPool) {
-    EXPECT_GE(_json["_levelsByOrder"].size(), 24u);
+    EXPECT_GE(_json["LevelsByOrder"].size(), 24u);
     EXPECT_GE(_json["Items"].size(), 12u);
-    ASSERT_TRUE(_json["_randomStartIndex"].is_number_integer());
-    EXPECT_EQ(_json["_randomStartIndex"].get<int>(), 0);
+    ASSERT_TRUE(_json["RandomStartIndex"].is_number_integer());
+    EXPECT_EQ(_json["RandomStartIndex"].get<int>(), 0);
 }
 
 TEST_F(ShippedCatalogue, EveryLevelParsesAndItsFewestSwipesReplayToAWin) {
@@ -82,7 +82,7 @@ TEST_F(ShippedCatalogue, EveryLevelParsesAndItsFewestSwipesReplayToAWin) {
 }
 
 TEST_F(ShippedCatalogue, FirstLevelIsTheSwipeRightTutorial) {
-    const auto grid = Load(_json["_levelsByOrder"][0].get<std::string>());
+    const auto grid = Load(_json["LevelsByOrder"][0].get<std::string>());
     ASSERT_TRUE(grid.has_value());
     EXPECT_EQ(grid->hint, "swipe-right");
     const FieldModel model(*grid);
@@ -95,7 +95,7 @@ TEST_F(ShippedCatalogue, FirstLevelIsTheSwipeRightTutorial) {
 TEST_F(ShippedCatalogue, OrderTeachesStoppersAndToughBlocksAndEndsHard) {
     bool hard = false, twoHp = false, threeHp = false;
     size_t longest = 0;
-    const auto& ordered = _json["_levelsByOrder"];
+    const auto& ordered = _json["LevelsByOrder"];
     for (size_t i = 0; i < ordered.size(); ++i) {
         const auto grid = Load(ordered[i].get<std::string>());
         ASSERT_TRUE(grid.has_value());

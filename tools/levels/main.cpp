@@ -105,17 +105,17 @@ bool ReadCatalogue(const fs::path& path, std::vector<CatalogueEntry>& entries) {
         return false;
     };
     if (json.is_discarded() || !json.is_object()) return fail("not a JSON object");
-    for (const char* key : {"_levelsByOrder", "Items"}) {
+    for (const char* key : {"LevelsByOrder", "Items"}) {
         if (!json.contains(key) || !json[key].is_array())
             return fail(std::string("'") + key + "' must be an array");
         for (const auto& item : json[key])
             if (!item.is_string()) return fail(std::string("'") + key + "' must hold only file names");
     }
-    if (!json.contains("_randomStartIndex") || !json["_randomStartIndex"].is_number_integer())
+    if (!json.contains("RandomStartIndex") || !json["RandomStartIndex"].is_number_integer())
         return fail("'_randomStartIndex' must be an integer");
-    const auto& ordered = json["_levelsByOrder"];
+    const auto& ordered = json["LevelsByOrder"];
     const auto& items = json["Items"];
-    const auto start = json["_randomStartIndex"].get<long long>();
+    const auto start = json["RandomStartIndex"].get<long long>();
     if (ordered.empty()) return fail("'_levelsByOrder' is empty");
     if (start < 0 || start >= static_cast<long long>(items.size()))
         return fail("'_randomStartIndex' " + std::to_string(start) + " leaves no level for the random pool");

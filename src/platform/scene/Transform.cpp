@@ -123,9 +123,9 @@ Transform* Transform::Find(std::string_view path) const {
 int Transform::SiblingIndex() const { return GetObject().SiblingIndex(); }
 
 void Transform::Reflect(Reflector& r) {
-    r.Field("position", _localPosition);
-    r.Field("rotation", _localRotation);
-    r.Field("scale", _localScale);
+    r.Field("Position", _localPosition);
+    r.Field("Rotation", _localRotation);
+    r.Field("Scale", _localScale);
     _dirty = false;
     MarkDirty();
 }

@@ -21,9 +21,9 @@ GameUI::GameUI(const GameUI& other)
 void GameUI::Reflect(Platform::Reflector& r) {
     BaseGameUI::Reflect(r);
     r.Ref("FailProgressUI", FailProgressUI);
-    r.Ref("_energyUI", _energyUI);
-    r.Ref("_changeControlButton", _changeControlButton);
-    r.Refs("_levelTexts", _levelTexts);
+    r.Ref("EnergyUI", _energyUI);
+    r.Ref("ChangeControlButton", _changeControlButton);
+    r.Refs("LevelTexts", _levelTexts);
 }
 
 void GameUI::OnCreate() {
