@@ -6,7 +6,7 @@
 #include <span>
 
 #include "game/config/CharacterDeathType.h"
-#include "platform/scene/Json.h"
+#include "platform/scene/EnumNames.h"
 
 namespace Vantrel::Characters {
 

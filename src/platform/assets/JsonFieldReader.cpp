@@ -19,7 +19,7 @@ void JsonFieldReader::Value(const char* name, const ValueSlot& slot) {
     auto it = _json.find(name);
     if (it == _json.end()) return;
     std::string error;
-    if (!slot.read(*it, slot.field, error)) Fail(name, error);
+    if (!ReadValue(*it, slot.field, *slot.type, error)) Fail(name, error);
 }
 
 Object* JsonFieldReader::Resolve(const char* field, const Json& value) {

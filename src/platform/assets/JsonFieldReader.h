@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "platform/scene/Json.h"
 #include "platform/scene/Reflect.h"
 
 namespace Platform {
@@ -66,7 +67,9 @@ public:
     Json Result;
 
 protected:
-    void Value(const char* name, const ValueSlot& slot) override { Result[name] = slot.write(slot.field); }
+    void Value(const char* name, const ValueSlot& slot) override {
+        Result[name] = WriteValue(slot.field, *slot.type);
+    }
     void AssetField(const char* name, const AssetSlot& slot) override;
 };
 

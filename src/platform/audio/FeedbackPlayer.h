@@ -8,7 +8,7 @@
 
 #include "platform/events/Event.h"
 #include "platform/scene/Component.h"
-#include "platform/scene/Json.h"
+#include "platform/scene/EnumNames.h"
 
 namespace Platform {
 

@@ -7,25 +7,22 @@
 #include <typeindex>
 #include <vector>
 
-#include "platform/scene/Json.h"
 #include "platform/scene/Ref.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/ValueType.h"
 
 namespace Platform {
 
 class DataAsset;
 
-// A plain value: reads and writes itself as JSON.
+// A plain value; its ValueType says how to read, write and copy it.
 struct ValueSlot {
     void* field;
-    bool (*read)(const Json&, void* field, std::string& error);
-    Json (*write)(const void* field);
+    const ValueType* type;
 
     template <class T>
     static ValueSlot Of(T& v) {
-        return {&v,
-                [](const Json& j, void* f, std::string& e) { return ReadJson(j, *static_cast<T*>(f), e); },
-                [](const void* f) { return WriteJson(*static_cast<const T*>(f)); }};
+        return {&v, &TypeOf<T>()};
     }
 };
 

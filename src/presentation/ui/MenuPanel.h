@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/animation/Animator.h"
-#include "platform/scene/Json.h"
+#include "platform/scene/EnumNames.h"
 #include "platform/scene/Ref.h"
 #include "presentation/ui/BaseUIBehaviour.h"
 
