@@ -1,4 +1,5 @@
 #include "levels/LevelGrid.h"
+#include "levels/LevelImporter.h"
 #include "platform/log/Log.h"
 
 #include <gtest/gtest.h>

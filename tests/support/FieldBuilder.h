@@ -10,7 +10,7 @@
 
 #include "field/BaseBlock.h"
 #include "field/Field.h"
-#include "levels/LevelGrid.h"
+#include "levels/LevelImporter.h"
 #include "platform/assets/JsonFieldReader.h"
 #include "platform/assets/TemplateLoader.h"
 #include "platform/scene/Scene.h"
