@@ -11,6 +11,7 @@
 #include "platform/app/Engine.h"
 #include "platform/app/WindowApp.h"
 #include "platform/log/Log.h"
+#include "platform/scene/Json.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Button.h"

@@ -19,24 +19,6 @@ std::vector<Platform::Ref<T>> Gather(const Platform::SceneObject& root) {
 }
 }  // namespace
 
-Ragdoll::Ragdoll(const Ragdoll& other)
-    : BaseGameObject(other),
-      DamageLayers(other.DamageLayers),
-      Hip(other.Hip),
-      Spine(other.Spine),
-      Head(other.Head),
-      LeftLeg(other.LeftLeg),
-      LeftUpLeg(other.LeftUpLeg),
-      LeftArm(other.LeftArm),
-      LeftForeArm(other.LeftForeArm),
-      RightLeg(other.RightLeg),
-      RightUpLeg(other.RightUpLeg),
-      RightArm(other.RightArm),
-      RightForeArm(other.RightForeArm),
-      _rigidbodies(other._rigidbodies),
-      _colliders(other._colliders),
-      _ragdollParts(other._ragdollParts) {}
-
 void Ragdoll::Init() {
     BaseGameObject::Init();
     _rigidbodies = Gather<Platform::RigidBody>(GetObject());

@@ -20,14 +20,6 @@ bool Contains(const std::vector<Platform::Ref<Platform::Collider>>& list, const 
 }
 }  // namespace
 
-CharacterCollider::CharacterCollider(const CharacterCollider& other)
-    : BaseGameObject(other),
-      _physicsCollider(other._physicsCollider),
-      _trigger(other._trigger),
-      _raycastLayerMask(other._raycastLayerMask),
-      _hitsBufferSize(other._hitsBufferSize),
-      _helper(other._helper) {}
-
 void CharacterCollider::Reflect(Platform::Reflector& r) {
     BaseGameObject::Reflect(r);
     r.Ref("PhysicsCollider", _physicsCollider);

@@ -53,12 +53,6 @@ void Unregister(Animator* a) {
 }
 }  // namespace
 
-Animator::Animator(const Animator& other)
-    : Component(other),
-      Speed(other.Speed),
-      UseUnscaledTime(other.UseUnscaledTime),
-      _controller(other._controller) {}
-
 void Animator::SetController(std::shared_ptr<AnimatorController> controller) {
     if (_bound) WriteDefaultValues();
     Unbind();

@@ -72,8 +72,6 @@ public:
     static constexpr std::size_t RECENT_SOUNDS = 32;
 
     FeedbackPlayer() = default;
-    // Copies take the set, not the record or the OnPlay subscribers.
-    FeedbackPlayer(const FeedbackPlayer& other);
 
     // Raised at the end of every play: the place where further effects of the set hook in.
     Event<> OnPlay;

@@ -7,12 +7,6 @@
 
 namespace Platform {
 
-Transform::Transform(const Transform& other)
-    : Component(other),
-      _localPosition(other._localPosition),
-      _localRotation(other._localRotation),
-      _localScale(other._localScale) {}
-
 void Transform::MarkDirty() {
     if (_dirty) return;  // descendants of a dirty transform are dirty already
     _dirty = true;

@@ -24,14 +24,6 @@ Platform::Event<std::int32_t>& BaseButton::ClickSoundEvent() {
     return event;
 }
 
-BaseButton::BaseButton(const BaseButton& other)
-    : BaseUIBehaviour(other),
-      _image(other._image),
-      _button(other._button),
-      _ignoreTransparentPixel(other._ignoreTransparentPixel),
-      _texts(other._texts),
-      _clickSound(other._clickSound) {}
-
 void BaseButton::Reflect(Platform::Reflector& r) {
     BaseUIBehaviour::Reflect(r);
     r.Ref("Image", _image);

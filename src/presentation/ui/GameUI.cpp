@@ -11,13 +11,6 @@ namespace Pellomar::UI {
 
 PLATFORM_COMPONENT(GameUI);
 
-GameUI::GameUI(const GameUI& other)
-    : BaseGameUI(other),
-      FailProgressUI(other.FailProgressUI),
-      _energyUI(other._energyUI),
-      _changeControlButton(other._changeControlButton),
-      _levelTexts(other._levelTexts) {}
-
 void GameUI::Reflect(Platform::Reflector& r) {
     BaseGameUI::Reflect(r);
     r.Ref("FailProgressUI", FailProgressUI);

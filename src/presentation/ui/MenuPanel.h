@@ -22,7 +22,6 @@ public:
     using Callback = std::function<void()>;
 
     MenuPanel() = default;
-    MenuPanel(const MenuPanel& other) : BaseUIBehaviour(other) {}
 
     bool IsOpened() const;
 

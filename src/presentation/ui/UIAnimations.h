@@ -69,7 +69,6 @@ struct UIAnimationEvent {
 class UIAnimations : public Platform::Component {
 public:
     UIAnimations() = default;
-    UIAnimations(const UIAnimations& other) : Platform::Component(other), animations(other.animations) {}
 
     std::vector<UIAnimationEvent> animations;
 
