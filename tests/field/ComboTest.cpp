@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "core/GameEvents.h"
 #include "field/Combo.h"
 #include "field/ComboParticleSystem.h"
-#include "game/GameEvents.h"
 #include "platform/app/Engine.h"
 #include "platform/audio/FeedbackPlayer.h"
 #include "platform/render/scene/ParticleSystem.h"

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/GameEvents.h"
 #include "field/BaseBlock.h"
 #include "field/Character.h"
 #include "field/CharacterCollider.h"
 #include "field/CollisionUtils.h"
-#include "game/GameEvents.h"
 #include "platform/app/Engine.h"
 #include "platform/assets/TemplateLoader.h"
 #include "platform/physics/Collider.h"

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "MoverRun.h"
+#include "core/config/CharacterFieldMovementConfig.h"
 #include "field/FieldMover.h"
 #include "game/Game.h"
-#include "game/config/CharacterFieldMovementConfig.h"
 #include "input/GameInput.h"
 #include "platform/assets/AssetDatabase.h"
 #include "platform/scene/Json.h"

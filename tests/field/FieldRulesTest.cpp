@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "core/GameEvents.h"
 #include "field/BaseBlock.h"
 #include "field/Field.h"
-#include "game/GameEvents.h"
 #include "platform/app/Engine.h"
 #include "platform/assets/TemplateLoader.h"
 #include "platform/log/Log.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/config/GameConfig.h"
+#include "core/config/GameConfig.h"
 #include "platform/assets/AssetDatabase.h"
 #include "platform/log/Log.h"
 #include "support/TempAssetRoot.h"
