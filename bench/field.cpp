@@ -11,9 +11,9 @@
 #include "field/Character.h"
 #include "field/CharacterCollider.h"
 #include "field/Field.h"
-#include "platform/app/Engine.h"
 #include "platform/assets/JsonFieldReader.h"
 #include "platform/assets/TemplateLoader.h"
+#include "platform/engine/Engine.h"
 #include "platform/scene/Scene.h"
 #include "platform/time/Time.h"
 

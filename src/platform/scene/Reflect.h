@@ -117,6 +117,7 @@ struct InjectSlot {
     void (*copy)(void* to, const void* from);
 };
 
+// Defined in platform/assets/AssetSlots.h, which every data asset's header includes.
 template <class T>
 AssetSlot MakeAssetSlot(std::shared_ptr<T>& field);
 template <class T>
@@ -173,5 +174,3 @@ protected:
 };
 
 }  // namespace Platform
-
-#include "platform/scene/AssetSlotImpl.h"
