@@ -1,8 +1,10 @@
 // The game on screen under the software renderer: one frame of play (game frame + scene + UI) on a
 // 15x15 level at 540x960 with draw calls as counters, and the time from nothing to the first drawn
-// frame (window, renderer, font, game scene, first level). Both skip when no GL ES context exists.
+// frame (window, renderer, font, game scene, first level) against a bare window's first frame. Both
+// skip when no GL ES context exists.
 #include <benchmark/benchmark.h>
 
+#include <SDL.h>
 #include <unistd.h>
 #include <chrono>
 #include <filesystem>
@@ -95,22 +97,57 @@ void PlayFrame15x15(benchmark::State& state) {
 }
 BENCHMARK(PlayFrame15x15)->ArgName("msaa")->Arg(4)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The yardstick for starting: a bare program that opens the same hidden window with a GL ES 3 context,
+// clears it once and shows it. What the driver and the machine cost before any game work.
+double BareWindowFirstFrameMs() {
+    const auto start = std::chrono::steady_clock::now();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return -1.0;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540, 960,
+                                          SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
+    double ms = -1.0;
+    if (context) {
+        glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        SDL_GL_SwapWindow(window);
+        glFinish();
+        ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        SDL_GL_DeleteContext(context);
+    }
+    if (window) SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return ms;
+}
+
+// From nothing to the first drawn frame of the game (window, renderer, font, game scene, first level),
+// each start paired with a bare window's first frame in the same iteration: bare_ms is the yardstick and
+// ratio the game's start over it.
 void StartToFirstFrame(benchmark::State& state) {
     Platform::Log::SetQuiet(true);
+    double gameTotal = 0.0, bareTotal = 0.0;
     for (auto _ : state) {
-        Session session;
-        if (const std::string error = session.Start(); !error.empty()) {
-            state.SkipWithError(error.c_str());
-            return;
-        }
-        session.app->Step(1.0f / 60.0f);
-        glFinish();
-        state.PauseTiming();  // tearing down is not part of starting
-        session.~Session();
-        new (&session) Session();
-        state.ResumeTiming();
+        const double bare = BareWindowFirstFrameMs();
+        if (bare < 0.0) return state.SkipWithError("no GL ES context for the bare window");
+        const auto start = std::chrono::steady_clock::now();
+        {
+            Session session;
+            if (const std::string error = session.Start(); !error.empty()) return state.SkipWithError(error.c_str());
+            session.app->Step(1.0f / 60.0f);
+            glFinish();
+            const double game =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            state.SetIterationTime(game / 1000.0);
+            gameTotal += game;
+            bareTotal += bare;
+        }  // tearing down is not part of starting
     }
+    state.counters["bare_ms"] = bareTotal / static_cast<double>(state.iterations());
+    state.counters["ratio"] = bareTotal > 0.0 ? gameTotal / bareTotal : 0.0;
 }
-BENCHMARK(StartToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(StartToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 }  // namespace
