@@ -5,11 +5,15 @@
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
+#include <malloc.h>
 #include <unistd.h>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
 
 #include "game/driver/HeadlessDriver.h"
 #include "platform/app/Engine.h"
@@ -96,6 +100,51 @@ void PlayFrame15x15(benchmark::State& state) {
     state.counters["msaa"] = session.app->GetRenderer().Samples();
 }
 BENCHMARK(PlayFrame15x15)->ArgName("msaa")->Arg(4)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Resident memory of this process from /proc/self/smaps, in MiB: all of it, and what the GL driver's own
+// files (Mesa's DRI driver, LLVM) map; anonymous memory the driver allocates cannot be told apart.
+struct Resident {
+    double total = 0.0, driver = 0.0;
+};
+Resident ReadResident() {
+    Resident r;
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line, mapping;
+    while (std::getline(smaps, line)) {
+        if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') != std::string::npos &&
+            line.find(':') > line.find(' ')) {
+            const auto slash = line.find('/');
+            mapping = slash == std::string::npos ? std::string() : line.substr(slash);
+        } else if (line.rfind("Rss:", 0) == 0) {
+            std::istringstream in(line.substr(4));
+            double kb = 0.0;
+            in >> kb;
+            r.total += kb / 1024.0;
+            if (mapping.find("LLVM") != std::string::npos || mapping.find("dri") != std::string::npos ||
+                mapping.find("gallium") != std::string::npos || mapping.find("glapi") != std::string::npos)
+                r.driver += kb / 1024.0;
+        }
+    }
+    return r;
+}
+
+// Memory with the window open on a 15x15 level after its first seconds of play: the malloc heap in
+// use, the resident set, and the resident set without the driver's mapped files.
+void MemoryOnLevel15x15(benchmark::State& state) {
+    Platform::Log::SetQuiet(true);
+    Session session;
+    if (const std::string error = session.Start(); !error.empty()) return state.SkipWithError(error.c_str());
+    for (int i = 0; i < 90; ++i) session.app->Step(1.0f / 60.0f);
+    glFinish();
+    for (auto _ : state) session.app->Step(1.0f / 60.0f);
+    const Resident resident = ReadResident();
+    // In use from the heap and from malloc's own large mappings together.
+    const struct mallinfo2 heap = mallinfo2();
+    state.counters["heap_MiB"] = static_cast<double>(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0);
+    state.counters["rss_MiB"] = resident.total;
+    state.counters["rss_without_driver_MiB"] = resident.total - resident.driver;
+}
+BENCHMARK(MemoryOnLevel15x15)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The yardstick for starting: a bare program that opens the same hidden window with a GL ES 3 context,
 // clears it once and shows it. What the driver and the machine cost before any game work.
