@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/app/Engine.h"
+#include "platform/engine/Engine.h"
 #include "platform/render/bridge/UiDrawer.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Reflect.h"

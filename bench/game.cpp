@@ -13,8 +13,8 @@
 #include "game/driver/HeadlessDriver.h"
 #include "levels/Level.h"
 #include "levels/LevelConfig.h"
-#include "platform/app/Engine.h"
 #include "platform/di/Container.h"
+#include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/scene/Scene.h"
 

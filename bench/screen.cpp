@@ -16,8 +16,8 @@
 #include <string>
 
 #include "game/driver/HeadlessDriver.h"
-#include "platform/app/Engine.h"
 #include "platform/app/WindowApp.h"
+#include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/render/Gl.h"
 

@@ -10,7 +10,7 @@
 #include "effects/ExplosionForce.h"
 #include "effects/PiecesPool.h"
 #include "field/BaseBlock.h"
-#include "platform/app/Engine.h"
+#include "platform/engine/Engine.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
