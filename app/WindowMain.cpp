@@ -163,7 +163,8 @@ bool WantsWindow(const std::vector<std::string>& args) {
 }
 
 std::string UsageLine() {
-    return "usage: vantrel [--window WxH] [--fullscreen] [--level FILE] [--data-dir DIR] [--simulate-device "
+    return "usage: vantrel [--window WxH] [--fullscreen] [--quality auto|high|medium|low] [--level FILE] "
+           "[--data-dir DIR] [--simulate-device "
            "NAME]\n"
            "       vantrel --screenshot FILE [--script \"TOKENS\"] [--level FILE] [--window WxH] "
            "[--simulate-device NAME]\n"

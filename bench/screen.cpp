@@ -45,7 +45,7 @@ struct Session {
     std::unique_ptr<Platform::WindowApp> app;
 
     // Opens a hidden 540x960 window and starts the game on the 15x15 level; empty error on success.
-    std::string Start(int samples = 4) {
+    std::string Start(int samples = 4, const std::string& quality = "high") {
         dataDir =
             std::filesystem::temp_directory_path() / ("vantrel-bench-data-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dataDir);
@@ -62,6 +62,7 @@ struct Session {
         window.Haptics = false;
         window.WindowInput = false;
         window.Samples = samples;
+        window.Quality = quality;
         if (!app->Open(window)) return "no GL ES context: " + app->ErrorMessage();
         std::string error;
         if (!driver->Start(error)) return error;
@@ -101,6 +102,27 @@ void PlayFrame15x15(benchmark::State& state) {
 }
 BENCHMARK(PlayFrame15x15)->ArgName("msaa")->Arg(4)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same frame with the quality governor choosing (it starts at the full look of PlayFrame15x15/msaa:4
+// and settles within a few seconds of play); quality_level is where it settled (0 is the best).
+void PlayFrame15x15Adaptive(benchmark::State& state) {
+    Platform::Log::SetQuiet(true);
+    Session session;
+    if (const std::string error = session.Start(4, "auto"); !error.empty())
+        return state.SkipWithError(error.c_str());
+    for (int i = 0; i < 240; ++i) {
+        session.app->Step(1.0f / 60.0f);
+        glFinish();
+    }
+    for (auto _ : state) {
+        session.app->Step(1.0f / 60.0f);
+        glFinish();
+    }
+    state.counters["quality_level"] = session.app->Quality().Level();
+    state.counters["msaa"] = session.app->GetRenderer().Samples();
+    state.counters["shadow_draw_calls"] = session.app->Stats().ShadowDrawCalls;
+}
+BENCHMARK(PlayFrame15x15Adaptive)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Resident memory of this process from /proc/self/smaps, in MiB: all of it, and what the GL driver's own
 // files (Mesa's DRI driver, LLVM) map; anonymous memory the driver allocates cannot be told apart.
 struct Resident {
@@ -111,8 +133,8 @@ Resident ReadResident() {
     std::ifstream smaps("/proc/self/smaps");
     std::string line, mapping;
     while (std::getline(smaps, line)) {
-        if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') != std::string::npos &&
-            line.find(':') > line.find(' ')) {
+        if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) &&
+            line.find('-') != std::string::npos && line.find(':') > line.find(' ')) {
             const auto slash = line.find('/');
             mapping = slash == std::string::npos ? std::string() : line.substr(slash);
         } else if (line.rfind("Rss:", 0) == 0) {
@@ -184,7 +206,8 @@ void StartToFirstFrame(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         {
             Session session;
-            if (const std::string error = session.Start(); !error.empty()) return state.SkipWithError(error.c_str());
+            if (const std::string error = session.Start(); !error.empty())
+                return state.SkipWithError(error.c_str());
             session.app->Step(1.0f / 60.0f);
             glFinish();
             const double game =
