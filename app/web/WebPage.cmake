@@ -52,13 +52,14 @@ foreach(f vantrel.js vantrel.wasm vantrel.data)
 endforeach()
 list(TRANSFORM VANTREL_PAGE_FILES PREPEND "${CMAKE_SOURCE_DIR}/web/" OUTPUT_VARIABLE page_sources)
 add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/site.stamp"
-  COMMAND ${CMAKE_COMMAND} -E rm -rf "${VANTREL_SITE_DIR}"
   COMMAND ${CMAKE_COMMAND} -E make_directory "${VANTREL_SITE_DIR}/icons"
   ${site_copies}
   COMMAND ${CMAKE_COMMAND} -DSITE=${VANTREL_SITE_DIR} -DTEMPLATE=${CMAKE_SOURCE_DIR}/web/sw.js
     -P "${CMAKE_CURRENT_LIST_DIR}/StampServiceWorker.cmake"
   COMMAND ${CMAKE_COMMAND} -E touch "${CMAKE_BINARY_DIR}/site.stamp"
+  # The worker's list and version cover the editor's page too, which is put in site/ first.
   DEPENDS vantrel_web ${page_sources} "${CMAKE_SOURCE_DIR}/web/sw.js" "${CMAKE_CURRENT_LIST_DIR}/StampServiceWorker.cmake"
+    "${CMAKE_BINARY_DIR}/editor-site.stamp"
   COMMENT "Putting the page together in site/")
 add_custom_target(vantrel_web_site ALL DEPENDS "${CMAKE_BINARY_DIR}/site.stamp")
 

@@ -240,6 +240,13 @@ void WindowApp::Frame() {
         if (_engine->QuitRequested()) _quit = true;
     }
     if (_drewFrame) _window.SwapBuffers();
+    // The governor judges the frame's own work, up to its picture being shown: not the wait for the
+    // next frame's turn below, nor a browser's pause between animation frames.
+    if (_drewFrame) {
+        const double work = static_cast<double>(SDL_GetPerformanceCounter() - _frameStart) /
+                            static_cast<double>(SDL_GetPerformanceFrequency());
+        if (_quality.AddFrame(static_cast<float>(work))) ApplyQuality();
+    }
 
 #ifndef __EMSCRIPTEN__
     // The browser paces its own frames; here vsync may be missing (offscreen, some drivers) or
