@@ -5,6 +5,7 @@
 #include <ostream>
 #include <system_error>
 
+#include "game/PlayerSettings.h"
 #include "game/driver/HeadlessDriver.h"
 #include "platform/app/Screenshot.h"
 #include "platform/app/SoundBackendLogs.h"
@@ -89,6 +90,14 @@ void SimulateDevice(const WindowCommand& command, Platform::WindowApp& app) {
     app.SetSafeAreaSource([d = *device] { return Pellomar::SafeArea::SafeAreaData::Get(d); });
 }
 
+// The player's quality setting governs the window unless --quality chose for this run.
+void FollowQualitySetting(const WindowCommand& command, Platform::WindowApp& app) {
+    if (command.window.Quality != "auto") return;
+    app.SetQuality(PlayerSettings::Current().Quality);
+    static const Platform::EventKey key(&app);
+    PlayerSettings::Changed().Subscribe(key, [&app] { app.SetQuality(PlayerSettings::Current().Quality); });
+}
+
 Driver::DriverOptions DriverOptionsFor(const WindowCommand& command, const std::string& dataDir) {
     Driver::DriverOptions options;
     options.headless = true;  // the driver's game run; the window only draws it
@@ -150,6 +159,7 @@ int Play(const WindowCommand& command, std::ostream& err) {
         return 2;
     }
     app.AttachEngine(*Platform::Engine::Current());
+    FollowQualitySetting(command, app);
     app.Run();
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "game/Game.h"
+#include "game/PlayerSettings.h"
 #include "game/driver/HeadlessDriver.h"
 #include "levels/LevelImporter.h"
 #include "platform/app/BrowserPage.h"
@@ -201,6 +202,11 @@ int main() {
         return 1;
     }
     game.app.AttachEngine(game.driver.GetEngine());
+    // The player's quality setting ("auto" unless chosen) governs the page's drawing.
+    game.app.SetQuality(Vantrel::PlayerSettings::Current().Quality);
+    Vantrel::PlayerSettings::Changed().Subscribe(Platform::EventKey(&game.app), [] {
+        game.app.SetQuality(Vantrel::PlayerSettings::Current().Quality);
+    });
     g_game = &game;
     Platform::Web::BrowserPage::RunMainLoop(game.app, [] {
         if (++g_game->frames == 1) Platform::Web::BrowserPage::ReportReady();

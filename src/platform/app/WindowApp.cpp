@@ -59,12 +59,7 @@ bool WindowApp::Open(const Options& options) {
     _uiDrawer.LoadFont();
     _uiDrawer.UploadFonts(_renderer);
     UpdateScreen();
-    if (!_quality.SetMode(options.Quality)) {
-        Log::Error("window: unknown quality '" + options.Quality +
-                   "' (auto, high, medium or low); using auto");
-        _quality.SetMode("auto");
-    }
-    ApplyQuality();
+    SetQuality(options.Quality);
 
     if (options.Audio) {
         _audio.Open();  // says so itself when there is no output, then stays silent
@@ -282,6 +277,14 @@ void WindowApp::Step(float delta) {
     if (_drewFrame && timed && _quality.AddFrame(std::chrono::duration<float>(now - _lastStep).count()))
         ApplyQuality();
     _lastStep = _drewFrame ? now : std::chrono::steady_clock::time_point{};
+}
+
+void WindowApp::SetQuality(const std::string& mode) {
+    if (!_quality.SetMode(mode)) {
+        Log::Error("window: unknown quality '" + mode + "' (auto, high, medium or low); using auto");
+        _quality.SetMode("auto");
+    }
+    ApplyQuality();
 }
 
 void WindowApp::ApplyQuality() {

@@ -61,6 +61,8 @@ public:
     bool Open(const Options& options);
     // The drawing quality in use and how it is chosen.
     const QualityGovernor& Quality() const { return _quality; }
+    // "auto" or a level's name, from now on; an unknown one is reported in one line and means "auto".
+    void SetQuality(const std::string& mode);
     // Runs this engine from now on (the window may be opened before the game exists, so a missing
     // display is known before anything loads). The engine must outlive the app or a later AttachEngine.
     void AttachEngine(Engine& engine);
