@@ -15,7 +15,7 @@
 #include <sstream>
 #include <string>
 
-#include "game/driver/HeadlessDriver.h"
+#include "app/HeadlessDriver.h"
 #include "platform/app/WindowApp.h"
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
