@@ -9,7 +9,7 @@
 #include "levels/GameSave.h"
 #include "levels/Level.h"
 #include "levels/LevelConfig.h"
-#include "platform/analytics/FileAnalyticsClient.h"
+#include "platform/analytics/TrackerClient.h"
 #include "platform/app/Engine.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/storage/PreferenceStore.h"
@@ -64,7 +64,7 @@ protected:
     }
     int CountEvents(const std::string& name) {
         int n = 0;
-        for (const auto& e : driver->Analytics().Events()) n += e.Name == name;
+        for (const auto& e : driver->Analytics().RecentEvents()) n += e.Name == name;
         return n;
     }
     std::string StoredSave() {
@@ -96,9 +96,9 @@ TEST_F(GameFlow, StartsInResetAndIgnoresATapBeforeTheLevelIsBuilt) {
 
     EXPECT_EQ(Ui().LevelLabelText(), "LEVEL 1");
     EXPECT_TRUE(Open<GameplayPanel>());
-    ASSERT_EQ(driver->Analytics().Events().size(), 1u);
-    EXPECT_EQ(driver->Analytics().Events()[0].Name, "level_start");
-    EXPECT_EQ(driver->Analytics().Events()[0].Params,
+    ASSERT_EQ(driver->Analytics().RecentEvents().size(), 1u);
+    EXPECT_EQ(driver->Analytics().RecentEvents()[0].Name, "level_start");
+    EXPECT_EQ(driver->Analytics().RecentEvents()[0].Params,
               (Platform::AnalyticsParams{{"level_number", Platform::AnalyticsValue(1)}}));
 
     driver->Tap();
@@ -161,7 +161,7 @@ TEST_F(GameFlow, RestartReloadsTheSameLevelAndKeepsTheStoredIndex) {
         driver->GetEngine().StepUntil([&] { return game.State() == GameState::WaitingForStart; }, 5.0f));
     EXPECT_EQ(game.CurrentLevel()->Config(), config);
     EXPECT_EQ(CountEvents("level_start"), 2);
-    EXPECT_EQ(driver->Analytics().Events().back().Params,
+    EXPECT_EQ(driver->Analytics().RecentEvents().back().Params,
               (Platform::AnalyticsParams{{"level_number", Platform::AnalyticsValue(1)}}));
     EXPECT_EQ(StoredSave(), "<none>");
     EXPECT_EQ(Ui().LevelLabelText(), "LEVEL 1");

@@ -21,7 +21,7 @@
 #include "levels/LevelSolver.h"
 #include "levels/LevelsStorage.h"
 #include "levels/Stage.h"
-#include "platform/analytics/FileAnalyticsClient.h"
+#include "platform/analytics/TrackerClient.h"
 #include "platform/app/Engine.h"
 #include "platform/assets/AssetDatabase.h"
 #include "platform/di/SceneInstaller.h"
@@ -95,6 +95,14 @@ std::optional<std::pair<int, int>> CellOfBlock(const Platform::SceneObject& obj)
     return std::make_pair(col, row);
 }
 
+// The settings record's "analytics" switch; anything but an explicit false leaves it on.
+bool AnalyticsAllowed(const Platform::PreferenceStore& store) {
+    if (!store.HasKey("settings")) return true;
+    const auto settings = Platform::Json::parse(store.GetString("settings"), nullptr, false);
+    if (!settings.is_object() || !settings.contains("analytics") || !settings["analytics"].is_boolean()) return true;
+    return settings["analytics"].get<bool>();
+}
+
 Platform::Json AnalyticsValueToJson(const Platform::AnalyticsValue& value) {
     return std::visit([](const auto& v) { return Platform::Json(v); }, value.Value);
 }
@@ -103,7 +111,7 @@ Platform::Json AnalyticsValueToJson(const Platform::AnalyticsValue& value) {
 
 std::string UsageLine() {
     return "usage: vantrel [--headless [--data-dir DIR] [--level FILE] [--script \"TOKENS\"] [--json] "
-           "[--autoplay N]]";
+           "[--autoplay N]] [--collector URL]";
 }
 
 std::optional<DriverOptions> ParseArguments(const std::vector<std::string>& args, std::string& error) {
@@ -131,6 +139,9 @@ std::optional<DriverOptions> ParseArguments(const std::vector<std::string>& args
         } else if (a == "--script") {
             if (!needValue(i, o.script)) return std::nullopt;
             o.hasScript = true;
+        } else if (a == "--collector") {
+            if (!needValue(i, o.collector)) return std::nullopt;
+            if (o.collector.empty()) return error = "flag '--collector' needs an address", std::nullopt;
         } else if (a == "--autoplay") {
             std::string n;
             if (!needValue(i, n)) return std::nullopt;
@@ -159,7 +170,7 @@ std::optional<DriverOptions> ParseArguments(const std::vector<std::string>& args
 struct HeadlessDriver::State {
     DriverOptions options;
     std::unique_ptr<Platform::PreferenceStore> store;
-    std::unique_ptr<Platform::FileAnalyticsClient> analytics;
+    std::unique_ptr<Platform::TrackerClient> analytics;
     std::unique_ptr<Platform::Engine> engine;
     std::unique_ptr<Platform::ScriptedInput> input;
     std::shared_ptr<Configs::GameConfig> originalConfig;
@@ -244,6 +255,25 @@ HeadlessDriver::~HeadlessDriver() {
     Platform::PreferenceStore::SetCurrent(nullptr);
 }
 
+// The collector: the command line, then the environment, then the game configuration. The player's
+// "Analytics" switch lives in the settings record (on unless it says false).
+void HeadlessDriver::StartAnalytics(const std::filesystem::path& dataDir) {
+    auto& s = *_state;
+    Platform::TrackerOptions options;
+    options.Directory = dataDir;
+    options.Store = s.store.get();
+    if (!s.options.collector.empty()) {
+        options.Collector = s.options.collector;
+    } else if (auto fromEnvironment = Platform::TrackerOptions::CollectorFromEnvironment()) {
+        options.Collector = *fromEnvironment;
+    } else if (auto config = Platform::AssetDatabase::Load<Configs::GameConfig>(CONFIG_PATH)) {
+        options.Collector = config->AnalyticsCollector;
+    }
+    s.analytics = std::make_unique<Platform::TrackerClient>(std::move(options));
+    s.analytics->SetSendingEnabled(AnalyticsAllowed(*s.store));
+    Platform::AnalyticsClient::SetCurrent(s.analytics.get());
+}
+
 bool HeadlessDriver::Start(std::string& error, bool waitForFirstLevel) {
     auto& s = *_state;
     Platform::Time::Reset();
@@ -255,8 +285,6 @@ bool HeadlessDriver::Start(std::string& error, bool waitForFirstLevel) {
     s.store = dataDir.empty() ? std::make_unique<Platform::PreferenceStore>()
                               : std::make_unique<Platform::PreferenceStore>(dataDir);
     Platform::PreferenceStore::SetCurrent(s.store.get());
-    s.analytics = std::make_unique<Platform::FileAnalyticsClient>(dataDir);
-    Platform::AnalyticsClient::SetCurrent(s.analytics.get());
 
     std::shared_ptr<Levels::Storage::LevelConfig> level;
     if (!s.options.levelFile.empty()) {
@@ -279,6 +307,8 @@ bool HeadlessDriver::Start(std::string& error, bool waitForFirstLevel) {
         if (s.options.configure) s.options.configure(*runConfig);
         Platform::AssetDatabase::Put<Configs::GameConfig>(CONFIG_PATH, runConfig);
     }
+
+    StartAnalytics(dataDir);
 
     s.engine = std::make_unique<Platform::Engine>();
     s.input = std::make_unique<Platform::ScriptedInput>(*s.engine);
@@ -387,7 +417,7 @@ Game* HeadlessDriver::GetGame() const { return _state->game.Get(); }
 Platform::Engine& HeadlessDriver::GetEngine() const { return *_state->engine; }
 Platform::ScriptedInput& HeadlessDriver::Input() const { return *_state->input; }
 Platform::PreferenceStore& HeadlessDriver::Store() const { return *_state->store; }
-Platform::FileAnalyticsClient& HeadlessDriver::Analytics() const { return *_state->analytics; }
+Platform::TrackerClient& HeadlessDriver::Analytics() const { return *_state->analytics; }
 
 Platform::Json HeadlessDriver::Report() const {
     const auto& s = *_state;
@@ -429,7 +459,7 @@ Platform::Json HeadlessDriver::Report() const {
 
     Platform::Json events = Platform::Json::array();
     if (s.analytics)
-        for (const auto& e : s.analytics->Events()) {
+        for (const auto& e : s.analytics->RecentEvents()) {
             Platform::Json params = Platform::Json::object();
             for (const auto& p : e.Params) params[p.Key] = AnalyticsValueToJson(p.Value);
             events.push_back({{"name", e.Name}, {"params", params}});

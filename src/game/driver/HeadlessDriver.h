@@ -3,6 +3,7 @@
 // and `vantrel --headless` all use it in process. It owns the engine, the stores and the analytics
 // client of one run; the game itself is the scene's.
 #pragma once
+#include <filesystem>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -14,7 +15,7 @@
 
 namespace Platform {
 class Engine;
-class FileAnalyticsClient;
+class TrackerClient;
 class PreferenceStore;
 class ScriptedInput;
 }  // namespace Platform
@@ -35,6 +36,8 @@ struct DriverOptions {
     std::string script;
     bool json = false;
     int autoplay = -1;  // levels to autoplay; -1 when not asked
+    // The analytics collector's address; empty: VANTREL_COLLECTOR, then the game configuration.
+    std::string collector;
     // Tests adjust a copy of the shipped configuration for one run (never the shared asset).
     std::function<void(Configs::GameConfig&)> configure;
 };
@@ -71,9 +74,11 @@ public:
     Platform::Engine& GetEngine() const;
     Platform::ScriptedInput& Input() const;
     Platform::PreferenceStore& Store() const;
-    Platform::FileAnalyticsClient& Analytics() const;
+    Platform::TrackerClient& Analytics() const;
 
 private:
+    void StartAnalytics(const std::filesystem::path& dataDir);
+
     struct State;
     std::unique_ptr<State> _state;
 };
