@@ -21,6 +21,25 @@
 
 namespace {
 
+// The analytics collector named by the page's address (?collector=URL); empty when none.
+// JavaScript inside: kept as written.
+// clang-format off
+EM_JS(char*, vantrel_page_collector, (), {
+    const text = new URLSearchParams(location.search).get("collector") || "";
+    const size = lengthBytesUTF8(text) + 1;
+    const out = _malloc(size);
+    stringToUTF8(text, out, size);
+    return out;
+});
+// clang-format on
+
+std::string PageCollector() {
+    char* text = vantrel_page_collector();
+    std::string collector(text);
+    std::free(text);
+    return collector;
+}
+
 struct WebGame {
     Vantrel::Driver::HeadlessDriver driver;
     Platform::WindowApp app;
@@ -29,6 +48,7 @@ struct WebGame {
     static Vantrel::Driver::DriverOptions Options() {
         Vantrel::Driver::DriverOptions options;
         options.headless = true;  // the driver's game run; the window app draws it and feeds it input
+        options.collector = PageCollector();
         return options;
     }
     WebGame() : driver(Options()) {}

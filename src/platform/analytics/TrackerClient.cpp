@@ -116,6 +116,11 @@ std::size_t TrackerClient::QueuedCount() const { return _queue->Size(); }
 SenderStats TrackerClient::Stats() const { return _sender ? _sender->Stats() : SenderStats{}; }
 
 void TrackerClient::AppendToLog(const AnalyticsEvent& event) {
+#ifdef __EMSCRIPTEN__
+    // The page's file system lives in memory: a log there would only grow.
+    (void)event;
+    return;
+#endif
     const std::filesystem::path path = LogPath();
     if (path.empty()) return;
     std::error_code ec;
