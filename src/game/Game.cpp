@@ -133,6 +133,7 @@ Platform::Routine Game::LoadNewLevel(bool isRestart) {
     _loadNewLevelRoutine = {};
     _state = GameState::WaitingForStart;
     _playStartedAt = -1.0f;
+    _swipesBeforeLevel = _fieldMover ? _fieldMover->AcceptedSwipes() : 0;
     ReportLevelEvent("level_start", nullptr);
 }
 
@@ -245,7 +246,7 @@ void Game::ReportLevelEvent(const char* name, const char* result) {
     const bool started = result != nullptr && _playStartedAt >= 0.0f;
     const float played = started ? Platform::Time::UnscaledTimeSinceStart() - _playStartedAt : 0.0f;
     params.push_back({"level_file", Platform::AnalyticsValue(path.substr(path.find_last_of('/') + 1))});
-    params.push_back({"swipes", Platform::AnalyticsValue(result && _fieldMover ? _fieldMover->AcceptedSwipes() : 0)});
+    params.push_back({"swipes", Platform::AnalyticsValue(result && _fieldMover ? _fieldMover->AcceptedSwipes() - _swipesBeforeLevel : 0)});
     params.push_back({"duration_ms", Platform::AnalyticsValue(static_cast<int>(std::lround(played * 1000.0f)))});
     params.push_back({"blocks_left", Platform::AnalyticsValue(field ? static_cast<int>(field->AliveBlocks().size()) : 0)});
     params.push_back({"highest_combo", Platform::AnalyticsValue(result && combo ? combo->HighestLevel() : 0)});

@@ -155,7 +155,8 @@ TEST_F(TrackerTest, RefusedNamesAndTheSwitchOff) {
     client.SetSendingEnabled(true);
     client.Report("level_start", {{"level_number", 4}});
     ASSERT_EQ(client.QueuedCount(), 1u);
-    EXPECT_EQ(client.Queue().Peek(1, 1 << 20)[0].Seq, 4u);  // numbers given before were not reused
+    // Numbers go on from where the deleted events ended: the event made while off never took one.
+    EXPECT_EQ(client.Queue().Peek(1, 1 << 20)[0].Seq, 3u);
 }
 
 TEST_F(TrackerTest, RecentEventsStayBoundedOverALongRun) {
