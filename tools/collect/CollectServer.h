@@ -38,6 +38,8 @@ struct ServerCounters {
 
 class CollectServer {
 public:
+    static constexpr const char* POST_PATH = "/com.snowplowanalytics.snowplow/tp2";
+
     CollectServer(EventStore& store, ServerOptions options);
     ~CollectServer();
     CollectServer(const CollectServer&) = delete;
