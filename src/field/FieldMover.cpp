@@ -3,14 +3,15 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "core/GameContext.h"
+#include "core/GameEvents.h"
+#include "core/config/GameConfig.h"
 #include "field/BaseBlock.h"
 #include "field/Character.h"
 #include "field/CharacterCollider.h"
 #include "field/Combo.h"
 #include "field/Field.h"
 #include "field/GameScores.h"
-#include "game/Game.h"
-#include "game/config/GameConfig.h"
 #include "levels/Level.h"
 #include "levels/Stage.h"
 #include "platform/scene/ComponentRegistry.h"
@@ -42,7 +43,7 @@ void FieldMover::Reflect(Platform::Reflector& r) {
 void FieldMover::Init() {
     BaseGameObject::Init();
     GameInput::OnSwipe.Subscribe(this, &FieldMover::OnSwipe);
-    Game::LevelReset.Subscribe(this, &FieldMover::OnLevelReset);
+    GameEvents::LevelReset.Subscribe(this, &FieldMover::OnLevelReset);
     CharacterCollider::OnBlockTriggerEntered.Subscribe(this, &FieldMover::OnBlockTriggerEnter);
     CharacterCollider::OnBlockTriggerExit.Subscribe(this, &FieldMover::OnBlockTriggerExit);
     if (_gameConfig) _movementConfig = _gameConfig->CharacterFieldMovementConfig;
@@ -184,7 +185,7 @@ void FieldMover::OnLevelReset() { _state = FieldMoverState::Reset; }
 
 void FieldMover::OnBeforeBehaviourDestroy() {
     GameInput::OnSwipe.Unsubscribe(this, &FieldMover::OnSwipe);
-    Game::LevelReset.Unsubscribe(this, &FieldMover::OnLevelReset);
+    GameEvents::LevelReset.Unsubscribe(this, &FieldMover::OnLevelReset);
     CharacterCollider::OnBlockTriggerEntered.Unsubscribe(this, &FieldMover::OnBlockTriggerEnter);
     CharacterCollider::OnBlockTriggerExit.Unsubscribe(this, &FieldMover::OnBlockTriggerExit);
     RemoveMainGameEventsListeners();

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "field/FieldMover.h"
 #include "MoverRun.h"
+#include "core/config/CharacterFieldMovementConfig.h"
+#include "field/FieldMover.h"
 #include "game/Game.h"
-#include "game/config/CharacterFieldMovementConfig.h"
 #include "input/GameInput.h"
 #include "platform/assets/AssetDatabase.h"
 #include "platform/scene/Scene.h"

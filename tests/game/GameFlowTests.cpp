@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/config/GameConfig.h"
 #include "game/Game.h"
-#include "game/config/GameConfig.h"
 #include "game/driver/HeadlessDriver.h"
 #include "levels/GameSave.h"
 #include "levels/Level.h"

@@ -4,10 +4,10 @@
 #include <memory>
 #include <string>
 
-#include "support/TempDir.h"
 #include "levels/GameSave.h"
 #include "platform/log/Log.h"
 #include "platform/storage/PreferenceStore.h"
+#include "support/TempDir.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "core/config/GameConfig.h"
 #include "field/BaseBlock.h"
 #include "field/Character.h"
 #include "field/Field.h"
@@ -13,7 +14,6 @@
 #include "game/Game.h"
 #include "game/GameServices.h"
 #include "game/LevelDelayedCalls.h"
-#include "game/config/GameConfig.h"
 #include "levels/GameSave.h"
 #include "levels/Level.h"
 #include "levels/LevelConfig.h"

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "support/TempAssetRoot.h"
 #include "platform/app/Engine.h"
 #include "platform/assets/TemplateLoader.h"
 #include "platform/log/Log.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Reflect.h"
 #include "platform/time/Time.h"
+#include "support/TempAssetRoot.h"
 
 using namespace Platform;
 
