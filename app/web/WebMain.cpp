@@ -8,15 +8,15 @@
 
 #include "game/Game.h"
 #include "game/driver/HeadlessDriver.h"
-#include "platform/app/Engine.h"
+#include "platform/app/BrowserPage.h"
 #include "platform/app/WindowApp.h"
+#include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Screen.h"
-#include "platform/web/BrowserPage.h"
 #include "presentation/ui/TutorialPanel.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "levels/Level.h"
 #include "levels/LevelConfig.h"
 #include "platform/analytics/TrackerClient.h"
-#include "platform/app/Engine.h"
+#include "platform/engine/Engine.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/storage/PreferenceStore.h"
 #include "presentation/ui/GamePanels.h"
