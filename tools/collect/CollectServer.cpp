@@ -38,6 +38,8 @@ CollectServer::CollectServer(EventStore& store, ServerOptions options)
     auto& server = _impl->server;
     server.set_payload_max_length(MAX_BODY);
     server.set_keep_alive_max_count(1000);
+    // Answers are small: without this, Nagle holds each one back for the peer's delayed ACK.
+    server.set_tcp_nodelay(true);
 
     // Pages on another origin post with a JSON content type, which the browser asks about first.
     auto allowOrigin = [](const httplib::Request& req, httplib::Response& res) {
