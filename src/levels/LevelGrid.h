@@ -55,4 +55,8 @@ struct LevelGrid {
 std::optional<LevelGrid> ParseLevelText(std::string_view text, std::string_view nameForErrors);
 std::optional<LevelGrid> LoadLevelFile(const std::string& path);
 
+// The text of a level file that reads back as `grid`: `name` first, then the other header keys in key
+// order (the pitch too when it is not 1), a blank line and the grid with one space between cells.
+std::string WriteLevelText(const LevelGrid& grid);
+
 }  // namespace Vantrel::Levels
