@@ -324,7 +324,19 @@ std::vector<GeneratedLevel> GenerateLevels(const GeneratorOptions& options) {
         const Canvas shape = DrawShape(rng, w, h);
         if (shape.Count() < 3) continue;
         const int hpCap = wantHp && (options.mechanics || rng.Percent(50)) ? rng.Range(2, 4) : 1;
-        const Walk walk = LayWalk(rng, shape, hpCap);
+        // Walks are cheap next to grading: lay a few and keep the one that covers most of the shape.
+        Walk walk;
+        int covered = -1;
+        for (int tries = 0; tries < 8 && covered * 10 < shape.Count() * 9; ++tries) {
+            Walk next = LayWalk(rng, shape, hpCap);
+            int cells = 0;
+            for (int i = 0; i < w * h; ++i)
+                cells += next.leaves[static_cast<size_t>(i)] > 0 || i == next.final ? 1 : 0;
+            if (cells > covered) {
+                covered = cells;
+                walk = std::move(next);
+            }
+        }
         if (walk.swipes < 2) continue;
 
         Canvas blocks(w, h);

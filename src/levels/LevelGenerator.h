@@ -24,7 +24,7 @@ struct GeneratorOptions {
     std::optional<LevelMechanics> mechanics;  // when set, each level uses exactly these mechanics
     std::vector<std::string> avoidKeys;       // CanonicalKey of levels that exist already
     std::vector<std::string> avoidNames;      // names taken already
-    size_t maxStates = 250'000;               // candidates with more reachable states are dropped
+    size_t maxStates = 20'000;                // candidates with more reachable states are dropped
     int maxAttempts = 0;                      // candidates tried before stopping short; 0 = 4000 per level
 };
 
