@@ -13,6 +13,7 @@
 #include "game/GameServices.h"
 #include "game/GameTemplates.h"
 #include "game/LevelDelayedCalls.h"
+#include "game/WinSummary.h"
 #include "levels/GameSave.h"
 #include "levels/Level.h"
 #include "levels/LevelConfig.h"
@@ -152,6 +153,7 @@ void Game::OnLevelCleared() {
 
 void Game::ShowLevelWin() {
     _state = GameState::ShowingWinResult;
+    WinSummary::Record(*this);
     Platform::Ref<Game> self(this);
     Utils::LevelDelayedCall(_config ? _config->ShowLevelWinDelay : 0.0f, [self] {
         if (!self) return;
