@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "game/PlayerSettings.h"
 #include "game/driver/HeadlessDriver.h"
 #include "platform/analytics/TrackerClient.h"
 
@@ -40,6 +41,13 @@ TEST(AnalyticsSettings, TheSettingsRecordDecidesWhetherEventsAreQueued) {
             EXPECT_EQ(driver.Analytics().RecentEvents().size(), 1u) << c.prefs;  // level_start, seen either way
             EXPECT_EQ(driver.Analytics().QueuedCount(), c.queued ? 1u : 0u) << (c.prefs ? c.prefs : "no prefs");
             EXPECT_EQ(driver.Analytics().SendingEnabled(), c.queued);
+            if (c.queued) {
+                // The settings panel's switch: off deletes what waits, on queues again.
+                Vantrel::PlayerSettings::Change([](Vantrel::PlayerSettings& s) { s.Analytics = false; });
+                EXPECT_EQ(driver.Analytics().QueuedCount(), 0u);
+                Vantrel::PlayerSettings::Change([](Vantrel::PlayerSettings& s) { s.Analytics = true; });
+                EXPECT_TRUE(driver.Analytics().SendingEnabled());
+            }
         }
         fs::remove_all(dir);
     }

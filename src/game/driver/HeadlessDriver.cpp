@@ -12,6 +12,7 @@
 #include "field/Field.h"
 #include "field/FieldMover.h"
 #include "game/Game.h"
+#include "game/PlayerSettings.h"
 #include "game/GameServices.h"
 #include "game/LevelDelayedCalls.h"
 #include "levels/GameSave.h"
@@ -93,14 +94,6 @@ std::optional<std::pair<int, int>> CellOfBlock(const Platform::SceneObject& obj)
     auto r2 = std::from_chars(r1.ptr + 1, end, row);
     if (r2.ec != std::errc() || r2.ptr != end) return std::nullopt;
     return std::make_pair(col, row);
-}
-
-// The settings record's "analytics" switch; anything but an explicit false leaves it on.
-bool AnalyticsAllowed(const Platform::PreferenceStore& store) {
-    if (!store.HasKey("settings")) return true;
-    const auto settings = Platform::Json::parse(store.GetString("settings"), nullptr, false);
-    if (!settings.is_object() || !settings.contains("analytics") || !settings["analytics"].is_boolean()) return true;
-    return settings["analytics"].get<bool>();
 }
 
 Platform::Json AnalyticsValueToJson(const Platform::AnalyticsValue& value) {
@@ -270,7 +263,10 @@ void HeadlessDriver::StartAnalytics(const std::filesystem::path& dataDir) {
         options.Collector = config->AnalyticsCollector;
     }
     s.analytics = std::make_unique<Platform::TrackerClient>(std::move(options));
-    s.analytics->SetSendingEnabled(AnalyticsAllowed(*s.store));
+    // The scene's settings apply the switch again when they load; this covers the first report.
+    PlayerSettings settings;
+    settings.Load(*s.store, false);
+    s.analytics->SetSendingEnabled(settings.Analytics);
     Platform::AnalyticsClient::SetCurrent(s.analytics.get());
 }
 

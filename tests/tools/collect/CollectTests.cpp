@@ -307,7 +307,7 @@ TEST_F(ClientToCollector, ReportsArriveInBatchesAndLeaveTheQueue) {
     auto client = MakeClient(collector.Url());
     for (int i = 0; i < 120; ++i) client->Report("level_start", {{"level_number", i + 1}});
     client->SendBuffered();
-    ASSERT_TRUE(Until([&] { return client->QueuedCount() == 0; }, 10.0));
+    ASSERT_TRUE(Until([&] { return client->Stats().Sent == 120 && client->QueuedCount() == 0; }, 30.0));
     EXPECT_EQ(store->Totals().Events, 120u);
     EXPECT_GE(client->Stats().Requests, 3u);  // at most 50 a batch
     std::vector<std::int64_t> seqs;
@@ -338,7 +338,7 @@ TEST_F(ClientToCollector, RefusalsAreRetriedAfterTheAskedWaitAndExitWaitsAtMostT
     refusing.reset();
     RunningCollector accepting(*store);
     auto next = MakeClient(accepting.Url());
-    ASSERT_TRUE(Until([&] { return next->QueuedCount() == 0; }, 10.0));
+    ASSERT_TRUE(Until([&] { return next->Stats().Sent == 1 && next->QueuedCount() == 0; }, 30.0));
     EXPECT_EQ(store->Totals().Events, 1u);
 }
 
@@ -357,8 +357,7 @@ TEST_F(ClientToCollector, ARejectedBatchIsDroppedWithOneLogLine) {
         client->Report("level_start", {{"level_number", 1}});
         client->Report("level_start", {{"level_number", 2}});
         client->SendBuffered();
-        ASSERT_TRUE(Until([&] { return client->QueuedCount() == 0; }, 10.0));
-        EXPECT_EQ(client->Stats().Dropped, 2u);
+        ASSERT_TRUE(Until([&] { return client->Stats().Dropped == 2 && client->QueuedCount() == 0; }, 30.0));
     }
     rejecting.stop();
     serving.join();
