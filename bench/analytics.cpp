@@ -18,15 +18,17 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path BenchDir(const char* name) {
-    auto dir = fs::temp_directory_path() / ("vantrel-bench-" + std::string(name) + "-" + std::to_string(::getpid()));
+    auto dir =
+        fs::temp_directory_path() / ("vantrel-bench-" + std::string(name) + "-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
 }
 
 Platform::AnalyticsParams LevelFinish(int n) {
-    return {{"level_number", n},  {"result", "win"}, {"level_file", "07-spiral.level"}, {"swipes", 12},
-            {"duration_ms", 8421}, {"blocks_left", 1}, {"highest_combo", 3}};
+    return {{"level_number", n}, {"result", "win"},     {"level_file", "07-spiral.level"},
+            {"swipes", 12},      {"duration_ms", 8421}, {"blocks_left", 1},
+            {"highest_combo", 3}};
 }
 
 void Run(benchmark::State& state, const fs::path& dir, const std::string& collector) {

@@ -22,12 +22,21 @@ namespace {
 constexpr int BATCH = 50;
 
 std::string GameEvent(int n) {
-    Platform::Tracker::Envelope envelope{Platform::NewUuidV4(), "2c3f6ad1-8c7e-4a54-9d2e-1f0b8e6d2a11",
-                                         "8e2b4f30-6c1d-4e9a-b7a5-3d9c0f1e2b44", 3, 1700000000000 + n, "pc",
+    Platform::Tracker::Envelope envelope{Platform::NewUuidV4(),
+                                         "2c3f6ad1-8c7e-4a54-9d2e-1f0b8e6d2a11",
+                                         "8e2b4f30-6c1d-4e9a-b7a5-3d9c0f1e2b44",
+                                         3,
+                                         1700000000000 + n,
+                                         "pc",
                                          "vantrel-0.1"};
     Platform::AnalyticsEvent event{"level_finish",
-                                   {{"level_number", n % 40 + 1}, {"result", "win"}, {"level_file", "07-spiral.level"},
-                                    {"swipes", 12}, {"duration_ms", 8421}, {"blocks_left", 1}, {"highest_combo", 3}}};
+                                   {{"level_number", n % 40 + 1},
+                                    {"result", "win"},
+                                    {"level_file", "07-spiral.level"},
+                                    {"swipes", 12},
+                                    {"duration_ms", 8421},
+                                    {"blocks_left", 1},
+                                    {"highest_combo", 3}}};
     return Platform::Tracker::BuildEvent(event, envelope, static_cast<std::uint64_t>(n));
 }
 

@@ -4,13 +4,10 @@
 #include <memory>
 
 #include "core/BaseBehaviour.h"
+#include "core/Fwd.h"
 #include "platform/scene/Ref.h"
 
 namespace Vantrel {
-class GameContext;
-namespace Configs {
-class GameConfig;
-}
 namespace Levels {
 class Stage;
 }

@@ -65,10 +65,11 @@ void Combo::AddComboLevel() {
 }
 
 float Combo::GetCharacterSpeedMultiplier() const {
-    const int totalLevels = _comboConfig ? _comboConfig->TotalLevels : 5;
-    const float addition = _comboConfig ? _comboConfig->CharacterSpeedMultiplierAddition : 0.1f;
-    const int level = std::min(_currentLevel, totalLevels - 1);
-    return 1.0f + static_cast<float>(level + 1) * addition;
+    // Before Init the tuning asset's construction defaults apply.
+    static const ::Configs::ComboConfig DEFAULTS;
+    const ::Configs::ComboConfig& config = _comboConfig ? *_comboConfig : DEFAULTS;
+    const int level = std::min(_currentLevel, config.TotalLevels - 1);
+    return 1.0f + static_cast<float>(level + 1) * config.CharacterSpeedMultiplierAddition;
 }
 
 void Combo::DisableCombo() {

@@ -16,7 +16,7 @@
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Reflect.h"
 
-namespace Vantrel::Cameras {
+namespace Vantrel::Levels::Objects {
 
 PLATFORM_COMPONENT(FieldFraming);
 
@@ -85,4 +85,4 @@ void FieldFraming::OnAfterFrame() {
                                         TopInset, BottomInset);
 }
 
-}  // namespace Vantrel::Cameras
+}  // namespace Vantrel::Levels::Objects

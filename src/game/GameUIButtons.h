@@ -2,12 +2,10 @@
 // it connects GameUI's pressed events to Game::OnPressedContinue and Game::OnPressedRestart.
 // It owns only those two subscriptions.
 #pragma once
+#include "game/Fwd.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Ref.h"
-
-namespace Pellomar::UI {
-class GameUI;
-}
+#include "presentation/Fwd.h"
 
 namespace Vantrel {
 

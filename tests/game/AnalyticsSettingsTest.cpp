@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/HeadlessDriver.h"
 #include "game/PlayerSettings.h"
-#include "game/driver/HeadlessDriver.h"
 #include "platform/analytics/TrackerClient.h"
 
 namespace fs = std::filesystem;
@@ -27,7 +27,8 @@ TEST(AnalyticsSettings, TheSettingsRecordDecidesWhetherEventsAreQueued) {
         {R"({"settings":"{\"sound\":true,\"analytics\":false}"})", false},
     };
     for (const Case& c : cases) {
-        const fs::path dir = fs::temp_directory_path() / ("vantrel-analytics-settings-" + std::to_string(::getpid()));
+        const fs::path dir =
+            fs::temp_directory_path() / ("vantrel-analytics-settings-" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
         if (c.prefs) std::ofstream(dir / "prefs.json") << c.prefs;
@@ -38,8 +39,10 @@ TEST(AnalyticsSettings, TheSettingsRecordDecidesWhetherEventsAreQueued) {
             Vantrel::Driver::HeadlessDriver driver(options);
             std::string error;
             ASSERT_TRUE(driver.Start(error)) << error;
-            EXPECT_EQ(driver.Analytics().RecentEvents().size(), 1u) << c.prefs;  // level_start, seen either way
-            EXPECT_EQ(driver.Analytics().QueuedCount(), c.queued ? 1u : 0u) << (c.prefs ? c.prefs : "no prefs");
+            EXPECT_EQ(driver.Analytics().RecentEvents().size(), 1u)
+                << c.prefs;  // level_start, seen either way
+            EXPECT_EQ(driver.Analytics().QueuedCount(), c.queued ? 1u : 0u)
+                << (c.prefs ? c.prefs : "no prefs");
             EXPECT_EQ(driver.Analytics().SendingEnabled(), c.queued);
             if (c.queued) {
                 // The settings panel's switch: off deletes what waits, on queues again.

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/CommandLine.h"
 #include "game/Game.h"
-#include "game/driver/HeadlessDriver.h"
 #include "levels/LevelImporter.h"
 #include "levels/LevelSolver.h"
 #include "levels/LevelsStorage.h"

@@ -45,7 +45,8 @@ public:
         _port = FreePort();
         const std::string data = (_dir / "data").string();
         if (!Run(_runAs + "'" + (_bin / "initdb").string() + "' -D '" + data +
-                 "' -A trust -U vantrel --no-sync --no-instructions >'" + (_dir / "initdb.log").string() + "' 2>&1")) {
+                 "' -A trust -U vantrel --no-sync --no-instructions >'" + (_dir / "initdb.log").string() +
+                 "' 2>&1")) {
             _reason = "initdb failed (see " + (_dir / "initdb.log").string() + ")";
             return;
         }
@@ -73,7 +74,9 @@ public:
     bool Available() const { return _running; }
     const std::string& Reason() const { return _reason; }
     int Port() const { return _port; }
-    std::string Url() const { return "postgresql://vantrel@127.0.0.1:" + std::to_string(_port) + "/postgres"; }
+    std::string Url() const {
+        return "postgresql://vantrel@127.0.0.1:" + std::to_string(_port) + "/postgres";
+    }
 
 private:
     static std::filesystem::path FindBin() {

@@ -15,9 +15,10 @@ namespace Collect {
 namespace {
 constexpr const char* POST_PATH = CollectServer::POST_PATH;
 // A transparent 1x1 GIF, the pixel's answer.
-constexpr unsigned char PIXEL[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00, 0x00,
-                                   0x00, 0x00, 0xff, 0xff, 0xff, 0x21, 0xf9, 0x04, 0x01, 0x00, 0x00, 0x00, 0x00, 0x2c,
-                                   0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x01, 0x44, 0x00, 0x3b};
+constexpr unsigned char PIXEL[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80,
+                                   0x00, 0x00, 0x00, 0x00, 0x00, 0xff, 0xff, 0xff, 0x21, 0xf9, 0x04,
+                                   0x01, 0x00, 0x00, 0x00, 0x00, 0x2c, 0x00, 0x00, 0x00, 0x00, 0x01,
+                                   0x00, 0x01, 0x00, 0x00, 0x02, 0x01, 0x44, 0x00, 0x3b};
 constexpr size_t MAX_BODY = 1024 * 1024;
 }  // namespace
 
@@ -88,30 +89,31 @@ CollectServer::CollectServer(EventStore& store, ServerOptions options)
         return true;
     };
 
-    server.Post(POST_PATH, [this, allowOrigin, refuse, keep](const httplib::Request& req, httplib::Response& res) {
-        ++_counters.Requests;
-        allowOrigin(req, res);
-        if (refuse(res)) return;
-        Parsed parsed;
-        std::string error;
-        if (!ParsePostBody(req.body, parsed, error)) {
-            ++_counters.Bad;
-            std::string ignored;
-            _store.InsertBad(error, req.body.substr(0, 4096), ignored);
-            res.status = 400;
-            res.set_content(error, "text/plain");
-            return;
-        }
-        if (!keep(parsed, res)) return;
-        if (_options.LoseReplies > 0.0 && _impl->Draw() < _options.LoseReplies) {
-            ++_counters.LostReplies;
-            res.status = 503;
-            res.set_content("stored, but this answer is lost on purpose", "text/plain");
-            return;
-        }
-        res.status = 200;
-        res.set_content("ok", "text/plain");
-    });
+    server.Post(POST_PATH,
+                [this, allowOrigin, refuse, keep](const httplib::Request& req, httplib::Response& res) {
+                    ++_counters.Requests;
+                    allowOrigin(req, res);
+                    if (refuse(res)) return;
+                    Parsed parsed;
+                    std::string error;
+                    if (!ParsePostBody(req.body, parsed, error)) {
+                        ++_counters.Bad;
+                        std::string ignored;
+                        _store.InsertBad(error, req.body.substr(0, 4096), ignored);
+                        res.status = 400;
+                        res.set_content(error, "text/plain");
+                        return;
+                    }
+                    if (!keep(parsed, res)) return;
+                    if (_options.LoseReplies > 0.0 && _impl->Draw() < _options.LoseReplies) {
+                        ++_counters.LostReplies;
+                        res.status = 503;
+                        res.set_content("stored, but this answer is lost on purpose", "text/plain");
+                        return;
+                    }
+                    res.status = 200;
+                    res.set_content("ok", "text/plain");
+                });
 
     server.Get("/i", [this, allowOrigin, refuse, keep](const httplib::Request& req, httplib::Response& res) {
         ++_counters.Requests;
@@ -126,9 +128,12 @@ CollectServer::CollectServer(EventStore& store, ServerOptions options)
     });
 
     server.Get("/health", [this](const httplib::Request&, httplib::Response& res) {
-        nlohmann::json j = {{"requests", _counters.Requests.load()},   {"refused", _counters.Refused.load()},
-                            {"lost_replies", _counters.LostReplies.load()}, {"received", _counters.Received.load()},
-                            {"stored", _counters.Stored.load()},       {"duplicates", _counters.Duplicates.load()},
+        nlohmann::json j = {{"requests", _counters.Requests.load()},
+                            {"refused", _counters.Refused.load()},
+                            {"lost_replies", _counters.LostReplies.load()},
+                            {"received", _counters.Received.load()},
+                            {"stored", _counters.Stored.load()},
+                            {"duplicates", _counters.Duplicates.load()},
                             {"bad", _counters.Bad.load()}};
         res.set_content(j.dump(), "application/json");
     });

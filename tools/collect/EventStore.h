@@ -13,20 +13,20 @@ namespace Collect {
 
 // One accepted event, taken apart.
 struct StoredEvent {
-    std::string EventId;    // eid
-    std::string Kind;       // e: "ue", "pv", "se", ...
-    std::string Name;       // the event's name: from its schema for "ue", else the kind
-    std::string Schema;     // the self-describing event's schema ("" for other kinds)
-    std::string Data;       // the event's own data as JSON ("{}" when it has none)
-    std::string Platform;   // p
-    std::string AppId;      // aid
-    std::string Version;    // tv
-    std::string InstallId;  // duid
-    std::string SessionId;  // sid
-    std::int64_t SessionIndex = 0;  // vid
-    std::int64_t DeviceTimeMs = 0;  // dtm
+    std::string EventId;              // eid
+    std::string Kind;                 // e: "ue", "pv", "se", ...
+    std::string Name;                 // the event's name: from its schema for "ue", else the kind
+    std::string Schema;               // the self-describing event's schema ("" for other kinds)
+    std::string Data;                 // the event's own data as JSON ("{}" when it has none)
+    std::string Platform;             // p
+    std::string AppId;                // aid
+    std::string Version;              // tv
+    std::string InstallId;            // duid
+    std::string SessionId;            // sid
+    std::int64_t SessionIndex = 0;    // vid
+    std::int64_t DeviceTimeMs = 0;    // dtm
     std::optional<std::int64_t> Seq;  // the event data's "seq"
-    std::string Payload;    // the event as received (JSON)
+    std::string Payload;              // the event as received (JSON)
 };
 
 struct InsertResult {
@@ -48,7 +48,8 @@ public:
     virtual bool InsertBad(const std::string& reason, const std::string& payload, std::string& error) = 0;
     virtual StoreTotals Totals() = 0;
     // Every stored event whose name is one of `names` (all when empty), in the order received.
-    virtual void ForEach(const std::vector<std::string>& names, const std::function<void(const StoredEvent&)>& visit) = 0;
+    virtual void ForEach(const std::vector<std::string>& names,
+                         const std::function<void(const StoredEvent&)>& visit) = 0;
     // Copies received for one event id (0 when unknown).
     virtual std::uint64_t Copies(const std::string& eventId) = 0;
 };

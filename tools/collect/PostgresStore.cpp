@@ -69,10 +69,20 @@ public:
             const std::string vid = std::to_string(e.SessionIndex);
             const std::string dtm = std::to_string(e.DeviceTimeMs);
             const std::string seq = e.Seq ? std::to_string(*e.Seq) : std::string();
-            const char* values[14] = {e.EventId.c_str(),  e.Kind.c_str(),     e.Name.c_str(),      e.Schema.c_str(),
-                                      e.Data.c_str(),     e.Platform.c_str(), e.AppId.c_str(),     e.Version.c_str(),
-                                      e.InstallId.c_str(), e.SessionId.c_str(), vid.c_str(),        dtm.c_str(),
-                                      e.Seq ? seq.c_str() : nullptr, e.Payload.c_str()};
+            const char* values[14] = {e.EventId.c_str(),
+                                      e.Kind.c_str(),
+                                      e.Name.c_str(),
+                                      e.Schema.c_str(),
+                                      e.Data.c_str(),
+                                      e.Platform.c_str(),
+                                      e.AppId.c_str(),
+                                      e.Version.c_str(),
+                                      e.InstallId.c_str(),
+                                      e.SessionId.c_str(),
+                                      vid.c_str(),
+                                      dtm.c_str(),
+                                      e.Seq ? seq.c_str() : nullptr,
+                                      e.Payload.c_str()};
             Result r(PQexecParams(_conn, INSERT, 14, nullptr, values, nullptr, nullptr, 0));
             if (!r.Ok() || PQntuples(r.r) != 1) {
                 error = PQerrorMessage(_conn);
@@ -92,8 +102,8 @@ public:
     bool InsertBad(const std::string& reason, const std::string& payload, std::string& error) override {
         std::lock_guard lock(_mutex);
         const char* values[2] = {reason.c_str(), payload.c_str()};
-        Result r(PQexecParams(_conn, "INSERT INTO bad_events (reason, payload) VALUES ($1, $2)", 2, nullptr, values,
-                              nullptr, nullptr, 0));
+        Result r(PQexecParams(_conn, "INSERT INTO bad_events (reason, payload) VALUES ($1, $2)", 2, nullptr,
+                              values, nullptr, nullptr, 0));
         if (r.Ok()) return true;
         error = PQerrorMessage(_conn);
         return false;
@@ -112,11 +122,13 @@ public:
         return t;
     }
 
-    void ForEach(const std::vector<std::string>& names, const std::function<void(const StoredEvent&)>& visit) override {
+    void ForEach(const std::vector<std::string>& names,
+                 const std::function<void(const StoredEvent&)>& visit) override {
         std::lock_guard lock(_mutex);
-        Result r(PQexec(_conn,
-                        "SELECT eid, e, name, schema, data, p, aid, tv, duid, sid, vid, dtm, seq, payload FROM events "
-                        "ORDER BY n"));
+        Result r(PQexec(
+            _conn,
+            "SELECT eid, e, name, schema, data, p, aid, tv, duid, sid, vid, dtm, seq, payload FROM events "
+            "ORDER BY n"));
         if (!r.Ok()) return;
         for (int row = 0; row < PQntuples(r.r); ++row) {
             StoredEvent e;
@@ -144,7 +156,8 @@ public:
     std::uint64_t Copies(const std::string& eventId) override {
         std::lock_guard lock(_mutex);
         const char* values[1] = {eventId.c_str()};
-        Result r(PQexecParams(_conn, "SELECT copies FROM events WHERE eid = $1", 1, nullptr, values, nullptr, nullptr, 0));
+        Result r(PQexecParams(_conn, "SELECT copies FROM events WHERE eid = $1", 1, nullptr, values, nullptr,
+                              nullptr, 0));
         if (!r.Ok() || PQntuples(r.r) != 1) return 0;
         return std::stoull(PQgetvalue(r.r, 0, 0));
     }
@@ -182,14 +195,15 @@ std::unique_ptr<EventStore> OpenPostgresStore(const std::string& url, std::strin
     PGconn* conn = PQconnectdb(url.c_str());
     if (!conn || PQstatus(conn) != CONNECTION_OK) {
         // libpq's message names host and port, never the password.
-        error = "cannot connect to PostgreSQL at '" + RedactConnection(url) + "': " +
-                (conn ? PQerrorMessage(conn) : "out of memory");
+        error = "cannot connect to PostgreSQL at '" + RedactConnection(url) +
+                "': " + (conn ? PQerrorMessage(conn) : "out of memory");
         while (!error.empty() && (error.back() == '\n' || error.back() == ' ')) error.pop_back();
         PQfinish(conn);
         return nullptr;
     }
     // Our own notices ("relation already exists") are not news.
-    PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        conn, [](void*, const char*) {}, nullptr);
     auto store = std::make_unique<PostgresStore>(conn);
     if (!store->Prepare(error)) {
         error = "cannot prepare the PostgreSQL tables: " + error;

@@ -36,12 +36,13 @@ struct Accumulator {
 // Grouped bars: one group per level, one bar per series.
 std::string BarChart(const std::string& title, const std::vector<LevelStats>& levels,
                      const std::vector<std::pair<std::string, std::string>>& series,
-                     const std::vector<std::vector<double>>& values, double maxValue, const std::string& unit) {
+                     const std::vector<std::vector<double>>& values, double maxValue,
+                     const std::string& unit) {
     const int width = 760, height = 260, left = 48, bottom = 36, top = 28;
     const int plotW = width - left - 12, plotH = height - bottom - top;
     std::string svg = "<figure><figcaption>" + EscapeHtml(title) + "</figcaption><svg viewBox=\"0 0 " +
-                      std::to_string(width) + " " + std::to_string(height) +
-                      "\" role=\"img\" aria-label=\"" + EscapeHtml(title) + "\">";
+                      std::to_string(width) + " " + std::to_string(height) + "\" role=\"img\" aria-label=\"" +
+                      EscapeHtml(title) + "\">";
     if (maxValue <= 0) maxValue = 1;
     for (int i = 0; i <= 4; ++i) {
         const double v = maxValue * i / 4.0;
@@ -59,10 +60,11 @@ std::string BarChart(const std::string& title, const std::vector<LevelStats>& le
         for (size_t s = 0; s < series.size(); ++s) {
             const double v = values[s][l];
             const double h = plotH * std::clamp(v / maxValue, 0.0, 1.0);
-            svg += "<rect x=\"" + Fixed(gx + barW * static_cast<double>(s), 1) + "\" y=\"" + Fixed(top + plotH - h, 1) +
-                   "\" width=\"" + Fixed(barW * 0.92, 1) + "\" height=\"" + Fixed(h, 1) + "\" fill=\"" +
-                   series[s].second + "\"><title>level " + std::to_string(levels[l].Number) + " " +
-                   EscapeHtml(series[s].first) + ": " + Fixed(v, v == std::floor(v) ? 0 : 1) + unit + "</title></rect>";
+            svg += "<rect x=\"" + Fixed(gx + barW * static_cast<double>(s), 1) + "\" y=\"" +
+                   Fixed(top + plotH - h, 1) + "\" width=\"" + Fixed(barW * 0.92, 1) + "\" height=\"" +
+                   Fixed(h, 1) + "\" fill=\"" + series[s].second + "\"><title>level " +
+                   std::to_string(levels[l].Number) + " " + EscapeHtml(series[s].first) + ": " +
+                   Fixed(v, v == std::floor(v) ? 0 : 1) + unit + "</title></rect>";
         }
         if (levels.size() <= 40 || l % ((levels.size() + 39) / 40) == 0)
             svg += "<text x=\"" + Fixed(gx + groupW * 0.4, 1) + "\" y=\"" + std::to_string(top + plotH + 16) +
@@ -72,8 +74,10 @@ std::string BarChart(const std::string& title, const std::vector<LevelStats>& le
            "\" class=\"axis\" text-anchor=\"middle\">level</text>";
     int lx = left;
     for (const auto& [name, colour] : series) {
-        svg += "<rect x=\"" + std::to_string(lx) + "\" y=\"8\" width=\"12\" height=\"12\" fill=\"" + colour + "\"/>";
-        svg += "<text x=\"" + std::to_string(lx + 16) + "\" y=\"18\" class=\"legend\">" + EscapeHtml(name) + "</text>";
+        svg += "<rect x=\"" + std::to_string(lx) + "\" y=\"8\" width=\"12\" height=\"12\" fill=\"" + colour +
+               "\"/>";
+        svg += "<text x=\"" + std::to_string(lx + 16) + "\" y=\"18\" class=\"legend\">" + EscapeHtml(name) +
+               "</text>";
         lx += 24 + static_cast<int>(name.size()) * 8;
     }
     svg += "</svg></figure>";
@@ -86,12 +90,23 @@ std::string EscapeHtml(const std::string& text) {
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -104,10 +119,12 @@ ReportData BuildReport(EventStore& store) {
     std::set<std::string> sessions;
     store.ForEach({"level_start", "level_finish"}, [&](const StoredEvent& e) {
         const Json data = Json::parse(e.Data, nullptr, false);
-        if (!data.is_object() || !data.contains("level_number") || !data["level_number"].is_number_integer()) return;
+        if (!data.is_object() || !data.contains("level_number") || !data["level_number"].is_number_integer())
+            return;
         const int number = data["level_number"].get<int>();
         Accumulator& a = levels[number];
-        if (data.contains("level_file") && data["level_file"].is_string()) ++a.files[data["level_file"].get<std::string>()];
+        if (data.contains("level_file") && data["level_file"].is_string())
+            ++a.files[data["level_file"].get<std::string>()];
         sessions.insert(e.InstallId + "/" + e.SessionId);
         if (e.Name == "level_start") {
             ++a.starts;
@@ -116,11 +133,16 @@ ReportData BuildReport(EventStore& store) {
             if (!fresh) it->second = std::max(it->second, number);
             return;
         }
-        const std::string result = data.contains("result") && data["result"].is_string() ? data["result"].get<std::string>() : "";
-        if (result == "win") ++a.wins;
-        else if (result == "lose") ++a.losses;
-        else return;
-        if (data.contains("swipes") && data["swipes"].is_number()) a.swipes.push_back(data["swipes"].get<double>());
+        const std::string result =
+            data.contains("result") && data["result"].is_string() ? data["result"].get<std::string>() : "";
+        if (result == "win")
+            ++a.wins;
+        else if (result == "lose")
+            ++a.losses;
+        else
+            return;
+        if (data.contains("swipes") && data["swipes"].is_number())
+            a.swipes.push_back(data["swipes"].get<double>());
         if (data.contains("duration_ms") && data["duration_ms"].is_number())
             a.durations.push_back(data["duration_ms"].get<double>());
     });
@@ -166,7 +188,8 @@ th,td{padding:6px 8px;text-align:right;border-bottom:1px solid #eceef4}th{backgr
 <h1>Levels report</h1><p class="sub">From the events the collector stored, each counted once.</p>
 <div class="cards">)";
     auto card = [&](const std::string& label, const std::string& value, const std::string& id) {
-        html += "<div class=\"card\" id=\"" + id + "\"><b>" + EscapeHtml(value) + "</b>" + EscapeHtml(label) + "</div>";
+        html += "<div class=\"card\" id=\"" + id + "\"><b>" + EscapeHtml(value) + "</b>" + EscapeHtml(label) +
+                "</div>";
     };
     card("players", std::to_string(data.Players), "players");
     card("sessions", std::to_string(data.Sessions), "sessions");
@@ -192,17 +215,20 @@ th,td{padding:6px 8px;text-align:right;border-bottom:1px solid #eceef4}th{backgr
     double maxPlayers = 0;
     for (double v : reached) maxPlayers = std::max(maxPlayers, v);
     html += BarChart("Starts, wins and losses per level", L,
-                     {{"starts", "#4a7bd0"}, {"wins", "#3aa76d"}, {"losses", "#d9534f"}}, {starts, wins, losses},
-                     maxCount, "");
+                     {{"starts", "#4a7bd0"}, {"wins", "#3aa76d"}, {"losses", "#d9534f"}},
+                     {starts, wins, losses}, maxCount, "");
     html += BarChart("Win rate per level", L, {{"win rate", "#3aa76d"}}, {rates}, 100.0, "%");
-    html += BarChart("Funnel: players who reached each level, and who stopped there", L,
-                     {{"reached", "#4a7bd0"}, {"stopped here", "#f0ad4e"}}, {reached, stopped}, maxPlayers, "");
-    html += "<table id=\"levels\"><thead><tr><th>level</th><th class=\"file\">file</th><th>starts</th><th>wins</th>"
-            "<th>losses</th><th>win rate</th><th>median swipes</th><th>median duration (s)</th><th>players</th>"
-            "<th>stopped here</th></tr></thead><tbody>";
+    html +=
+        BarChart("Funnel: players who reached each level, and who stopped there", L,
+                 {{"reached", "#4a7bd0"}, {"stopped here", "#f0ad4e"}}, {reached, stopped}, maxPlayers, "");
+    html +=
+        "<table id=\"levels\"><thead><tr><th>level</th><th "
+        "class=\"file\">file</th><th>starts</th><th>wins</th>"
+        "<th>losses</th><th>win rate</th><th>median swipes</th><th>median duration (s)</th><th>players</th>"
+        "<th>stopped here</th></tr></thead><tbody>";
     for (const auto& s : L) {
-        html += "<tr><td>" + std::to_string(s.Number) + "</td><td class=\"file\">" + EscapeHtml(s.File) + "</td><td>" +
-                std::to_string(s.Starts) + "</td><td>" + std::to_string(s.Wins) + "</td><td>" +
+        html += "<tr><td>" + std::to_string(s.Number) + "</td><td class=\"file\">" + EscapeHtml(s.File) +
+                "</td><td>" + std::to_string(s.Starts) + "</td><td>" + std::to_string(s.Wins) + "</td><td>" +
                 std::to_string(s.Losses) + "</td><td>" +
                 (s.Wins + s.Losses ? Fixed(s.WinRate * 100.0, 0) + "%" : std::string("–")) + "</td><td>" +
                 Fixed(s.MedianSwipes, 1) + "</td><td>" + Fixed(s.MedianDurationMs / 1000.0, 1) + "</td><td>" +

@@ -65,8 +65,10 @@ public:
     explicit SqliteStore(sqlite3* db)
         : _db(db),
           _insert(std::make_unique<Statement>(
-              db, "INSERT OR IGNORE INTO events (eid, e, name, schema, data, p, aid, tv, duid, sid, vid, dtm, seq, "
-                  "payload) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)")),
+              db,
+              "INSERT OR IGNORE INTO events (eid, e, name, schema, data, p, aid, tv, duid, sid, vid, dtm, "
+              "seq, "
+              "payload) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)")),
           _again(std::make_unique<Statement>(db, "UPDATE events SET copies = copies + 1 WHERE eid = ?1")),
           _bad(std::make_unique<Statement>(db, "INSERT INTO bad_events (reason, payload) VALUES (?1, ?2)")) {}
     ~SqliteStore() override {
@@ -147,11 +149,13 @@ public:
         return t;
     }
 
-    void ForEach(const std::vector<std::string>& names, const std::function<void(const StoredEvent&)>& visit) override {
+    void ForEach(const std::vector<std::string>& names,
+                 const std::function<void(const StoredEvent&)>& visit) override {
         std::lock_guard lock(_mutex);
-        Statement s(_db,
-                    "SELECT eid, e, name, schema, data, p, aid, tv, duid, sid, vid, dtm, seq, payload FROM events "
-                    "ORDER BY rowid");
+        Statement s(
+            _db,
+            "SELECT eid, e, name, schema, data, p, aid, tv, duid, sid, vid, dtm, seq, payload FROM events "
+            "ORDER BY rowid");
         if (!s) return;
         while (sqlite3_step(s.get()) == SQLITE_ROW) {
             StoredEvent e;
@@ -181,7 +185,9 @@ public:
         Statement s(_db, "SELECT copies FROM events WHERE eid = ?1");
         if (!s) return 0;
         BindText(s.get(), 1, eventId);
-        return sqlite3_step(s.get()) == SQLITE_ROW ? static_cast<std::uint64_t>(sqlite3_column_int64(s.get(), 0)) : 0;
+        return sqlite3_step(s.get()) == SQLITE_ROW
+                   ? static_cast<std::uint64_t>(sqlite3_column_int64(s.get(), 0))
+                   : 0;
     }
 
 private:

@@ -44,13 +44,22 @@ std::string Base64UrlDecode(const std::string& in, bool& ok) {
     ok = true;
     for (char c : in) {
         int d;
-        if (c >= 'A' && c <= 'Z') d = c - 'A';
-        else if (c >= 'a' && c <= 'z') d = c - 'a' + 26;
-        else if (c >= '0' && c <= '9') d = c - '0' + 52;
-        else if (c == '-' || c == '+') d = 62;
-        else if (c == '_' || c == '/') d = 63;
-        else if (c == '=') break;
-        else { ok = false; return {}; }
+        if (c >= 'A' && c <= 'Z')
+            d = c - 'A';
+        else if (c >= 'a' && c <= 'z')
+            d = c - 'a' + 26;
+        else if (c >= '0' && c <= '9')
+            d = c - '0' + 52;
+        else if (c == '-' || c == '+')
+            d = 62;
+        else if (c == '_' || c == '/')
+            d = 63;
+        else if (c == '=')
+            break;
+        else {
+            ok = false;
+            return {};
+        }
         value = (value << 6) | d;
         bits += 6;
         if (bits >= 8) {
@@ -67,7 +76,8 @@ std::optional<std::string> SchemaName(const std::string& schema) {
     const size_t a = schema.find('/');
     const size_t b = a == std::string::npos ? a : schema.find('/', a + 1);
     const size_t c = b == std::string::npos ? b : schema.find('/', b + 1);
-    if (a == std::string::npos || b == std::string::npos || c == std::string::npos || b == a + 1) return std::nullopt;
+    if (a == std::string::npos || b == std::string::npos || c == std::string::npos || b == a + 1)
+        return std::nullopt;
     return schema.substr(a + 1, b - a - 1);
 }
 
@@ -131,12 +141,14 @@ std::string Validate(const std::map<std::string, std::string>& f, StoredEvent& e
         event.Name = *name;
         event.Data = inner["data"].dump(-1, ' ', false, DUMP_ERRORS);
         const Json& data = inner["data"];
-        if (data.contains("seq") && data["seq"].is_number_integer()) event.Seq = data["seq"].get<std::int64_t>();
+        if (data.contains("seq") && data["seq"].is_number_integer())
+            event.Seq = data["seq"].get<std::int64_t>();
     } else if (*e == "se") {
         Json data = Json::object();
         for (const char* key : {"se_ca", "se_ac", "se_la", "se_pr", "se_va"})
             if (const std::string* v = get(key)) data[key] = *v;
-        if (!data.contains("se_ca") || !data.contains("se_ac")) return "a structured event needs 'se_ca' and 'se_ac'";
+        if (!data.contains("se_ca") || !data.contains("se_ac"))
+            return "a structured event needs 'se_ca' and 'se_ac'";
         event.Data = data.dump(-1, ' ', false, DUMP_ERRORS);
     }
     return {};

@@ -1,14 +1,14 @@
 // vantrel-collect: the studio's side of the game's analytics. `serve` runs the collector the game
 // posts to (tp2 and its GET pixel), storing each event once in SQLite or PostgreSQL; `report` turns
 // what was stored into one HTML page.
-#include <csignal>
+#include <pthread.h>
 #include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <pthread.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,7 +21,8 @@ namespace {
 
 constexpr const char* USAGE =
     "usage: vantrel-collect serve --port N (--db FILE | --postgres URL) [--host ADDR]\n"
-    "                             [--refuse SHARE] [--lose-replies SHARE] [--retry-after S] [--seed N] [--quiet]\n"
+    "                             [--refuse SHARE] [--lose-replies SHARE] [--retry-after S] [--seed N] "
+    "[--quiet]\n"
     "       vantrel-collect report (--db FILE | --postgres URL) --out report.html\n";
 
 struct Arguments {
@@ -54,11 +55,13 @@ std::optional<Arguments> Parse(const std::vector<std::string>& args, std::string
     Arguments a;
     if (args.empty()) return error = "no command (serve or report)", std::nullopt;
     a.command = args[0];
-    if (a.command != "serve" && a.command != "report") return error = "unknown command '" + a.command + "'", std::nullopt;
+    if (a.command != "serve" && a.command != "report")
+        return error = "unknown command '" + a.command + "'", std::nullopt;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& flag = args[i];
         auto value = [&](std::string& into) {
-            if (i + 1 >= args.size() || args[i + 1].empty()) return error = "flag '" + flag + "' needs a value", false;
+            if (i + 1 >= args.size() || args[i + 1].empty())
+                return error = "flag '" + flag + "' needs a value", false;
             into = args[++i];
             return true;
         };
@@ -143,8 +146,9 @@ int Serve(const Arguments& a) {
     waiter.join();
     const auto& c = server.Counters();
     if (!a.quiet)
-        std::cout << "vantrel-collect: " << c.Requests << " requests, " << c.Refused << " refused, " << c.Stored
-                  << " events stored, " << c.Duplicates << " duplicates, " << c.Bad << " refused events" << std::endl;
+        std::cout << "vantrel-collect: " << c.Requests << " requests, " << c.Refused << " refused, "
+                  << c.Stored << " events stored, " << c.Duplicates << " duplicates, " << c.Bad
+                  << " refused events" << std::endl;
     return 0;
 }
 
@@ -163,8 +167,8 @@ int Report(const Arguments& a) {
         std::cerr << "vantrel-collect: cannot write '" << a.out << "'\n";
         return 1;
     }
-    std::cout << "vantrel-collect: " << data.Levels.size() << " level(s), " << data.Players << " player(s) in "
-              << a.out << "\n";
+    std::cout << "vantrel-collect: " << data.Levels.size() << " level(s), " << data.Players
+              << " player(s) in " << a.out << "\n";
     return 0;
 }
 

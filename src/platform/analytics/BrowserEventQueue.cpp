@@ -34,13 +34,15 @@ public:
                 _cut = j.value("cut", 0ull);
                 _dropped = j.value("dropped", 0ull);
             } else {
-                Log::Error("Analytics: the queue's record in the page's storage cannot be read; starting afresh");
+                Log::Error(
+                    "Analytics: the queue's record in the page's storage cannot be read; starting afresh");
             }
         }
         // An event written just before the tab closed may be newer than the counters.
         while (Web::BrowserStorage::Read(EventKey(_nextSeq))) ++_nextSeq;
         for (std::uint64_t seq = _cut + 1; seq < _nextSeq; ++seq)
-            if (auto text = Web::BrowserStorage::Read(EventKey(seq))) _entries.push_back({seq, text->size(), {}});
+            if (auto text = Web::BrowserStorage::Read(EventKey(seq)))
+                _entries.push_back({seq, text->size(), {}});
         while (_entries.size() > _capacity) DropOldest();
     }
 
@@ -58,7 +60,8 @@ public:
         }
         if (!stored) {
             if (_durable && !_reportedError)
-                Log::Error("Analytics: cannot keep an event in the page's storage (" + error + "); keeping it in memory");
+                Log::Error("Analytics: cannot keep an event in the page's storage (" + error +
+                           "); keeping it in memory");
             _reportedError = _durable;
             entry.Text = std::move(text);
         } else {

@@ -117,7 +117,9 @@ public:
     }
 
 private:
-    static std::size_t Budget() { return Tracker::MAX_BATCH_BYTES - Tracker::BodySize(0, Tracker::MAX_BATCH_EVENTS); }
+    static std::size_t Budget() {
+        return Tracker::MAX_BATCH_BYTES - Tracker::BodySize(0, Tracker::MAX_BATCH_EVENTS);
+    }
     static std::string Body(const std::vector<QueuedEvent>& batch) {
         std::vector<std::string> texts;
         for (const auto& e : batch) texts.push_back(e.Text);
@@ -128,8 +130,10 @@ private:
         if (_due && *_due <= at) return;
         _due = at;
         if (_timer) emscripten_clear_timeout(_timer);
-        const double ms = std::max<double>(0.0, std::chrono::duration<double, std::milli>(at - Clock::now()).count());
-        _timer = emscripten_set_timeout([](void* self) { static_cast<BrowserSender*>(self)->Fire(); }, ms, this);
+        const double ms =
+            std::max<double>(0.0, std::chrono::duration<double, std::milli>(at - Clock::now()).count());
+        _timer =
+            emscripten_set_timeout([](void* self) { static_cast<BrowserSender*>(self)->Fire(); }, ms, this);
     }
 
     void Fire() {
@@ -174,6 +178,7 @@ std::unique_ptr<EventSender> MakeEventSender(EventQueue& queue, std::string url)
 
 extern "C" EMSCRIPTEN_KEEPALIVE void vantrel_analytics_answer(int status, double retryAfter) {
     if (Platform::g_sender)
-        Platform::g_sender->Answer(status, retryAfter >= 0 ? std::optional<double>(retryAfter) : std::nullopt);
+        Platform::g_sender->Answer(status,
+                                   retryAfter >= 0 ? std::optional<double>(retryAfter) : std::nullopt);
 }
 #endif

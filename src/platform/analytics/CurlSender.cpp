@@ -43,7 +43,8 @@ size_t ReadHeader(char* data, size_t size, size_t count, void* user) {
             const auto now = std::chrono::duration_cast<std::chrono::seconds>(
                                  std::chrono::system_clock::now().time_since_epoch())
                                  .count();
-            static_cast<PostResult*>(user)->RetryAfter = Tracker::ParseRetryAfter(line.substr(NAME.size()), now);
+            static_cast<PostResult*>(user)->RetryAfter =
+                Tracker::ParseRetryAfter(line.substr(NAME.size()), now);
         }
     }
     return bytes;
@@ -161,7 +162,8 @@ private:
         if (verdict != Tracker::Verdict::Retry) _queue.RemoveThrough(last);
         if (verdict == Tracker::Verdict::Drop)
             Log::Error("Analytics: the collector rejected a batch of " + std::to_string(batch.size()) +
-                       " event(s) with HTTP status " + std::to_string(result.Status) + "; the batch is dropped");
+                       " event(s) with HTTP status " + std::to_string(result.Status) +
+                       "; the batch is dropped");
 
         std::lock_guard lock(_mutex);
         ++_stats.Requests;

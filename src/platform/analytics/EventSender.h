@@ -14,9 +14,9 @@ class EventQueue;
 
 struct SenderStats {
     std::uint64_t Requests = 0;
-    std::uint64_t Sent = 0;      // events acknowledged
-    std::uint64_t Refused = 0;   // answers that asked for a retry, network errors included
-    std::uint64_t Dropped = 0;   // events of batches the collector rejected for good
+    std::uint64_t Sent = 0;     // events acknowledged
+    std::uint64_t Refused = 0;  // answers that asked for a retry, network errors included
+    std::uint64_t Dropped = 0;  // events of batches the collector rejected for good
 };
 
 class EventSender {

@@ -151,8 +151,8 @@ void JournalEventQueue::Open() {
         }
     }
     if (unreadable > 0)
-        Log::Error("Analytics: skipped " + std::to_string(unreadable) + " unreadable line(s) of the queue file '" +
-                   _file.string() + "'");
+        Log::Error("Analytics: skipped " + std::to_string(unreadable) +
+                   " unreadable line(s) of the queue file '" + _file.string() + "'");
     while (_entries.size() > _capacity) DropOldestLocked();
     CompactIfWorthIt();
 }
@@ -166,8 +166,8 @@ bool JournalEventQueue::Append(const std::string& record) {
         if (::ftruncate(_fd, static_cast<off_t>(_fileBytes)) != 0) {
         }
         if (!_reportedWriteError)
-            Log::Error("Analytics: cannot write the queue file '" + _file.string() + "' (" + std::strerror(error) +
-                       "); keeping events in memory until it works again");
+            Log::Error("Analytics: cannot write the queue file '" + _file.string() + "' (" +
+                       std::strerror(error) + "); keeping events in memory until it works again");
         _reportedWriteError = true;
         return false;
     }
@@ -207,8 +207,8 @@ std::string JournalEventQueue::TextOf(const Entry& entry) const {
     if (!entry.Text.empty() || _fd < 0) return entry.Text;
     std::string text;
     if (!ReadAt(_fd, entry.Offset, entry.Length, text)) {
-        Log::Error("Analytics: cannot read event " + std::to_string(entry.Seq) + " back from '" + _file.string() +
-                   "'");
+        Log::Error("Analytics: cannot read event " + std::to_string(entry.Seq) + " back from '" +
+                   _file.string() + "'");
         return {};
     }
     return text;
@@ -346,7 +346,8 @@ std::unique_ptr<EventQueue> MakeMemoryEventQueue(std::size_t capacity) {
 }
 
 #ifndef __EMSCRIPTEN__
-std::unique_ptr<EventQueue> MakeDurableEventQueue(const std::filesystem::path& directory, std::size_t capacity) {
+std::unique_ptr<EventQueue> MakeDurableEventQueue(const std::filesystem::path& directory,
+                                                  std::size_t capacity) {
     if (directory.empty()) return MakeMemoryEventQueue(capacity);
     return std::make_unique<JournalEventQueue>(directory / JournalEventQueue::FILE_NAME, capacity);
 }

@@ -67,8 +67,13 @@ void TrackerClient::Report(std::string_view name, AnalyticsParams params) {
     if (_enabled) {
         ReportDroppedIfDelivered();
         _queue->Push([&](std::uint64_t seq) {
-            Tracker::Envelope envelope{NewUuidV4(),        _identity->InstallId(), _identity->SessionId(),
-                                       _identity->SessionIndex(), Tracker::DeviceTimeMs(), _platform, _version};
+            Tracker::Envelope envelope{NewUuidV4(),
+                                       _identity->InstallId(),
+                                       _identity->SessionId(),
+                                       _identity->SessionIndex(),
+                                       Tracker::DeviceTimeMs(),
+                                       _platform,
+                                       _version};
             return Tracker::BuildEvent(event, envelope, seq);
         });
         if (_sender) _sender->Notify();
@@ -82,10 +87,16 @@ void TrackerClient::ReportDroppedIfDelivered() {
     if (!_sender || !_sender->TakeDelivered() || _queue->Dropped() == 0) return;
     // Pushed before the count is cleared: a kill in between reports it twice rather than never.
     const std::uint64_t dropped = _queue->Dropped();
-    const AnalyticsEvent event{Tracker::DROPPED_EVENT, {{"count", static_cast<int>(std::min<std::uint64_t>(dropped, 0x7FFFFFFF))}}};
+    const AnalyticsEvent event{Tracker::DROPPED_EVENT,
+                               {{"count", static_cast<int>(std::min<std::uint64_t>(dropped, 0x7FFFFFFF))}}};
     _queue->Push([&](std::uint64_t seq) {
-        Tracker::Envelope envelope{NewUuidV4(),        _identity->InstallId(), _identity->SessionId(),
-                                   _identity->SessionIndex(), Tracker::DeviceTimeMs(), _platform, _version};
+        Tracker::Envelope envelope{NewUuidV4(),
+                                   _identity->InstallId(),
+                                   _identity->SessionId(),
+                                   _identity->SessionIndex(),
+                                   Tracker::DeviceTimeMs(),
+                                   _platform,
+                                   _version};
         return Tracker::BuildEvent(event, envelope, seq);
     });
     _queue->TakeDropped();
@@ -132,7 +143,8 @@ void TrackerClient::AppendToLog(const AnalyticsEvent& event) {
         out.flush();
     }
     if (!out) {
-        if (!_reportedLogError) Log::Error("Analytics: cannot write the readable log '" + path.string() + "'");
+        if (!_reportedLogError)
+            Log::Error("Analytics: cannot write the readable log '" + path.string() + "'");
         _reportedLogError = true;
         return;
     }

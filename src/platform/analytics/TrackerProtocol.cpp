@@ -35,7 +35,8 @@ std::string EventSchema(std::string_view name) {
 bool IsValidEventName(std::string_view name) {
     if (name.empty() || name.size() > 128) return false;
     return std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+               c == '-';
     });
 }
 
@@ -95,7 +96,8 @@ std::optional<std::string> PostUrl(std::string_view collector) {
     const std::size_t schemeEnd = url.find("://");
     if (!http || url.size() <= schemeEnd + 3) return std::nullopt;
     for (char c : url)
-        if (std::isspace(static_cast<unsigned char>(c)) || static_cast<unsigned char>(c) < 0x20) return std::nullopt;
+        if (std::isspace(static_cast<unsigned char>(c)) || static_cast<unsigned char>(c) < 0x20)
+            return std::nullopt;
     while (!url.empty() && url.back() == '/') url.pop_back();
     return url + POST_PATH;
 }
@@ -117,8 +119,10 @@ Verdict Judge(long status) {
 }
 
 std::optional<double> ParseRetryAfter(std::string_view header, std::int64_t nowSeconds) {
-    while (!header.empty() && std::isspace(static_cast<unsigned char>(header.front()))) header.remove_prefix(1);
-    while (!header.empty() && std::isspace(static_cast<unsigned char>(header.back()))) header.remove_suffix(1);
+    while (!header.empty() && std::isspace(static_cast<unsigned char>(header.front())))
+        header.remove_prefix(1);
+    while (!header.empty() && std::isspace(static_cast<unsigned char>(header.back())))
+        header.remove_suffix(1);
     if (header.empty()) return std::nullopt;
     if (std::isdigit(static_cast<unsigned char>(header.front()))) {
         long long seconds = 0;
@@ -154,10 +158,12 @@ std::chrono::milliseconds Backoff::Delay(int failures, double unit, std::optiona
     const int shift = std::clamp(failures - 1, 0, 20);
     const long long ceiling = std::min<long long>(MAX.count(), BASE.count() << shift);
     unit = std::clamp(unit, 0.0, 1.0);
-    long long wait = ceiling / 2 + static_cast<long long>(std::llround(unit * static_cast<double>(ceiling - ceiling / 2)));
+    long long wait =
+        ceiling / 2 + static_cast<long long>(std::llround(unit * static_cast<double>(ceiling - ceiling / 2)));
     if (retryAfterSeconds) {
         // The collector's wish wins, within reason: an hour at most.
-        const long long asked = static_cast<long long>(std::ceil(std::min(*retryAfterSeconds, 3600.0) * 1000.0));
+        const long long asked =
+            static_cast<long long>(std::ceil(std::min(*retryAfterSeconds, 3600.0) * 1000.0));
         wait = std::max(wait, asked);
     }
     return std::chrono::milliseconds(wait);

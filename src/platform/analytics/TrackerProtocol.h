@@ -14,8 +14,10 @@
 
 namespace Platform::Tracker {
 
-inline constexpr const char* PAYLOAD_SCHEMA = "iglu:com.snowplowanalytics.snowplow/payload_data/jsonschema/1-0-4";
-inline constexpr const char* UNSTRUCT_SCHEMA = "iglu:com.snowplowanalytics.snowplow/unstruct_event/jsonschema/1-0-0";
+inline constexpr const char* PAYLOAD_SCHEMA =
+    "iglu:com.snowplowanalytics.snowplow/payload_data/jsonschema/1-0-4";
+inline constexpr const char* UNSTRUCT_SCHEMA =
+    "iglu:com.snowplowanalytics.snowplow/unstruct_event/jsonschema/1-0-0";
 inline constexpr const char* EVENT_VENDOR = "app.vantrel";
 inline constexpr const char* POST_PATH = "/com.snowplowanalytics.snowplow/tp2";
 inline constexpr const char* PIXEL_PATH = "/i";
@@ -27,9 +29,9 @@ inline constexpr const char* DROPPED_EVENT = "analytics_dropped";
 
 // Everything around an event that is not its own data.
 struct Envelope {
-    std::string EventId;    // eid: a new UUID v4 per event
-    std::string InstallId;  // duid
-    std::string SessionId;  // sid
+    std::string EventId;            // eid: a new UUID v4 per event
+    std::string InstallId;          // duid
+    std::string SessionId;          // sid
     std::int64_t SessionIndex = 0;  // vid
     std::int64_t DeviceTimeMs = 0;  // dtm
     std::string Platform;           // p: "pc" or "web"
@@ -76,7 +78,8 @@ struct Backoff {
     static constexpr std::chrono::milliseconds BASE{1000};
     static constexpr std::chrono::milliseconds MAX{60000};
     // `unit` is a random value in [0, 1].
-    static std::chrono::milliseconds Delay(int failures, double unit, std::optional<double> retryAfterSeconds);
+    static std::chrono::milliseconds Delay(int failures, double unit,
+                                           std::optional<double> retryAfterSeconds);
 };
 
 }  // namespace Platform::Tracker

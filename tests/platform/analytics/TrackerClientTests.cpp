@@ -74,7 +74,8 @@ TEST_F(TrackerTest, EveryEventCarriesItsEnvelopeAndASequenceNumber) {
         EXPECT_EQ(e["p"], "pc");
         EXPECT_EQ(e["aid"], "vantrel");
         EXPECT_EQ(e["tv"], Tracker::ClientVersion());
-        EXPECT_NEAR(std::stod(e["dtm"].get<std::string>()), static_cast<double>(Tracker::DeviceTimeMs()), 60000.0);
+        EXPECT_NEAR(std::stod(e["dtm"].get<std::string>()), static_cast<double>(Tracker::DeviceTimeMs()),
+                    60000.0);
         const Json ue = Json::parse(e["ue_pr"].get<std::string>());
         EXPECT_EQ(ue["schema"], Tracker::UNSTRUCT_SCHEMA);
         EXPECT_EQ(ue["data"]["data"]["seq"], i + 1);
@@ -86,9 +87,10 @@ TEST_F(TrackerTest, EveryEventCarriesItsEnvelopeAndASequenceNumber) {
     EXPECT_EQ(second["data"]["data"].dump(), R"({"level_number":3,"result":"win","seq":2})");
 
     // The readable log keeps its plain form.
-    EXPECT_EQ(ReadAll(dir / "analytics.jsonl"),
-              "{\"name\":\"level_start\",\"params\":{\"level_number\":3,\"level_file\":\"03-corner.level\"}}\n"
-              "{\"name\":\"level_finish\",\"params\":{\"level_number\":3,\"result\":\"win\"}}\n");
+    EXPECT_EQ(
+        ReadAll(dir / "analytics.jsonl"),
+        "{\"name\":\"level_start\",\"params\":{\"level_number\":3,\"level_file\":\"03-corner.level\"}}\n"
+        "{\"name\":\"level_finish\",\"params\":{\"level_number\":3,\"result\":\"win\"}}\n");
 }
 
 TEST_F(TrackerTest, TheSequenceGoesOnAcrossRunsAndSessionsAreCounted) {
@@ -227,7 +229,8 @@ TEST_F(TrackerTest, CompactionShrinksTheJournalAndKeepsWhatWaits) {
     const std::string big(2000, 'y');
     {
         JournalEventQueue queue(Journal());
-        for (int i = 0; i < 400; ++i) queue.Push([&](std::uint64_t seq) { return big + std::to_string(seq); });
+        for (int i = 0; i < 400; ++i)
+            queue.Push([&](std::uint64_t seq) { return big + std::to_string(seq); });
         const auto before = queue.FileBytes();
         queue.RemoveThrough(390);
         EXPECT_LT(queue.FileBytes(), before / 10);
@@ -291,8 +294,10 @@ TEST(TrackerProtocolTest, RetryAfterAndBackoff) {
 }
 
 TEST(TrackerProtocolTest, AddressesAndBodies) {
-    EXPECT_EQ(Tracker::PostUrl("http://127.0.0.1:8080/"), "http://127.0.0.1:8080/com.snowplowanalytics.snowplow/tp2");
-    EXPECT_EQ(Tracker::PostUrl("https://c.example/pipe"), "https://c.example/pipe/com.snowplowanalytics.snowplow/tp2");
+    EXPECT_EQ(Tracker::PostUrl("http://127.0.0.1:8080/"),
+              "http://127.0.0.1:8080/com.snowplowanalytics.snowplow/tp2");
+    EXPECT_EQ(Tracker::PostUrl("https://c.example/pipe"),
+              "https://c.example/pipe/com.snowplowanalytics.snowplow/tp2");
     for (const char* bad : {"", "ftp://x", "127.0.0.1:80", "http://", "http://a b"})
         EXPECT_FALSE(Tracker::PostUrl(bad)) << bad;
     EXPECT_EQ(Tracker::RedactUrl("https://user:secret@c.example/x"), "https://***@c.example/x");
@@ -300,7 +305,8 @@ TEST(TrackerProtocolTest, AddressesAndBodies) {
 
     const std::vector<std::string> events = {"{\"e\":\"ue\"}", "{\"e\":\"pv\"}"};
     const std::string body = Tracker::BuildBody(events);
-    EXPECT_EQ(body, std::string("{\"schema\":\"") + Tracker::PAYLOAD_SCHEMA + "\",\"data\":[{\"e\":\"ue\"},{\"e\":\"pv\"}]}");
+    EXPECT_EQ(body, std::string("{\"schema\":\"") + Tracker::PAYLOAD_SCHEMA +
+                        "\",\"data\":[{\"e\":\"ue\"},{\"e\":\"pv\"}]}");
     EXPECT_EQ(Tracker::BodySize(events[0].size() + events[1].size(), 2), body.size());
 }
 

@@ -33,15 +33,16 @@ fs::path TempPath(const std::string& what) {
 
 // One event as the game writes it: every field a string, the level event inside ue_pr.
 Json GameEvent(const std::string& eid, const std::string& name, const Json& data) {
-    const Json ue = {{"schema", "iglu:com.snowplowanalytics.snowplow/unstruct_event/jsonschema/1-0-0"},
-                     {"data", {{"schema", "iglu:app.vantrel/" + name + "/jsonschema/1-0-0"}, {"data", data}}}};
-    return {{"e", "ue"},     {"eid", eid},          {"dtm", "1700000000000"},
-            {"p", "pc"},     {"aid", "vantrel"},    {"tv", "vantrel-0.1"},
-            {"duid", "d1"},  {"sid", "s1"},         {"vid", "1"},
-            {"ue_pr", ue.dump()}};
+    const Json ue = {
+        {"schema", "iglu:com.snowplowanalytics.snowplow/unstruct_event/jsonschema/1-0-0"},
+        {"data", {{"schema", "iglu:app.vantrel/" + name + "/jsonschema/1-0-0"}, {"data", data}}}};
+    return {{"e", "ue"},        {"eid", eid},          {"dtm", "1700000000000"}, {"p", "pc"},
+            {"aid", "vantrel"}, {"tv", "vantrel-0.1"}, {"duid", "d1"},           {"sid", "s1"},
+            {"vid", "1"},       {"ue_pr", ue.dump()}};
 }
 std::string Body(const Json& events) {
-    return Json{{"schema", "iglu:com.snowplowanalytics.snowplow/payload_data/jsonschema/1-0-4"}, {"data", events}}
+    return Json{{"schema", "iglu:com.snowplowanalytics.snowplow/payload_data/jsonschema/1-0-4"},
+                {"data", events}}
         .dump();
 }
 std::string Eid(int n) {
@@ -58,7 +59,8 @@ struct RunningCollector {
         EXPECT_TRUE(server.Bind(error)) << error;
         thread = std::thread([this] { server.Serve(); });
         httplib::Client probe("127.0.0.1", server.Port());
-        for (int i = 0; i < 200 && !probe.Get("/health"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        for (int i = 0; i < 200 && !probe.Get("/health"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ~RunningCollector() {
         server.Stop();
@@ -76,7 +78,9 @@ TEST(CollectValidation, EachEventIsAcceptedOrRefusedWithItsReason) {
     Json px = ok;
     px.erase("ue_pr");
     // base64url of the same unstruct document, as trackers send with encodeBase64
-    px["ue_px"] = "eyJzY2hlbWEiOiJpZ2x1OmNvbS5zbm93cGxvd2FuYWx5dGljcy5zbm93cGxvdy91bnN0cnVjdF9ldmVudC9qc29uc2NoZW1hLzEtMC0wIiwiZGF0YSI6eyJzY2hlbWEiOiJpZ2x1OmFwcC52YW50cmVsL3gvanNvbnNjaGVtYS8xLTAtMCIsImRhdGEiOnt9fX0";
+    px["ue_px"] =
+        "eyJzY2hlbWEiOiJpZ2x1OmNvbS5zbm93cGxvd2FuYWx5dGljcy5zbm93cGxvdy91bnN0cnVjdF9ldmVudC9qc29uc2NoZW1hLzEt"
+        "MC0wIiwiZGF0YSI6eyJzY2hlbWEiOiJpZ2x1OmFwcC52YW50cmVsL3gvanNvbnNjaGVtYS8xLTAtMCIsImRhdGEiOnt9fX0";
     px["eid"] = Eid(2);
     struct Case {
         std::string what;
@@ -94,7 +98,9 @@ TEST(CollectValidation, EachEventIsAcceptedOrRefusedWithItsReason) {
     const Case cases[] = {
         {"a game event", ok, ""},
         {"ue_px instead of ue_pr", px, ""},
-        {"a structured event", {{"e", "se"}, {"eid", Eid(3)}, {"p", "srv"}, {"tv", "node-4"}, {"se_ca", "c"}, {"se_ac", "a"}}, ""},
+        {"a structured event",
+         {{"e", "se"}, {"eid", Eid(3)}, {"p", "srv"}, {"tv", "node-4"}, {"se_ca", "c"}, {"se_ac", "a"}},
+         ""},
         {"no eid", with("eid", nullptr), "event id"},
         {"eid not a UUID", with("eid", "123"), "event id"},
         {"a number where strings belong", with("vid", 1), "not a string"},
@@ -109,10 +115,12 @@ TEST(CollectValidation, EachEventIsAcceptedOrRefusedWithItsReason) {
         std::string error;
         ASSERT_TRUE(Collect::ParsePostBody(Body(Json::array({c.event})), parsed, error)) << c.what;
         if (c.reason.empty()) {
-            ASSERT_EQ(parsed.Events.size(), 1u) << c.what << ": " << (parsed.Bad.empty() ? "" : parsed.Bad[0].Reason);
+            ASSERT_EQ(parsed.Events.size(), 1u)
+                << c.what << ": " << (parsed.Bad.empty() ? "" : parsed.Bad[0].Reason);
         } else {
             ASSERT_EQ(parsed.Bad.size(), 1u) << c.what;
-            EXPECT_NE(parsed.Bad[0].Reason.find(c.reason), std::string::npos) << c.what << ": " << parsed.Bad[0].Reason;
+            EXPECT_NE(parsed.Bad[0].Reason.find(c.reason), std::string::npos)
+                << c.what << ": " << parsed.Bad[0].Reason;
         }
     }
     Collect::Parsed parsed;
@@ -121,7 +129,9 @@ TEST(CollectValidation, EachEventIsAcceptedOrRefusedWithItsReason) {
     EXPECT_EQ(parsed.Events[0].Name, "level_start");
     EXPECT_EQ(parsed.Events[0].Seq, 7);
     EXPECT_EQ(parsed.Events[0].SessionIndex, 1);
-    for (const char* junk : {"", "[]", R"({"schema":"iglu:x/y/jsonschema/1-0-0","data":[]})", R"({"schema":"iglu:com.snowplowanalytics.snowplow/payload_data/jsonschema/1-0-4"})"})
+    for (const char* junk :
+         {"", "[]", R"({"schema":"iglu:x/y/jsonschema/1-0-0","data":[]})",
+          R"({"schema":"iglu:com.snowplowanalytics.snowplow/payload_data/jsonschema/1-0-4"})"})
         EXPECT_FALSE(Collect::ParsePostBody(junk, parsed, error)) << junk;
 }
 
@@ -150,11 +160,13 @@ TEST_P(StoreTest, KeepsOneRowPerEventIdAndCountsTheCopies) {
         Body({GameEvent(Eid(1), "level_start", {{"level_number", 1}, {"seq", 1}}),
               GameEvent(Eid(2), "level_finish", {{"level_number", 1}, {"result", "win"}, {"seq", 2}}),
               // a hostile value goes in as data, never as SQL
-              GameEvent(Eid(3), "level_start", {{"level_number", 2}, {"level_file", "x'); DROP TABLE events;--"}})});
+              GameEvent(Eid(3), "level_start",
+                        {{"level_number", 2}, {"level_file", "x'); DROP TABLE events;--"}})});
     auto r = client.Post(Collect::CollectServer::POST_PATH, batch, "application/json");
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 200);
-    r = client.Post(Collect::CollectServer::POST_PATH, batch, "application/json");  // the answer was lost: sent again
+    r = client.Post(Collect::CollectServer::POST_PATH, batch,
+                    "application/json");  // the answer was lost: sent again
     EXPECT_EQ(r->status, 200);
     const auto totals = store->Totals();
     EXPECT_EQ(totals.Events, 3u);
@@ -162,13 +174,15 @@ TEST_P(StoreTest, KeepsOneRowPerEventIdAndCountsTheCopies) {
     EXPECT_EQ(store->Copies(Eid(2)), 2u);
 
     std::vector<std::string> names;
-    store->ForEach({"level_finish"}, [&](const Collect::StoredEvent& e) { names.push_back(e.Name + "/" + e.Data); });
+    store->ForEach({"level_finish"},
+                   [&](const Collect::StoredEvent& e) { names.push_back(e.Name + "/" + e.Data); });
     EXPECT_EQ(names, (std::vector<std::string>{R"(level_finish/{"level_number":1,"result":"win","seq":2})"}));
 
     // The GET pixel carries one event in its query.
     const Json pixel = GameEvent(Eid(4), "level_start", {{"level_number", 3}});
     httplib::Params params;
-    for (auto it = pixel.begin(); it != pixel.end(); ++it) params.emplace(it.key(), it.value().get<std::string>());
+    for (auto it = pixel.begin(); it != pixel.end(); ++it)
+        params.emplace(it.key(), it.value().get<std::string>());
     r = client.Get("/i", params, httplib::Headers{});
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 200);
@@ -176,7 +190,8 @@ TEST_P(StoreTest, KeepsOneRowPerEventIdAndCountsTheCopies) {
     EXPECT_EQ(store->Copies(Eid(4)), 1u);
 
     // Refused events are kept aside with their reason; a body that is not the protocol is a 400.
-    r = client.Post(Collect::CollectServer::POST_PATH, Body(Json::array({GameEvent("nope", "x", Json::object())})), "application/json");
+    r = client.Post(Collect::CollectServer::POST_PATH,
+                    Body(Json::array({GameEvent("nope", "x", Json::object())})), "application/json");
     EXPECT_EQ(r->status, 200);
     r = client.Post(Collect::CollectServer::POST_PATH, "hello", "text/plain");
     EXPECT_EQ(r->status, 400);
@@ -194,13 +209,16 @@ TEST(CollectServerTest, RefusalsCarryRetryAfterAndPagesMayAsk) {
     options.RetryAfterSeconds = 3;
     RunningCollector collector(*store, options);
     auto client = collector.Client();
-    auto r = client.Post(Collect::CollectServer::POST_PATH, Body(Json::array({GameEvent(Eid(1), "level_start", Json::object())})), "application/json");
+    auto r = client.Post(Collect::CollectServer::POST_PATH,
+                         Body(Json::array({GameEvent(Eid(1), "level_start", Json::object())})),
+                         "application/json");
     ASSERT_TRUE(r);
     EXPECT_TRUE(r->status == 503 || r->status == 429) << r->status;
     EXPECT_EQ(r->get_header_value("Retry-After"), "3");
     EXPECT_EQ(store->Totals().Events, 0u);
 
-    r = client.Options(Collect::CollectServer::POST_PATH, httplib::Headers{{"Origin", "http://game.example"}});
+    r = client.Options(Collect::CollectServer::POST_PATH,
+                       httplib::Headers{{"Origin", "http://game.example"}});
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 204);
     EXPECT_EQ(r->get_header_value("Access-Control-Allow-Origin"), "http://game.example");
@@ -267,7 +285,8 @@ TEST(CollectReport, CountsPerLevelMediansAndTheFunnel) {
 TEST(CollectRedaction, PasswordsNeverReachALogLine) {
     EXPECT_EQ(Collect::RedactConnection("postgresql://studio:s3cret@db.example:5432/events"),
               "postgresql://studio:***@db.example:5432/events");
-    EXPECT_EQ(Collect::RedactConnection("host=db password=s3cret user=studio"), "host=db password=*** user=studio");
+    EXPECT_EQ(Collect::RedactConnection("host=db password=s3cret user=studio"),
+              "host=db password=*** user=studio");
     std::string error;
     EXPECT_FALSE(Collect::OpenPostgresStore("postgresql://studio:s3cret@127.0.0.1:1/events", error));
     EXPECT_EQ(error.find("s3cret"), std::string::npos) << error;

@@ -65,9 +65,9 @@ Child Spawn(const std::vector<std::string>& args, bool captureOut) {
 class CollectorProcess {
 public:
     CollectorProcess(fs::path db, int port, double refuse, double loseReplies) {
-        Child c = Spawn({VANTREL_COLLECT_BIN, "serve", "--port", std::to_string(port), "--db", db.string(), "--refuse",
-                         std::to_string(refuse), "--lose-replies", std::to_string(loseReplies), "--retry-after", "1",
-                         "--quiet"},
+        Child c = Spawn({VANTREL_COLLECT_BIN, "serve", "--port", std::to_string(port), "--db", db.string(),
+                         "--refuse", std::to_string(refuse), "--lose-replies", std::to_string(loseReplies),
+                         "--retry-after", "1", "--quiet"},
                         true);
         _pid = c.pid;
         std::string line;
@@ -176,11 +176,12 @@ TEST(Chaos, KilledGamesAndAStrainedCollectorLoseAndDuplicateNothing) {
     std::uint64_t lost = 0;
     for (std::uint64_t s = 1; s <= given; ++s) lost += seqs.count(static_cast<std::int64_t>(s)) ? 0 : 1;
 
-    std::printf("chaos: %d runs, %d kills, %llu requests, %llu refused (503/429), %llu answers lost after storing, "
-                "%llu events, %llu lost, %llu duplicates before de-duplication\n",
-                runs + 1, kills, static_cast<unsigned long long>(requests), static_cast<unsigned long long>(refused),
-                static_cast<unsigned long long>(lostReplies), static_cast<unsigned long long>(given),
-                static_cast<unsigned long long>(lost), static_cast<unsigned long long>(totals.Duplicates));
+    std::printf(
+        "chaos: %d runs, %d kills, %llu requests, %llu refused (503/429), %llu answers lost after storing, "
+        "%llu events, %llu lost, %llu duplicates before de-duplication\n",
+        runs + 1, kills, static_cast<unsigned long long>(requests), static_cast<unsigned long long>(refused),
+        static_cast<unsigned long long>(lostReplies), static_cast<unsigned long long>(given),
+        static_cast<unsigned long long>(lost), static_cast<unsigned long long>(totals.Duplicates));
     EXPECT_GT(given, 0u);
     EXPECT_EQ(installs.size(), 1u);
     EXPECT_EQ(lost, 0u);
