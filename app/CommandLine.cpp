@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "platform/log/Log.h"
+#include "platform/scene/Json.h"
 
 namespace Vantrel::Driver {
 

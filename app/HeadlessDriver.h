@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/scene/Json.h"
+#include "platform/scene/JsonFwd.h"
 
 namespace Platform {
 class Engine;

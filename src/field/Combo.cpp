@@ -19,9 +19,9 @@ namespace Vantrel::Scores {
 void Combo::Reflect(Platform::Reflector& r) {
     BaseGameBehaviour::Reflect(r);
     r.Inject(_ui);
-    r.Ref("_soundFeedback", _soundFeedback);
-    r.Field("_pitchedSound", _pitchedSound);
-    r.Field("_pitchIncreaseByLevel", _pitchIncreaseByLevel);
+    r.Ref("SoundFeedback", _soundFeedback);
+    r.Field("PitchedSound", _pitchedSound);
+    r.Field("PitchIncreaseByLevel", _pitchIncreaseByLevel);
 }
 
 void Combo::Init() {

@@ -23,7 +23,7 @@ PLATFORM_COMPONENT(FieldFraming);
 void FieldFraming::Reflect(Platform::Reflector& r) {
     Component::Reflect(r);
     r.Inject(_game);
-    r.Ref("_camera", _camera);
+    r.Ref("Camera", _camera);
     r.Field("Margin", Margin);
     r.Field("TopInset", TopInset);
     r.Field("BottomInset", BottomInset);

@@ -30,20 +30,20 @@ PLATFORM_COMPONENT(GameInstaller);
 
 void GameInstaller::Reflect(Platform::Reflector& r) {
     SceneInstaller::Reflect(r);
-    r.Ref("_game", _game);
-    r.Ref("_gameScores", _gameScores);
-    r.Ref("_levelBuilder", _levelBuilder);
-    r.Ref("_gameTemplates", _gameTemplates);
-    r.Ref("_fieldMover", _fieldMover);
-    r.Asset("_gameConfig", _gameConfig);
-    r.Asset("_levels", _levels);
-    r.Ref("_gameUI", _gameUI);
-    r.Ref("_gameCameras", _gameCameras);
-    r.Ref("_tutorial", _tutorial);
-    r.Ref("_gameTime", _gameTime);
-    r.Ref("_gameInput", _gameInput);
-    r.Ref("_colorsChanger", _colorsChanger);
-    r.Ref("_gameSound", _gameSound);
+    r.Ref("Game", _game);
+    r.Ref("GameScores", _gameScores);
+    r.Ref("LevelBuilder", _levelBuilder);
+    r.Ref("GameTemplates", _gameTemplates);
+    r.Ref("FieldMover", _fieldMover);
+    r.Asset("GameConfig", _gameConfig);
+    r.Asset("Levels", _levels);
+    r.Ref("GameUI", _gameUI);
+    r.Ref("GameCameras", _gameCameras);
+    r.Ref("Tutorial", _tutorial);
+    r.Ref("GameTime", _gameTime);
+    r.Ref("GameInput", _gameInput);
+    r.Ref("ColorsChanger", _colorsChanger);
+    r.Ref("GameSound", _gameSound);
 }
 
 void GameInstaller::InstallBindings(Platform::Container& container) {

@@ -14,8 +14,6 @@ class Game;
 class GameUIButtons : public Platform::Component {
 public:
     GameUIButtons() = default;
-    // A clone wires its own UI, not the original's.
-    GameUIButtons(const GameUIButtons& other) : Platform::Component(other) {}
 
     void OnCreate() override;
     void OnDestroy() override;

@@ -15,7 +15,6 @@ namespace Vantrel::Objects {
 class FingerSwipeWithoutFingerUpWaiting : public Platform::FingerSwipeBase {
 public:
     FingerSwipeWithoutFingerUpWaiting() = default;
-    FingerSwipeWithoutFingerUpWaiting(const FingerSwipeWithoutFingerUpWaiting& other);
 
     bool IgnoreStartedOverGui = true;
     bool IgnoreIsOverGui = false;

@@ -13,6 +13,7 @@
 #include "field/Character.h"
 #include "field/FieldMover.h"
 #include "game/Game.h"
+#include "platform/scene/Json.h"
 #include "platform/scene/Scene.h"
 
 namespace FieldTests {

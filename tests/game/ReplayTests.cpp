@@ -11,6 +11,7 @@
 #include "levels/LevelSolver.h"
 #include "levels/LevelsStorage.h"
 #include "platform/log/Log.h"
+#include "platform/scene/Json.h"
 
 using Vantrel::Driver::DriverOptions;
 using Vantrel::Driver::HeadlessDriver;
