@@ -10,6 +10,7 @@
 #include "platform/app/Screenshot.h"
 #include "platform/app/SoundBackendLogs.h"
 #include "platform/app/WindowApp.h"
+#include "platform/storage/PreferenceStore.h"
 #include "toolkit/SafeArea.h"
 #include "toolkit/SafeAreaData.h"
 
@@ -149,6 +150,8 @@ int Play(const WindowCommand& command, std::ostream& err) {
         err << "error: " << error << "\n";
         return 2;
     }
+    // Progress that will not be kept (a second game on the same data folder) is said where it is seen.
+    if (!driver.Store().Notice().empty()) app.GetWindow().SetTitle("Vantrel - " + driver.Store().Notice());
     app.AttachEngine(*Platform::Engine::Current());
     app.Run();
     return 0;

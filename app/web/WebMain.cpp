@@ -13,6 +13,7 @@
 #include "platform/log/Log.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/storage/PreferenceStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Screen.h"
@@ -25,6 +26,7 @@ struct WebGame {
     Vantrel::Driver::HeadlessDriver driver;
     Platform::WindowApp app;
     long frames = 0;
+    int noticesShown = 0;
 
     static Vantrel::Driver::DriverOptions Options() {
         Vantrel::Driver::DriverOptions options;
@@ -151,6 +153,12 @@ int main() {
     g_game = &game;
     Platform::Web::BrowserPage::RunMainLoop(game.app, [] {
         if (++g_game->frames == 1) Platform::Web::BrowserPage::ReportReady();
+        // Storage that will not keep progress is said once on screen (the store has logged it).
+        const Platform::PreferenceStore& store = g_game->driver.Store();
+        if (store.NoticeCount() != g_game->noticesShown) {
+            g_game->noticesShown = store.NoticeCount();
+            Platform::Web::BrowserPage::ShowNotice(store.Notice());
+        }
     });
     return 0;
 }

@@ -95,6 +95,7 @@ Platform::Routine Game::LoadNewLevel(bool isRestart) {
     co_await Platform::NextFrame{};
 
     auto storage = LevelsStorage::Instance();
+    _levelIndex = _save->Level();
     std::shared_ptr<Levels::Storage::LevelConfig> configuration;
     // A restart before any level was loaded has nothing to repeat: it loads as a first start does.
     if (isRestart && _previousLevelConfig)
@@ -102,10 +103,10 @@ Platform::Routine Game::LoadNewLevel(bool isRestart) {
     else if (_config && _config->IsTesting && _config->TestLevel)
         configuration = _config->TestLevel;
     else if (storage)
-        configuration = storage->GetLevelConfig(_save->Level(), _previousLevelConfig);
+        configuration = storage->GetLevelConfig(_levelIndex, _previousLevelConfig);
     if (!configuration || !configuration->Stage()) {
         // Nothing to build: the state stays Reset and the run goes on without a level.
-        Platform::Log::Error("no level to load for level index " + std::to_string(_save->Level()));
+        Platform::Log::Error("no level to load for level index " + std::to_string(_levelIndex));
         _loadNewLevelRoutine = {};
         co_return;
     }
@@ -123,7 +124,7 @@ Platform::Routine Game::LoadNewLevel(bool isRestart) {
     GameServices::SetupColors(_colorsChanger, isRestart);
     if (!LevelLoaded.IsEmpty()) LevelLoaded.Raise();
     GameServices::ShowGameplay(_ui);
-    GameServices::SetCurrentLevel(_ui, _save->Level() + 1);
+    GameServices::SetCurrentLevel(_ui, _levelIndex + 1);
     GameServices::InitLevelProgress(_ui);
     GameServices::TutorialLevelLoaded(_tutorial, storage && storage->IsFirstLevel(configuration));
     _loadNewLevelRoutine = {};
@@ -145,6 +146,9 @@ void Game::OnLevelCleared() {
 
 void Game::ShowLevelWin() {
     _state = GameState::ShowingWinResult;
+    // The win is stored now, not when Continue's fade ends: a game closed on the win panel starts at
+    // the next level. The record keeps its meaning (the level to play next).
+    if (_save->Level() == _levelIndex) _save->IncreaseLevel();
     Platform::Ref<Game> self(this);
     Utils::LevelDelayedCall(_config ? _config->ShowLevelWinDelay : 0.0f, [self] {
         if (!self) return;
@@ -185,7 +189,8 @@ void Game::OnPressedContinue() {
 }
 
 void Game::LoadNextLevel() {
-    _save->IncreaseLevel();
+    // Normally the win has already moved the record on; advance only a record that still points here.
+    if (_save->Level() == _levelIndex) _save->IncreaseLevel();
     StartLoading(false);
 }
 
@@ -229,7 +234,7 @@ void Game::OnStageCleared(Levels::Stage* stage) {
 }
 
 void Game::ReportLevelEvent(const char* name, const char* result) {
-    Platform::AnalyticsParams params{{"level_number", Platform::AnalyticsValue(_save->Level() + 1)}};
+    Platform::AnalyticsParams params{{"level_number", Platform::AnalyticsValue(_levelIndex + 1)}};
     if (result) params.push_back({"result", Platform::AnalyticsValue(result)});
     auto& client = Platform::AnalyticsClient::Current();
     client.Report(name, std::move(params));

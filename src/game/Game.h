@@ -56,6 +56,8 @@ public:
     GameState State() const { return _state; }
     Levels::Level* CurrentLevel() const { return _currentLevel.Get(); }
     Characters::Character* Character() const { return _character.Get(); }
+    // The stored index of the level on the field (the record already points past it once it is won).
+    int LevelIndex() const { return _levelIndex; }
 
     bool IsPlaying() const { return _state == GameState::Playing; }
     bool IsWin() const { return _state == GameState::ShowingWinResult; }
@@ -120,6 +122,7 @@ private:
     std::shared_ptr<Levels::Storage::LevelConfig> _previousLevelConfig;
     Platform::RoutineHandle _frameRoutine;
     bool _continueFadePending = false;
+    int _levelIndex = 0;
 };
 
 }  // namespace Vantrel

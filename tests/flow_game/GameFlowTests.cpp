@@ -167,12 +167,15 @@ TEST_F(GameFlow, RestartReloadsTheSameLevelAndKeepsTheStoredIndex) {
     EXPECT_EQ(Ui().LevelLabelText(), "LEVEL 1");
 }
 
-TEST_F(GameFlow, ContinueAdvancesAndWritesTheIndexOnlyWhenTheFadeCompletes) {
+// The win is stored at once, so a game closed on the win panel starts at the next level; Continue
+// then loads that level without moving the record on a second time.
+TEST_F(GameFlow, AWinIsStoredAtOnceAndContinueDoesNotAdvanceItTwice) {
     Game& game = Start();
     driver->Tap();
     game.OnLevelCleared();
+    EXPECT_EQ(StoredSave(), R"({"_level":1,"_allLevelsCleared":false})") << "closing now keeps the win";
     driver->StepSeconds(2.0f);
-    EXPECT_EQ(StoredSave(), "<none>") << "leaving now would replay the same level";
+    EXPECT_EQ(Ui().LevelLabelText(), "LEVEL 1") << "the win panel still belongs to the level just won";
     game.OnPressedContinue();
     driver->StepSeconds(0.1f);
     game.OnPressedContinue();  // a second press during the fade must not skip a level

@@ -347,7 +347,8 @@ bool HeadlessDriver::RunScript(const std::string& script, std::string& error) {
     return true;
 }
 
-bool HeadlessDriver::Autoplay(int levels, std::vector<std::string>& lines, std::string& error) {
+bool HeadlessDriver::Autoplay(int levels, const std::function<void(const std::string&)>& onLine,
+                              std::string& error) {
     auto& s = *_state;
     for (int i = 0; i < levels; ++i) {
         Levels::Level* level = s.game ? s.game->CurrentLevel() : nullptr;
@@ -355,7 +356,7 @@ bool HeadlessDriver::Autoplay(int levels, std::vector<std::string>& lines, std::
             error = "no level is loaded";
             return false;
         }
-        const int number = s.game->Save() ? s.game->Save()->Level() + 1 : 0;
+        const int number = s.game->LevelIndex() + 1;
         const std::string& path = level->Config()->StagePath();
         auto grid = Levels::LevelImporter::ReadFile(path);
         if (!grid) {
@@ -372,8 +373,9 @@ bool HeadlessDriver::Autoplay(int levels, std::vector<std::string>& lines, std::
         std::string script = moves + (i + 1 < levels ? " continue" : "");
         if (!RunScript(script, error)) return false;
         const bool won = i + 1 < levels ? true : s.game->IsWin();
-        lines.push_back("level " + std::to_string(number) + " (" + path + "): " + (won ? "win" : "not won") +
-                        " in " + std::to_string(solution.moves.size()) + " swipes");
+        if (onLine)
+            onLine("level " + std::to_string(number) + " (" + path + "): " + (won ? "win" : "not won") +
+                   " in " + std::to_string(solution.moves.size()) + " swipes");
     }
     return true;
 }
@@ -398,8 +400,7 @@ Platform::Json HeadlessDriver::Report() const {
     if (game && game->IsFail()) result = "lose";
     j["result"] = result;
     j["state"] = GameStateName(game ? game->State() : GameState::None);
-    j["level_number"] =
-        game ? GameServices::LevelLabelNumber(game->Ui(), game->Save() ? game->Save()->Level() + 1 : 0) : 0;
+    j["level_number"] = game ? GameServices::LevelLabelNumber(game->Ui(), game->LevelIndex() + 1) : 0;
     j["swipes"] = s.mover ? s.mover->AcceptedSwipes() : 0;
 
     Levels::Objects::Field* field = nullptr;
@@ -468,9 +469,8 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
         return 2;
     }
     if (options->autoplay >= 0) {
-        std::vector<std::string> lines;
-        const bool ok = driver.Autoplay(options->autoplay, lines, error);
-        for (const auto& line : lines) out << line << "\n";
+        const bool ok = driver.Autoplay(
+            options->autoplay, [&out](const std::string& line) { out << line << std::endl; }, error);
         if (!ok) {
             err << "error: " << error << "\n";
             return 1;

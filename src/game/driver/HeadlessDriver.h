@@ -57,8 +57,9 @@ public:
     // Taps, runs every token in order, then 2 more simulated seconds. False (with `error`) when a
     // token is unknown or a button does not appear.
     bool RunScript(const std::string& script, std::string& error);
-    // Plays `levels` levels with the solver's solutions; one line per level into `lines`.
-    bool Autoplay(int levels, std::vector<std::string>& lines, std::string& error);
+    // Plays `levels` levels with the solver's solutions; one line per level goes to `onLine` as soon
+    // as the level is decided (nothing of it is kept, so a long run stays the same size).
+    bool Autoplay(int levels, const std::function<void(const std::string&)>& onLine, std::string& error);
 
     Platform::Json Report() const;
     std::string Summary() const;
