@@ -70,12 +70,15 @@ std::optional<HeaderLine> SplitHeader(std::string_view line) {
     return h;
 }
 
-std::optional<float> ParsePitch(std::string_view text) {
+std::optional<float> ParsePitch(std::string_view text, float least) {
     float value = 0.0f;
     const char* first = text.data();
     const char* last = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(first, last, value);
-    if (ec != std::errc() || ptr != last || !std::isfinite(value) || value <= 0.0f) return std::nullopt;
+    // Below one unit the character's contact box spans more than one block and the field cannot be
+    // played as the solver plays it, so such a pitch is refused rather than half supported.
+    if (ec != std::errc() || ptr != last || !std::isfinite(value) || value <= 0.0f || value < least)
+        return std::nullopt;
     return value;
 }
 
@@ -111,7 +114,8 @@ bool ParseCell(std::string_view token, LevelCell& cell, bool& isEmpty) {
 
 class Parser {
 public:
-    explicit Parser(std::string_view nameForErrors) : _nameForErrors(nameForErrors) {}
+    Parser(std::string_view nameForErrors, bool playable)
+        : _nameForErrors(nameForErrors), _playable(playable) {}
 
     std::optional<LevelGrid> Run(std::string_view text) {
         _grid.name = StemOf(_nameForErrors);
@@ -132,6 +136,13 @@ public:
         }
         if (_grid.startIndex < 0) {
             _error = {_firstGridLine, 1, "no start block 'S' in the grid"};
+            return Fail();
+        }
+        // With one breakable block the level would be won before the first swipe.
+        if (_playable && _grid.BaseBlockCount() < LevelGrid::MIN_BREAKABLE_BLOCKS) {
+            _error = {_firstGridLine, 1,
+                      "only " + std::to_string(_grid.BaseBlockCount()) + " breakable block; a level needs " +
+                          std::to_string(LevelGrid::MIN_BREAKABLE_BLOCKS)};
             return Fail();
         }
         return std::move(_grid);
@@ -166,10 +177,11 @@ private:
             }
             _grid.name = std::string(h.value);
         } else if (key == "pitch") {
-            const auto pitch = ParsePitch(h.value);
+            const auto pitch = ParsePitch(h.value, _playable ? LevelGrid::MIN_PITCH : 0.0f);
             if (!pitch) {
                 _error = {lineNumber, h.valueColumn,
-                          "bad header value " + Quoted(h.value) + " for 'pitch' (a positive number)"};
+                          "bad header value " + Quoted(h.value) + " for 'pitch' (" +
+                              (_playable ? "a number of at least 1" : "a positive number") + ")"};
                 return false;
             }
             _grid.pitch = *pitch;
@@ -241,6 +253,7 @@ private:
     }
 
     std::string _nameForErrors;
+    bool _playable;
     LevelGrid _grid;
     ParseError _error;
     int _firstGridLine = 1;
@@ -271,7 +284,11 @@ glm::vec3 CellLocalPosition(const LevelGrid& grid, int col, int row) {
 }
 
 std::optional<LevelGrid> ParseLevelText(std::string_view text, std::string_view nameForErrors) {
-    return Parser(nameForErrors).Run(text);
+    return Parser(nameForErrors, true).Run(text);
+}
+
+std::optional<LevelGrid> ParseFieldText(std::string_view text, std::string_view nameForErrors) {
+    return Parser(nameForErrors, false).Run(text);
 }
 
 std::optional<LevelGrid> LoadLevelFile(const std::string& path) {

@@ -87,13 +87,17 @@ TEST(Catalogue, GetItemPicksFromTheRandomStartAndAvoidsPrev) {
     EXPECT_NE(log.Errors()[0].find("Items list of"), std::string::npos);
 }
 
-TEST(Catalogue, ReadsTheCatalogueFileAndSkipsAMalformedLevel) {
+// A malformed file keeps its place: the ordered levels after it keep their numbers (the tutorial
+// stays level 1), and play passes over it with a pool level, reported once.
+TEST(Catalogue, AMalformedLevelKeepsItsPlaceAndIsPassedOverInPlay) {
     TempAssets assets;
     assets.Write("levels/a.level", "S 1 1\n");
     assets.Write("levels/bad.level", "S 1\n1 Q 1\n");
-    assets.Write("levels/pool/c.level", "S 2\n");
-    assets.Write("levels/catalogue.json",
-                 R"({"_levelsByOrder": ["a.level", "bad.level"], "Items": ["pool/c.level", "a.level"],
+    assets.Write("levels/c.level", "S 1 1 1\n");
+    assets.Write("levels/pool/p.level", "S 2\n");
+    assets.Write(
+        "levels/catalogue.json",
+        R"({"_levelsByOrder": ["a.level", "bad.level", "c.level"], "Items": ["pool/p.level", "a.level"],
                      "_randomStartIndex": 1})");
     Platform::LogCapture log;
     auto storage = LevelsStorage::Instance();
@@ -103,7 +107,8 @@ TEST(Catalogue, ReadsTheCatalogueFileAndSkipsAMalformedLevel) {
     EXPECT_NE(log.Errors()[0].find("line 2, column 3"), std::string::npos)
         << "names the line: " << log.Errors()[0];
 
-    ASSERT_EQ(storage->LevelsByOrder().size(), 1u);
+    ASSERT_EQ(storage->LevelsByOrder().size(), 3u);
+    EXPECT_EQ(storage->LevelsByOrder()[1], nullptr);
     ASSERT_EQ(storage->Items.size(), 2u);
     // A level in both lists is one config, so the previous-level rule recognises it.
     EXPECT_EQ(storage->Items[1], storage->LevelsByOrder()[0]);
@@ -112,6 +117,12 @@ TEST(Catalogue, ReadsTheCatalogueFileAndSkipsAMalformedLevel) {
     EXPECT_EQ(LevelsStorage::Instance(), storage);
 
     storage->InitLevelsDeck();
-    // The pool starts at _randomStartIndex 1: only a.level, which the previous-level rule cannot avoid.
+    EXPECT_TRUE(storage->IsFirstLevel(storage->GetLevelConfig(0, nullptr)));
+    log.Clear();
+    // The pool starts at _randomStartIndex 1: only a.level stands in for the unreadable level 2.
     EXPECT_EQ(storage->GetLevelConfig(1, nullptr), storage->Items[1]);
+    EXPECT_EQ(storage->GetLevelConfig(1, nullptr), storage->Items[1]);
+    EXPECT_EQ(log.Errors().size(), 1u) << "reported once";
+    ASSERT_NE(storage->GetLevelConfig(2, nullptr), nullptr);
+    EXPECT_EQ(storage->GetLevelConfig(2, nullptr)->StagePath(), "levels/c.level") << "level 3 stays level 3";
 }

@@ -121,8 +121,10 @@ bool ReadCatalogue(const fs::path& path, std::vector<CatalogueEntry>& entries) {
         return fail("'_randomStartIndex' " + std::to_string(start) + " leaves no level for the random pool");
     for (size_t i = 0; i < ordered.size(); ++i)
         entries.push_back({"order", static_cast<int>(i) + 1, ordered[i].get<std::string>()});
-    for (size_t i = static_cast<size_t>(start); i < items.size(); ++i)
-        entries.push_back({"pool", static_cast<int>(i), items[i].get<std::string>()});
+    // Items before the pool are never drawn, but a file the game cannot read has no place in it.
+    for (size_t i = 0; i < items.size(); ++i)
+        entries.push_back({i >= static_cast<size_t>(start) ? "pool" : "items", static_cast<int>(i),
+                           items[i].get<std::string>()});
     return true;
 }
 
