@@ -1,7 +1,8 @@
 #include "levels/LevelGrid.h"
 
-#include "platform/log/Log.h"
+#include "levels/LevelErrors.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -248,7 +249,7 @@ private:
         std::ostringstream out;
         out << "level file '" << _nameForErrors << "' line " << _error.line << ", column " << _error.column
             << ": " << _error.message;
-        Platform::Log::Error(out.str());
+        ReportLevelError(out.str());
         return std::nullopt;
     }
 
@@ -278,11 +279,6 @@ int LevelGrid::BaseBlockCount() const {
 
 int LevelGrid::HardBlockCount() const { return static_cast<int>(cells.size()) - BaseBlockCount(); }
 
-glm::vec3 CellLocalPosition(const LevelGrid& grid, int col, int row) {
-    return {static_cast<float>(col) * grid.pitch, 0.0f,
-            static_cast<float>(grid.height - 1 - row) * grid.pitch};
-}
-
 std::optional<LevelGrid> ParseLevelText(std::string_view text, std::string_view nameForErrors) {
     return Parser(nameForErrors, true).Run(text);
 }
@@ -294,7 +290,7 @@ std::optional<LevelGrid> ParseFieldText(std::string_view text, std::string_view 
 std::optional<LevelGrid> LoadLevelFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        Platform::Log::Error("level file '" + path + "' cannot be opened");
+        ReportLevelError("level file '" + path + "' cannot be opened");
         return std::nullopt;
     }
     std::string text;
@@ -302,13 +298,13 @@ std::optional<LevelGrid> LoadLevelFile(const std::string& path) {
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
         text.append(buffer, static_cast<size_t>(in.gcount()));
         if (text.size() > MAX_FILE_BYTES) {
-            Platform::Log::Error("level file '" + path + "' is larger than " +
-                                 std::to_string(MAX_FILE_BYTES) + " bytes");
+            ReportLevelError("level file '" + path + "' is larger than " + std::to_string(MAX_FILE_BYTES) +
+                             " bytes");
             return std::nullopt;
         }
     }
     if (in.bad()) {
-        Platform::Log::Error("level file '" + path + "' cannot be read");
+        ReportLevelError("level file '" + path + "' cannot be read");
         return std::nullopt;
     }
     return ParseLevelText(text, path);

@@ -2,8 +2,6 @@
 // Owns the parsed grid and its validation; it builds no scene objects (the level importer does that)
 // and knows nothing about the rules of play (see LevelSolver.h).
 #pragma once
-#include <glm/vec3.hpp>
-
 #include <map>
 #include <optional>
 #include <string>
@@ -55,9 +53,6 @@ struct LevelGrid {
     int BaseBlockCount() const;
     int HardBlockCount() const;
 };
-
-// Position of a grid square relative to the field: +X to the right, +Z toward the first grid line.
-glm::vec3 CellLocalPosition(const LevelGrid& grid, int col, int row);
 
 // Both return no value on a malformed file, after one error line naming the file, line and column.
 std::optional<LevelGrid> ParseLevelText(std::string_view text, std::string_view nameForErrors);

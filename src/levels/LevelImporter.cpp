@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "levels/LevelErrors.h"
 #include "levels/Stage.h"
 #include "platform/assets/AssetDatabase.h"
 #include "platform/assets/JsonFieldReader.h"
@@ -12,6 +13,12 @@
 
 namespace Vantrel::Levels {
 namespace {
+
+// Level files are read by the rules library, which has no logger: its error lines join the game's log.
+[[maybe_unused]] const bool FORWARDS_LEVEL_ERRORS = [] {
+    SetLevelErrorSink([](std::string_view message) { Platform::Log::Error(message); });
+    return true;
+}();
 
 // The field and block components are reached by their registered names, so the importer writes the
 // same fields a template file would and stays independent of how those classes store them.
@@ -32,6 +39,11 @@ bool WriteFields(Platform::Component& component, const Platform::Json& values, c
 }
 
 }  // namespace
+
+glm::vec3 CellLocalPosition(const LevelGrid& grid, int col, int row) {
+    return {static_cast<float>(col) * grid.pitch, 0.0f,
+            static_cast<float>(grid.height - 1 - row) * grid.pitch};
+}
 
 std::optional<LevelGrid> LevelImporter::ReadFile(const std::string& path) {
     if (Platform::AssetDatabase::Exists(path)) {

@@ -2,6 +2,8 @@
 // one block per cell, cloned from the block templates and laid on the grid with the field's pitch.
 // It owns the mapping from file to scene objects; the grammar is LevelGrid's, the rules the field's.
 #pragma once
+#include <glm/vec3.hpp>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +12,9 @@
 #include "platform/scene/SceneObject.h"
 
 namespace Vantrel::Levels {
+
+// Position of a grid square relative to the field: +X to the right, +Z toward the first grid line.
+glm::vec3 CellLocalPosition(const LevelGrid& grid, int col, int row);
 
 class LevelImporter {
 public:

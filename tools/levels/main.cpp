@@ -1,11 +1,13 @@
 // vantrel-levels: solves one stage file, or checks every level of the shipped catalogue.
 // Owns only command-line handling and reporting; parsing and the rules live in src/levels.
+#include "levels/LevelErrors.h"
+#include "levels/LevelGrader.h"
 #include "levels/LevelGrid.h"
 #include "levels/LevelSolver.h"
-#include "platform/log/Log.h"
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +29,7 @@ constexpr int EXIT_GAVE_UP = 3;
 
 const char* USAGE =
     "usage: vantrel-levels solve FILE [--max-states N]\n"
+    "       vantrel-levels grade FILE... [--json] [--max-states N]\n"
     "       vantrel-levels check [--assets DIR] [--max-states N]\n";
 
 int Usage(const std::string& error) {
@@ -85,6 +88,62 @@ int Solve(const std::string& file, const SolverOptions& options) {
     return EXIT_UNSOLVED;
 }
 
+nlohmann::json GradeJson(const LevelGrade& g) {
+    const bool graded = g.status == GradeStatus::Graded;
+    const bool searched = g.status != GradeStatus::GaveUp;
+    nlohmann::json j;
+    j["fewest_swipes"] = graded ? nlohmann::json(g.fewestSwipes) : nlohmann::json();
+    j["states"] = g.states;
+    j["solutions"] = searched ? nlohmann::json(g.solutions) : nlohmann::json();
+    j["dead_end_ratio"] =
+        searched ? nlohmann::json(std::round(g.deadEndRatio * 1e4) / 1e4) : nlohmann::json();
+    j["branching"] = searched ? nlohmann::json(std::round(g.branching * 1e3) / 1e3) : nlohmann::json();
+    j["mechanics"] = g.mechanics.Names();
+    j["difficulty"] = graded ? nlohmann::json(g.difficulty) : nlohmann::json();
+    return j;
+}
+
+int Grade(const std::vector<std::string>& files, bool json, const SolverOptions& options) {
+    GraderOptions graderOptions;
+    graderOptions.maxStates = options.maxStates;
+    nlohmann::json list = nlohmann::json::array();
+    int exitCode = EXIT_OK;
+    if (!json)
+        std::printf("%-36s %6s %9s %9s %8s %9s %10s  %s\n", "file", "swipes", "states", "solutions",
+                    "dead_end", "branching", "difficulty", "mechanics");
+    for (const auto& file : files) {
+        const auto grid = LoadLevelFile(file);
+        if (!grid) {
+            exitCode = EXIT_BAD_INPUT;
+            list.push_back(nullptr);
+            continue;
+        }
+        const LevelGrade g = GradeLevel(*grid, graderOptions);
+        if (g.status == GradeStatus::GaveUp) {
+            ReportLevelError("level '" + file + "': more than " + std::to_string(g.states) +
+                             " states (--max-states); not graded");
+            if (exitCode == EXIT_OK) exitCode = EXIT_GAVE_UP;
+        } else if (g.status == GradeStatus::Unsolvable) {
+            ReportLevelError("level '" + file + "' cannot be won");
+            if (exitCode == EXIT_OK || exitCode == EXIT_GAVE_UP) exitCode = EXIT_UNSOLVED;
+        }
+        if (json) {
+            list.push_back(GradeJson(g));
+            continue;
+        }
+        const auto j = GradeJson(g);
+        std::string mechanics;
+        for (const auto& m : g.mechanics.Names()) mechanics += (mechanics.empty() ? "" : ",") + m;
+        auto text = [](const nlohmann::json& v) { return v.is_null() ? std::string("-") : v.dump(); };
+        std::printf("%-36s %6s %9s %9s %8s %9s %10s  %s\n", file.c_str(), text(j["fewest_swipes"]).c_str(),
+                    text(j["states"]).c_str(), text(j["solutions"]).c_str(),
+                    text(j["dead_end_ratio"]).c_str(), text(j["branching"]).c_str(),
+                    text(j["difficulty"]).c_str(), mechanics.empty() ? "-" : mechanics.c_str());
+    }
+    if (json) std::printf("%s\n", (files.size() == 1 ? list[0] : list).dump(2).c_str());
+    return exitCode;
+}
+
 struct CatalogueEntry {
     std::string list;  // "order" or "pool"
     int position = 0;
@@ -94,14 +153,14 @@ struct CatalogueEntry {
 bool ReadCatalogue(const fs::path& path, std::vector<CatalogueEntry>& entries) {
     std::ifstream in(path);
     if (!in) {
-        Platform::Log::Error("catalogue '" + path.string() + "' cannot be opened");
+        ReportLevelError("catalogue '" + path.string() + "' cannot be opened");
         return false;
     }
     std::stringstream text;
     text << in.rdbuf();
     const auto json = nlohmann::json::parse(text.str(), nullptr, false);
     auto fail = [&](const std::string& why) {
-        Platform::Log::Error("catalogue '" + path.string() + "': " + why);
+        ReportLevelError("catalogue '" + path.string() + "': " + why);
         return false;
     };
     if (json.is_discarded() || !json.is_object()) return fail("not a JSON object");
@@ -174,11 +233,13 @@ int main(int argc, char** argv) {
         std::printf("%s", USAGE);
         return EXIT_OK;
     }
-    if (command != "solve" && command != "check") return Usage("unknown command '" + command + "'");
+    if (command != "solve" && command != "grade" && command != "check")
+        return Usage("unknown command '" + command + "'");
 
     SolverOptions options;
     std::optional<std::string> assets;
     std::vector<std::string> positional;
+    bool json = false;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--max-states" || (arg == "--assets" && command == "check")) {
@@ -189,6 +250,8 @@ int main(int argc, char** argv) {
             } else if (!ParseCount(value, options.maxStates)) {
                 return Usage("bad value '" + value + "' for --max-states (a positive whole number)");
             }
+        } else if (arg == "--json" && command == "grade") {
+            json = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
             return Usage("unknown flag '" + arg + "'");
         } else {
@@ -199,6 +262,10 @@ int main(int argc, char** argv) {
     if (command == "solve") {
         if (positional.size() != 1) return Usage("solve takes exactly one level file");
         return Solve(positional[0], options);
+    }
+    if (command == "grade") {
+        if (positional.empty()) return Usage("grade takes one or more level files");
+        return Grade(positional, json, options);
     }
     if (!positional.empty()) return Usage("check takes no file, got '" + positional[0] + "'");
     return Check(assets ? fs::path(*assets) : DefaultAssetsDir(argv[0]), options);

@@ -1,0 +1,66 @@
+// Grades a level from an exhaustive search of every state it can reach (the character's block and every
+// block's hit points): fewest swipes, how many fewest-swipe solutions, how many states are dead ends,
+// how much choice each state offers, which mechanics it uses, and one difficulty score combining them.
+// Pure rules on a parsed grid: no scene, no platform.
+#pragma once
+#include "levels/LevelGrid.h"
+#include "levels/LevelSolver.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Vantrel::Levels {
+
+// Mechanics a player meets, in the order the shipped levels teach them.
+struct LevelMechanics {
+    bool holes = false;  // an empty square inside the field: blocks on both sides of it in its row or column
+    bool hardBlocks = false;  // Hard blocks that stop a slide and never break
+    bool hitPoints = false;   // Base blocks (the start included) with more than one hit point
+
+    int Count() const { return (holes ? 1 : 0) + (hardBlocks ? 1 : 0) + (hitPoints ? 1 : 0); }
+    // "holes", "hard_blocks", "hit_points": the present ones, in that order.
+    std::vector<std::string> Names() const;
+    bool operator==(const LevelMechanics&) const = default;
+};
+
+// The names Names() uses, in teaching order.
+inline constexpr const char* MECHANIC_NAMES[] = {"holes", "hard_blocks", "hit_points"};
+
+LevelMechanics FindMechanics(const LevelGrid& grid);
+
+enum class GradeStatus {
+    Graded,      // solvable, every reachable state searched
+    Unsolvable,  // every reachable state searched, none wins
+    GaveUp,      // more reachable states than the limit: nothing below is known
+};
+
+struct GraderOptions {
+    size_t maxStates = 2'000'000;  // distinct states kept before the search gives up
+};
+
+struct LevelGrade {
+    GradeStatus status = GradeStatus::GaveUp;
+    int fewestSwipes = -1;     // -1 unless Graded
+    size_t states = 0;         // reachable states, the start and the won ones included (the limit on GaveUp)
+    uint64_t solutions = 0;    // distinct fewest-swipe move sequences; saturates at UINT64_MAX
+    double deadEndRatio = 0;   // share of reachable states from which no win can be reached
+    double branching = 0;      // mean number of field-changing swipes over the states not yet won
+    int forcedMoves = 0;       // swipes of `solution` made where it was the only field-changing one
+    LevelMechanics mechanics;  // from the grid alone, known even when the search gives up
+    double difficulty = 0;     // DifficultyScore; 0 unless Graded
+    std::vector<SolverMove> solution;  // one fewest-swipe solution when Graded
+};
+
+// The difficulty formula, as the tools print it.
+inline constexpr const char* DIFFICULTY_FORMULA =
+    "difficulty = 2.5*fewest_swipes + 6*log10(states) + 30*dead_end_ratio + 4*branching\n"
+    "             - 4*log10(solutions) + 3*mechanics, at least 0, rounded to 0.1";
+
+// Applies DIFFICULTY_FORMULA to the graded values of `grade` (status, difficulty and solution unused).
+double DifficultyScore(const LevelGrade& grade);
+
+LevelGrade GradeLevel(const LevelGrid& grid, const GraderOptions& options = {});
+
+}  // namespace Vantrel::Levels
