@@ -247,6 +247,11 @@ std::shared_ptr<SceneObject> TemplateLoader::Load(const std::string& relativePat
     return roots.front();
 }
 
+std::vector<std::shared_ptr<SceneObject>> TemplateLoader::BuildDetached(const Json& json,
+                                                                       const std::string& fileForErrors) {
+    return BuildFile(fileForErrors, json, true);
+}
+
 std::vector<std::shared_ptr<SceneObject>> TemplateLoader::LoadDetached(const std::string& relativePath) {
     auto json = AssetDatabase::ReadJsonFile(relativePath);
     if (!json) return {};
