@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int index = 0; index < reach && index < 200; ++index) {
         auto level = storage->GetLevelConfig(index, previous);
         if (index < static_cast<int>(storage->LevelsByOrder().size()) && storage->LevelsByOrder()[index])
-            FuzzSupport::Check(level == storage->LevelsByOrder()[index], "an ordered level is played in order");
+            FuzzSupport::Check(level == storage->LevelsByOrder()[index],
+                               "an ordered level is played in order");
         if (level) previous = level;
         storage->IsFirstLevel(level);
         storage->IsRandomLevel(index);

@@ -46,8 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Probe again;
         store.SetString("save", save.Text());
         again.Load();
-        FuzzSupport::Check(again.Level() == save.Level() && again.AllLevelsCleared() == save.AllLevelsCleared(),
-                           "the record reads back as written");
+        FuzzSupport::Check(
+            again.Level() == save.Level() && again.AllLevelsCleared() == save.AllLevelsCleared(),
+            "the record reads back as written");
     }
     save.IncreaseLevel();
     FuzzSupport::Check(save.Level() >= 1 || save.Level() == Probe::MAX_LEVEL, "an increase moves on");

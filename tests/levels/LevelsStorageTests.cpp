@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include "TempAssets.h"
@@ -60,6 +61,29 @@ TEST(Catalogue, OrderedLevelsByIndexThenPoolPassesWithoutRepeats) {
         // The first pass follows an ordered level, so nothing is swapped: all four, once each.
         if (pass == 0) {
             EXPECT_EQ(seen.size(), 4u);
+        }
+    }
+}
+
+// A draw equal to the previous level is swapped for the next draw, and the previous level goes back
+// into the deck: it still comes once in that pass, so every pass of three deals each level once.
+// (Dropped instead of put back, the swapped level would miss its turn and the counts drift apart.)
+TEST(Catalogue, ADrawEqualToThePreviousLevelGoesBackIntoTheDeck) {
+    // 40 runs of 20 passes: the first draw of a pass equals the previous level about once in three.
+    for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+        Platform::Random::Seed(seed);
+        Catalogue c(0, 3);
+        ConfigPtr previous;
+        std::map<ConfigPtr, int> counts;
+        for (int index = 0; index < 60; ++index) {
+            auto level = c.storage.GetLevelConfig(index, previous);
+            ASSERT_NE(level, previous) << "seed " << seed << " draw " << index;
+            ++counts[level];
+            previous = level;
+            if (index % 3 == 2) {
+                for (const auto& each : c.pool)
+                    ASSERT_EQ(counts[each], index / 3 + 1) << "seed " << seed << " after draw " << index;
+            }
         }
     }
 }

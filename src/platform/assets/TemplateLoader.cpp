@@ -248,7 +248,7 @@ std::shared_ptr<SceneObject> TemplateLoader::Load(const std::string& relativePat
 }
 
 std::vector<std::shared_ptr<SceneObject>> TemplateLoader::BuildDetached(const Json& json,
-                                                                       const std::string& fileForErrors) {
+                                                                        const std::string& fileForErrors) {
     return BuildFile(fileForErrors, json, true);
 }
 
