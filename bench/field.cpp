@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "core/GameEvents.h"
 #include "field/BaseBlock.h"
 #include "field/Character.h"
 #include "field/CharacterCollider.h"
 #include "field/Field.h"
-#include "game/GameEvents.h"
 #include "platform/app/Engine.h"
 #include "platform/assets/JsonFieldReader.h"
 #include "platform/assets/TemplateLoader.h"

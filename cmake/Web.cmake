@@ -32,18 +32,23 @@ foreach(header glm/glm.hpp nlohmann/json.hpp stb/stb_image_write.h)
   endif()
   file(CREATE_LINK "${VANTREL_WEB_${dir}_ROOT}/${dir}" "${VANTREL_WEB_INCLUDE}/${dir}" SYMBOLIC)
 endforeach()
-# libc++ 13 has coroutines only under experimental/.
-file(WRITE "${VANTREL_WEB_INCLUDE}/coroutine"
-  "#pragma once\n#include \"platform/compat/Coroutine.h\"\n")
-# libc++ 13 has no floating-point to_chars/from_chars.
-file(WRITE "${VANTREL_WEB_INCLUDE}/charconv"
-  "#pragma once\n#include_next <charconv>\n#include \"platform/compat/CharConv.h\"\n")
+# Standard headers that libc++ 13 lacks, in a folder of their own so that code linking nothing else
+# (the level rules) gets them too: coroutines live only under experimental/, and there is no
+# floating-point to_chars/from_chars.
+set(VANTREL_WEB_STD "${CMAKE_BINARY_DIR}/web-std")
+file(MAKE_DIRECTORY "${VANTREL_WEB_STD}")
+file(WRITE "${VANTREL_WEB_STD}/coroutine"
+  "#pragma once\n#include \"${CMAKE_SOURCE_DIR}/src/platform/compat/Coroutine.h\"\n")
+file(WRITE "${VANTREL_WEB_STD}/charconv"
+  "#pragma once\n#include_next <charconv>\n#include \"${CMAKE_SOURCE_DIR}/src/platform/compat/CharConv.h\"\n")
+add_library(vantrel_web_std INTERFACE)
+target_include_directories(vantrel_web_std SYSTEM INTERFACE "${VANTREL_WEB_STD}")
 set(STB_INCLUDE_DIR "${VANTREL_WEB_INCLUDE}/stb")
 
 add_library(glm::glm INTERFACE IMPORTED GLOBAL)
-target_include_directories(glm::glm SYSTEM INTERFACE "${VANTREL_WEB_INCLUDE}")
+target_include_directories(glm::glm SYSTEM INTERFACE "${VANTREL_WEB_INCLUDE}" "${VANTREL_WEB_STD}")
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED GLOBAL)
-target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE "${VANTREL_WEB_INCLUDE}")
+target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE "${VANTREL_WEB_INCLUDE}" "${VANTREL_WEB_STD}")
 
 add_library(SDL2::SDL2 STATIC IMPORTED GLOBAL)
 set_target_properties(SDL2::SDL2 PROPERTIES IMPORTED_LOCATION "${VANTREL_WEB_PREFIX}/lib/libSDL2.a")

@@ -1,9 +1,8 @@
 #include "core/BaseGameBehaviour.h"
 
-#include "game/Game.h"
-#include "game/GameEvents.h"
-#include "game/config/GameConfig.h"
-#include "levels/Stage.h"
+#include "core/GameContext.h"
+#include "core/GameEvents.h"
+#include "core/config/GameConfig.h"
 #include "platform/scene/Reflect.h"
 #include "platform/scene/SceneObject.h"
 
@@ -67,8 +66,8 @@ void BaseGameObject::Reflect(Platform::Reflector& r) {
     r.Ref("VisualRoot", VisualRoot);
 }
 
-BaseGameObject* BaseGameObject::SetStage(Levels::Stage* stage) {
-    _stage = Platform::Ref<Levels::Stage>(stage);
+BaseGameObject* BaseGameObject::SetStage(Platform::Ref<Levels::Stage> stage) {
+    _stage = std::move(stage);
     return this;
 }
 

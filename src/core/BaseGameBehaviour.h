@@ -7,7 +7,7 @@
 #include "platform/scene/Ref.h"
 
 namespace Vantrel {
-class Game;
+class GameContext;
 namespace Configs {
 class GameConfig;
 }
@@ -45,7 +45,7 @@ protected:
     void AddMainGameEventsListeners();
     void RemoveMainGameEventsListeners();
 
-    Platform::Ref<Game> _game;
+    Platform::Ref<GameContext> _game;
     std::shared_ptr<Configs::GameConfig> _gameConfig;
 
 private:
@@ -58,7 +58,8 @@ public:
     void Reflect(Platform::Reflector& r) override;
 
     Levels::Stage* Stage() const { return _stage.Get(); }
-    BaseGameObject* SetStage(Levels::Stage* stage);
+    // Takes a handle, so the stage type stays incomplete here: the caller converts its Stage*.
+    BaseGameObject* SetStage(Platform::Ref<Levels::Stage> stage);
 
     // Root of the object's visible parts; filled by Init when empty.
     Platform::Ref<Platform::Transform> VisualRoot;

@@ -1,7 +1,8 @@
 #include "effects/BaseFracturedObject.h"
 
+#include "core/GameContext.h"
 #include "effects/BreakFracturedObjectFx.h"
-#include "game/Game.h"
+#include "levels/Level.h"
 #include "platform/random/Random.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Reflect.h"

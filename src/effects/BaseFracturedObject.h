@@ -4,8 +4,11 @@
 #include <vector>
 
 #include "core/BaseGameBehaviour.h"
-#include "field/FieldTypes.h"
 #include "platform/scene/Ref.h"
+
+namespace Vantrel::Fx {
+class BreakFracturedObjectFx;
+}
 
 namespace Vantrel::Levels::Objects {
 

@@ -2,11 +2,11 @@
 
 #include <glm/glm.hpp>
 
+#include "core/PhysicsExtensions.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Reflect.h"
 #include "platform/scene/SceneObject.h"
-#include "toolkit/PhysicsExtensions.h"
 
 namespace Vantrel::Objects {
 

@@ -3,14 +3,14 @@
 #include <glm/gtc/quaternion.hpp>
 #include <string>
 
+#include "core/GameContext.h"
 #include "core/Utils.h"
+#include "core/config/GameConfig.h"
 #include "field/CharacterCollider.h"
 #include "field/CharacterCombo.h"
 #include "field/ClothSimulation.h"
 #include "field/ComboParticleSystem.h"
 #include "field/Field.h"
-#include "game/Game.h"
-#include "game/config/GameConfig.h"
 #include "levels/Level.h"
 #include "levels/Stage.h"
 #include "platform/animation/Animator.h"
@@ -24,7 +24,7 @@
 #include "platform/tween/Sequence.h"
 #include "platform/tween/Tween.h"
 
-#include "input/GameTime.h"
+#include "core/GameTime.h"
 #include "presentation/cameras/GameCameras.h"
 #include "presentation/colours/ColorsPreset.h"
 #include "presentation/feedback/GameSound.h"

@@ -6,18 +6,19 @@
 #include <vector>
 
 #include "core/BaseGameBehaviour.h"
+#include "core/Direction.h"
 #include "field/CharacterState.h"
-#include "field/Direction.h"
 #include "field/FieldTypes.h"
 #include "platform/di/Factory.h"
 #include "platform/routines/Routine.h"
 #include "platform/scene/Ref.h"
+#include "presentation/colours/ColorsTarget.h"
 
 namespace Vantrel::Characters {
 
 class ClothSimulation;
 
-class Character : public Vantrel::Objects::BaseGameObject {
+class Character : public Vantrel::Objects::BaseGameObject, public Vantrel::Objects::ColorsTarget {
 public:
     // The handle Game receives by injection; the composition root binds what it creates.
     class Factory : public Platform::Factory<Character, Character*> {};
@@ -31,7 +32,7 @@ public:
     void Die(Vantrel::Objects::Direction dir);
     void SetWinState();
     void SetClothActiveStatus(bool isActive);
-    void SetupColors(const std::shared_ptr<Vantrel::Objects::ColorsPreset>& preset);
+    void SetupColors(const std::shared_ptr<Vantrel::Objects::ColorsPreset>& preset) override;
 
     CharacterState State() const { return _state; }
     glm::vec3 Size() const { return _size; }

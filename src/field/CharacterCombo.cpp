@@ -1,7 +1,7 @@
 #include "field/CharacterCombo.h"
 
+#include "core/config/GameConfig.h"
 #include "field/ComboParticleSystem.h"
-#include "game/config/GameConfig.h"
 #include "platform/animation/Animator.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Reflect.h"

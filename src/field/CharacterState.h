@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "game/config/CharacterDeathType.h"
+#include "core/config/CharacterDeathType.h"
 #include "platform/scene/Json.h"
 
 namespace Vantrel::Characters {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "core/GameContext.h"
+#include "core/config/GameConfig.h"
 #include "field/Character.h"
 #include "field/CharacterCombo.h"
-#include "game/Game.h"
-#include "game/config/GameConfig.h"
 #include "platform/audio/FeedbackPlayer.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Reflect.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/config/GameConfig.h"
+#include "core/config/GameConfig.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Reflect.h"
 #include "platform/scene/SceneObject.h"

@@ -3,6 +3,7 @@
 #include <glm/geometric.hpp>
 
 #include "field/BaseBlock.h"
+#include "levels/Stage.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Reflect.h"
 #include "platform/scene/SceneObject.h"
@@ -24,6 +25,7 @@ void Field::Init() {
     _blocks.clear();
     for (BaseBlock* block : GetObject().GetComponentsInChildren<BaseBlock>(false))
         _blocks.emplace_back(block);
+    if (auto* stage = Stage()) stage->SetField(std::static_pointer_cast<Field>(shared_from_this()));
 }
 
 BaseBlock* Field::StartBlock() const {

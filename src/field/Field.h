@@ -5,13 +5,14 @@
 #include <vector>
 
 #include "core/BaseGameBehaviour.h"
-#include "field/Direction.h"
+#include "core/Direction.h"
 #include "field/FieldTypes.h"
 #include "platform/scene/Ref.h"
+#include "presentation/colours/ColorsTarget.h"
 
 namespace Vantrel::Levels::Objects {
 
-class Field : public Vantrel::Objects::BaseGameObject {
+class Field : public Vantrel::Objects::BaseGameObject, public Vantrel::Objects::ColorsTarget {
 public:
     void Init() override;
     void Reflect(Platform::Reflector& r) override;
@@ -27,7 +28,7 @@ public:
     // itself when a Hard block is next, else the last block of the unbroken run of free blocks.
     BaseBlock* GetLatestFreeBlockInDirection(BaseBlock* originBlock, Vantrel::Objects::Direction dir) const;
 
-    void SetupColors(const std::shared_ptr<Vantrel::Objects::ColorsPreset>& preset);
+    void SetupColors(const std::shared_ptr<Vantrel::Objects::ColorsPreset>& preset) override;
 
 private:
     BaseBlock* FindBlockAt(const glm::vec3& probe) const;

@@ -3,14 +3,15 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "core/GameContext.h"
+#include "core/GameEvents.h"
+#include "core/config/GameConfig.h"
 #include "field/BaseBlock.h"
 #include "field/Character.h"
 #include "field/CharacterCollider.h"
 #include "field/Combo.h"
 #include "field/Field.h"
 #include "field/GameScores.h"
-#include "game/Game.h"
-#include "game/config/GameConfig.h"
 #include "levels/Level.h"
 #include "levels/Stage.h"
 #include "platform/scene/ComponentRegistry.h"
@@ -42,7 +43,7 @@ void FieldMover::Reflect(Platform::Reflector& r) {
 void FieldMover::Init() {
     BaseGameObject::Init();
     GameInput::OnSwipe.Subscribe(this, &FieldMover::OnSwipe);
-    Game::LevelReset.Subscribe(this, &FieldMover::OnLevelReset);
+    GameEvents::LevelReset.Subscribe(this, &FieldMover::OnLevelReset);
     CharacterCollider::OnBlockTriggerEntered.Subscribe(this, &FieldMover::OnBlockTriggerEnter);
     CharacterCollider::OnBlockTriggerExit.Subscribe(this, &FieldMover::OnBlockTriggerExit);
     if (_gameConfig) _movementConfig = _gameConfig->CharacterFieldMovementConfig;
@@ -167,7 +168,7 @@ void FieldMover::OnUpdate() {
 void FieldMover::CheckWin() {
     // A field that is already clear when the character lands (a level of one block) waits for the tap:
     // the game takes a win only while playing, and the mover must not settle on one it ignored.
-    if (_game && !_game->IsPlaying()) return;
+    if (_game && _game->State() != GameState::Playing) return;
     if (_state == FieldMoverState::WaitingForUserInput && _field && _field->AliveBlocks().size() < 2)
         SetLevelWin();
 }
@@ -187,7 +188,7 @@ void FieldMover::OnLevelReset() { _state = FieldMoverState::Reset; }
 
 void FieldMover::OnBeforeBehaviourDestroy() {
     GameInput::OnSwipe.Unsubscribe(this, &FieldMover::OnSwipe);
-    Game::LevelReset.Unsubscribe(this, &FieldMover::OnLevelReset);
+    GameEvents::LevelReset.Unsubscribe(this, &FieldMover::OnLevelReset);
     CharacterCollider::OnBlockTriggerEntered.Unsubscribe(this, &FieldMover::OnBlockTriggerEnter);
     CharacterCollider::OnBlockTriggerExit.Unsubscribe(this, &FieldMover::OnBlockTriggerExit);
     RemoveMainGameEventsListeners();

@@ -4,10 +4,10 @@
 #pragma once
 #include <memory>
 
-#include "core/BaseGameBehaviour.h"
-#include "field/Direction.h"
-#include "field/FieldMoverState.h"
+#include "core/Direction.h"
+#include "core/FieldMoverState.h"
 #include "field/FieldTypes.h"
+#include "input/SwipeGate.h"
 #include "platform/scene/Ref.h"
 
 namespace Configs {
@@ -16,7 +16,7 @@ class CharacterFieldMovementConfig;
 
 namespace Vantrel::Objects {
 
-class FieldMover : public BaseGameObject {
+class FieldMover : public SwipeGate {
 public:
     // Height above the standing point from which a new character drops.
     static constexpr float DROP_HEIGHT = 3.0f;
@@ -27,7 +27,7 @@ public:
     void OnUpdate() override;
     void Reflect(Platform::Reflector& r) override;
 
-    FieldMoverState State() const { return _state; }
+    FieldMoverState State() const override { return _state; }
 
     Levels::Objects::BaseBlock* CurrentBlock() const { return _currentBlock.Get(); }
     Levels::Objects::BaseBlock* TargetBlock() const { return _targetBlock.Get(); }

@@ -14,7 +14,7 @@ class Transform;
 }  // namespace Platform
 
 namespace Vantrel {
-class Game;
+class GameContext;
 namespace Objects {
 class ColorsPreset;
 class FieldMover;

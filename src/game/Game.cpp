@@ -2,13 +2,14 @@
 
 #include "core/BaseGameBehaviour.h"
 #include "core/ExtensionMethods.h"
+#include "core/config/GameConfig.h"
 #include "field/Character.h"
+#include "field/Field.h"
 #include "field/FieldMover.h"
 #include "field/GameScores.h"
 #include "game/GameServices.h"
 #include "game/GameTemplates.h"
 #include "game/LevelDelayedCalls.h"
-#include "game/config/GameConfig.h"
 #include "levels/GameSave.h"
 #include "levels/Level.h"
 #include "levels/LevelConfig.h"
@@ -223,6 +224,13 @@ void Game::Reset() {
         Pellomar::ExtensionMethods::DestroySceneObject(_currentLevel.Get(), 0.0f);
         _currentLevel = nullptr;
     }
+}
+
+void Game::SetupColors(const std::shared_ptr<Objects::ColorsPreset>& preset) {
+    if (auto* level = CurrentLevel())
+        if (auto* stage = level->Stage())
+            if (auto* field = stage->Field()) field->SetupColors(preset);
+    if (auto* character = Character()) character->SetupColors(preset);
 }
 
 void Game::OnStageStarted(Levels::Stage* stage) {

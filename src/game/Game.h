@@ -4,14 +4,15 @@
 #pragma once
 #include <memory>
 
-#include "core/BaseBehaviour.h"
+#include "core/GameContext.h"
+#include "core/GameEvents.h"
+#include "core/GameState.h"
 #include "field/Character.h"
-#include "game/GameEvents.h"
-#include "game/GameState.h"
 #include "levels/Level.h"
 #include "platform/routines/Routine.h"
 #include "platform/routines/RoutineScheduler.h"
 #include "platform/scene/Ref.h"
+#include "presentation/colours/ColorsTarget.h"
 
 namespace Pellomar::Saves {
 class LevelsGameSave;
@@ -51,11 +52,11 @@ class GameSound;
 
 namespace Vantrel {
 
-class Game : public Pellomar::GameBase, public GameEvents {
+class Game : public GameContext, public GameEvents, public Objects::ColorsTarget {
 public:
-    GameState State() const { return _state; }
-    Levels::Level* CurrentLevel() const { return _currentLevel.Get(); }
-    Characters::Character* Character() const { return _character.Get(); }
+    GameState State() const override { return _state; }
+    Levels::Level* CurrentLevel() const override { return _currentLevel.Get(); }
+    Characters::Character* Character() const override { return _character.Get(); }
     // The stored index of the level on the field (the record already points past it once it is won).
     int LevelIndex() const { return _levelIndex; }
 
@@ -74,8 +75,10 @@ public:
     void OnPressedContinue();
     void OnPressedRestart();
     void Reset() override;
-    void OnStageStarted(Levels::Stage* stage);
-    void OnStageCleared(Levels::Stage* stage);
+    void OnStageStarted(Levels::Stage* stage) override;
+    void OnStageCleared(Levels::Stage* stage) override;
+    // The preset the colour changer chose goes to the current level's field, then to the character.
+    void SetupColors(const std::shared_ptr<Objects::ColorsPreset>& preset) override;
 
     const Platform::Ref<Pellomar::UI::GameUI>& Ui() const { return _ui; }
     // The progress record in use (created at start).

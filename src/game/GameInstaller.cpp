@@ -1,5 +1,6 @@
 #include "game/GameInstaller.h"
 
+#include "core/config/GameConfig.h"
 #include "field/Character.h"
 #include "field/FieldMover.h"
 #include "field/GameScores.h"
@@ -8,7 +9,6 @@
 #include "game/GameServices.h"
 #include "game/GameTemplates.h"
 #include "game/LevelFactory.h"
-#include "game/config/GameConfig.h"
 #include "levels/GameSave.h"
 #include "levels/Level.h"
 #include "levels/LevelBuilder.h"
@@ -37,6 +37,8 @@ void GameInstaller::InstallBindings(Platform::Container& container) {
     using Characters::Character;
     using Levels::Level;
     container.Bind<Game>().FromInstance(_game);
+    // The layers below the game see it, and the mover, through the interfaces they declare.
+    container.Bind<GameContext>().FromInstance(Platform::Ref<GameContext>(_game));
     container.Bind<Pellomar::Saves::LevelsGameSave>().AsSingle();
     GameServices::BindUi(container, _gameUI);
     container.Bind<Scores::GameScores>().FromInstance(_gameScores);
@@ -45,6 +47,7 @@ void GameInstaller::InstallBindings(Platform::Container& container) {
     GameServices::BindTimeAndInput(container, _gameTime, _gameInput);
     container.Bind<Objects::GameTemplates>().FromInstance(_gameTemplates);
     container.Bind<Objects::FieldMover>().FromInstance(_fieldMover);
+    container.Bind<Objects::SwipeGate>().FromInstance(Platform::Ref<Objects::SwipeGate>(_fieldMover));
     GameServices::BindColorsAndSound(container, _colorsChanger, _gameSound);
     if (_gameConfig) container.Bind<Configs::GameConfig>().FromInstance(_gameConfig);
 

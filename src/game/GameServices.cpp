@@ -2,8 +2,8 @@
 
 #include <charconv>
 
+#include "core/GameTime.h"
 #include "input/GameInput.h"
-#include "input/GameTime.h"
 #include "input/Tutorial.h"
 #include "platform/di/Container.h"
 #include "platform/scene/Reflect.h"

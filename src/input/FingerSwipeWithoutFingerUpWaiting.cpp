@@ -2,9 +2,9 @@
 
 #include <glm/geometric.hpp>
 
-#include "field/FieldMover.h"
-#include "game/Game.h"
-#include "game/config/GameConfig.h"
+#include "core/GameContext.h"
+#include "core/config/GameConfig.h"
+#include "input/SwipeGate.h"
 #include "platform/gestures/Gestures.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Reflect.h"

@@ -9,12 +9,12 @@
 #include "platform/scene/Ref.h"
 
 namespace Vantrel {
-class Game;
+class GameContext;
 namespace Configs {
 class GameConfig;
 }
 namespace Objects {
-class FieldMover;
+class SwipeGate;
 }
 }  // namespace Vantrel
 
@@ -45,9 +45,9 @@ private:
     void HandleFingerUp(Platform::Finger& finger);
     void HandleFingerSwipe(Platform::Finger& finger);
 
-    Platform::Ref<Game> _game;
+    Platform::Ref<GameContext> _game;
     std::shared_ptr<Configs::GameConfig> _gameConfig;
-    Platform::Ref<FieldMover> _fieldMover;
+    Platform::Ref<SwipeGate> _fieldMover;
     // Valid only between the finger's down and up callbacks, which clear it.
     Platform::Finger* currentFinger = nullptr;
 

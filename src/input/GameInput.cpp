@@ -1,6 +1,6 @@
 #include "input/GameInput.h"
 
-#include "game/Game.h"
+#include "core/GameContext.h"
 #include "input/FingerSwipeWithoutFingerUpWaiting.h"
 #include "platform/gestures/Gestures.h"
 #include "platform/input/Input.h"

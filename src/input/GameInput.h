@@ -2,7 +2,7 @@
 // reports raw pointer presses during play. Swipe detection is the detectors'; acting on it the mover's.
 #pragma once
 #include "core/BaseGameBehaviour.h"
-#include "field/Direction.h"
+#include "core/Direction.h"
 #include "platform/events/Event.h"
 #include "platform/scene/Ref.h"
 

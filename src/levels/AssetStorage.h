@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/config/SingletonAsset.h"
+#include "core/config/SingletonAsset.h"
 #include "platform/log/Log.h"
 #include "platform/random/Random.h"
 

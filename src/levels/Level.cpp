@@ -1,7 +1,7 @@
 #include "levels/Level.h"
 
-#include "game/Game.h"
-#include "input/GameTime.h"
+#include "core/GameContext.h"
+#include "core/GameTime.h"
 #include "levels/LevelBuilder.h"
 #include "levels/LevelConfig.h"
 #include "levels/Stage.h"

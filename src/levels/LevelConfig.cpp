@@ -5,6 +5,9 @@
 #include "levels/StagesStorage.h"
 #include "platform/scene/Reflect.h"
 
+// The TestLevel slot of the game configuration, which sits below this layer and cannot see the type.
+template Platform::AssetSlot Platform::MakeAssetSlot(std::shared_ptr<Vantrel::Levels::Storage::LevelConfig>&);
+
 namespace Vantrel::Levels::Storage {
 
 void LevelConfig::SetStageTemplate(std::shared_ptr<Platform::SceneObject> root) {

@@ -1,6 +1,5 @@
 #include "levels/Stage.h"
 
-#include "field/Field.h"
 #include "levels/Level.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Reflect.h"
@@ -19,6 +18,8 @@ void Stage::Reflect(Platform::Reflector& r) {
 void Stage::Init() {
     BaseGameBehaviour::Init();
     _objects.clear();
+    _field = nullptr;
+    _fieldColours.reset();
     // Own components first, then the active descendants depth-first: the order the objects initialise in.
     for (auto* obj : GetObject().GetComponentsInChildren<Vantrel::Objects::BaseGameObject>(false))
         _objects.emplace_back(obj);
@@ -27,18 +28,12 @@ void Stage::Init() {
         obj->SetStage(this);
         obj->Init();
     }
-    _field = nullptr;
-    for (auto& obj : _objects)
-        if (auto* field = dynamic_cast<Vantrel::Levels::Objects::Field*>(obj.Get())) {
-            _field = Platform::Ref<Vantrel::Levels::Objects::Field>(field);
-            break;
-        }
 }
 
 void Stage::PlaceAtPosition(const glm::vec3& position) { transform()->SetPosition(position); }
 
 void Stage::SetupColors(const std::shared_ptr<Vantrel::Objects::ColorsPreset>& preset) {
-    if (_field) _field->SetupColors(preset);
+    if (auto field = _fieldColours.lock()) field->SetupColors(preset);
 }
 
 void Stage::OnStageStarted(Stage*) { OnStageStarted(); }

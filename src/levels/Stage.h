@@ -1,5 +1,6 @@
 // A stage: the cloned content of one level (its field of blocks and every other stage object).
-// Initialises every stage object in hierarchy order and finds the field; the objects belong to it.
+// Initialises every stage object in hierarchy order; the first field among them registers itself
+// as the stage's field. The objects belong to the stage.
 #pragma once
 #include <glm/vec3.hpp>
 #include <memory>
@@ -7,6 +8,7 @@
 
 #include "core/BaseGameBehaviour.h"
 #include "platform/scene/Ref.h"
+#include "presentation/colours/ColorsTarget.h"
 
 namespace Vantrel::Objects {
 class ColorsPreset;
@@ -26,6 +28,14 @@ public:
 
     const std::vector<Platform::Ref<Vantrel::Objects::BaseGameObject>>& Objects() const { return _objects; }
     Vantrel::Levels::Objects::Field* Field() const { return _field.Get(); }
+    // Called by a field from its Init, which runs inside this stage's Init; the first one stays. A
+    // template, so the field's type is complete only where the field calls it.
+    template <class TField>
+    void SetField(const std::shared_ptr<TField>& field) {
+        if (_field || !field) return;
+        _field = Platform::Ref<Vantrel::Levels::Objects::Field>(field);
+        _fieldColours = field;
+    }
     const glm::vec3& Offset() const { return _offset; }
     const glm::vec3& Scale() const { return _scale; }
     // Authoring in code (the level importer): the placement the clone takes.
@@ -47,6 +57,7 @@ private:
     Platform::Ref<Level> _level;
     std::vector<Platform::Ref<Vantrel::Objects::BaseGameObject>> _objects;
     Platform::Ref<Vantrel::Levels::Objects::Field> _field;
+    std::weak_ptr<Vantrel::Objects::ColorsTarget> _fieldColours;
     glm::vec3 _offset{0.0f};
     glm::vec3 _scale{1.0f};
 };

@@ -7,8 +7,8 @@
 #include <unistd.h>
 #include <filesystem>
 
+#include "core/GameState.h"
 #include "game/Game.h"
-#include "game/GameState.h"
 #include "game/driver/HeadlessDriver.h"
 #include "platform/app/Engine.h"
 #include "platform/app/WindowApp.h"

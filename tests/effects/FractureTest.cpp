@@ -4,18 +4,18 @@
 #include <cmath>
 #include <glm/gtc/quaternion.hpp>
 
+#include "core/GameEvents.h"
 #include "effects/BaseFracturedObject.h"
 #include "effects/BreakFracturedObjectFx.h"
 #include "effects/ExplosionForce.h"
 #include "field/BaseBlock.h"
-#include "support/FieldBuilder.h"
-#include "game/GameEvents.h"
 #include "platform/app/Engine.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/random/Random.h"
 #include "platform/time/Time.h"
+#include "support/FieldBuilder.h"
 
 using Vantrel::Fx::BreakFracturedObjectFx;
 using Vantrel::Levels::Objects::BaseBlock;

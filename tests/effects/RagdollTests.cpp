@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/ExtensionMethods.h"
+#include "core/PhysicsExtensions.h"
 #include "effects/Ragdoll.h"
 #include "platform/app/Engine.h"
 #include "platform/assets/AssetDatabase.h"
@@ -14,7 +15,6 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/Scene.h"
 #include "platform/time/Time.h"
-#include "toolkit/PhysicsExtensions.h"
 #include "toolkit/TemplateCatalog.h"
 
 using namespace Platform;

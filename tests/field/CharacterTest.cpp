@@ -2,11 +2,11 @@
 
 #include <glm/geometric.hpp>
 
+#include "MoverRun.h"
+#include "core/config/GameConfig.h"
 #include "field/Character.h"
 #include "field/FieldMover.h"
-#include "MoverRun.h"
 #include "game/Game.h"
-#include "game/config/GameConfig.h"
 #include "input/FingerSwipeWithoutFingerUpWaiting.h"
 #include "input/GameInput.h"
 #include "levels/Level.h"

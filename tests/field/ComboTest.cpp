@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "core/GameEvents.h"
 #include "field/Combo.h"
 #include "field/ComboParticleSystem.h"
-#include "support/FieldBuilder.h"
-#include "game/GameEvents.h"
 #include "platform/app/Engine.h"
 #include "platform/audio/FeedbackPlayer.h"
 #include "platform/render/scene/ParticleSystem.h"
 #include "platform/time/Time.h"
+#include "support/FieldBuilder.h"
 
 using Vantrel::Scores::Combo;
 

@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/GameEvents.h"
 #include "field/BaseBlock.h"
 #include "field/Character.h"
 #include "field/CharacterCollider.h"
 #include "field/CollisionUtils.h"
-#include "support/FieldBuilder.h"
-#include "game/GameEvents.h"
 #include "platform/app/Engine.h"
 #include "platform/assets/TemplateLoader.h"
 #include "platform/physics/Collider.h"
 #include "platform/time/Time.h"
+#include "support/FieldBuilder.h"
 
 using namespace Vantrel::Levels::Objects;
 using Vantrel::Characters::Character;

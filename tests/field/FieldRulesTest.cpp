@@ -2,15 +2,15 @@
 
 #include <string>
 
+#include "core/GameEvents.h"
 #include "field/BaseBlock.h"
 #include "field/Field.h"
-#include "support/FieldBuilder.h"
-#include "game/GameEvents.h"
 #include "platform/app/Engine.h"
 #include "platform/assets/TemplateLoader.h"
 #include "platform/log/Log.h"
 #include "platform/physics/Collider.h"
 #include "platform/time/Time.h"
+#include "support/FieldBuilder.h"
 
 using namespace Vantrel::Levels::Objects;
 using FieldTests::BuildField;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/config/GameConfig.h"
+#include "core/config/GameConfig.h"
 #include "input/FingerSwipeWithoutFingerUpWaiting.h"
 #include "input/GameInput.h"
 #include "platform/app/Engine.h"

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "support/TempDir.h"
 #include "levels/GameSave.h"
 #include "platform/log/Log.h"
 #include "platform/storage/PreferenceStore.h"
+#include "support/TempDir.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "game/config/GameConfig.h"
+#include "core/config/GameConfig.h"
 #include "levels/LevelsStorage.h"
 #include "platform/assets/AssetDatabase.h"
 #include "platform/assets/TemplateLoader.h"

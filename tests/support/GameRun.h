@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "core/config/GameConfig.h"
 #include "field/FieldMover.h"
 #include "game/Game.h"
-#include "game/config/GameConfig.h"
 #include "game/driver/HeadlessDriver.h"
 #include "platform/app/Engine.h"
 #include "platform/gestures/Gestures.h"

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "core/config/GameConfig.h"
 #include "field/BaseBlock.h"
 #include "field/Character.h"
 #include "field/Field.h"
@@ -13,7 +14,6 @@
 #include "game/Game.h"
 #include "game/GameServices.h"
 #include "game/LevelDelayedCalls.h"
-#include "game/config/GameConfig.h"
 #include "levels/GameSave.h"
 #include "levels/Level.h"
 #include "levels/LevelConfig.h"
@@ -218,6 +218,20 @@ struct HeadlessDriver::State {
         return fallback;
     }
 
+    // Waits for the win panel's continue button, presses it and starts the next level.
+    bool PressContinue(std::string& error) {
+        Platform::Button* button = nullptr;
+        Until([&] { return (button = FindButton("ContinueButton", "Win")) != nullptr; }, WAIT_LIMIT);
+        if (!button) {
+            error =
+                "no continue button appeared within " + std::to_string(static_cast<int>(WAIT_LIMIT)) + " s";
+            return false;
+        }
+        button->Press();
+        NextLevelAndTap();
+        return true;
+    }
+
     // After a continue or restart: the next level waits for its tap; tap it and let the character land.
     void NextLevelAndTap() {
         Frames(1);
@@ -319,15 +333,7 @@ bool HeadlessDriver::RunScript(const std::string& script, std::string& error) {
     s.Until([&s] { return s.Settled(); }, WAIT_LIMIT);
     for (const auto& token : tokens) {
         if (token == "continue") {
-            Platform::Button* button = nullptr;
-            s.Until([&] { return (button = s.FindButton("ContinueButton", "Win")) != nullptr; }, WAIT_LIMIT);
-            if (!button) {
-                error = "no continue button appeared within " + std::to_string(static_cast<int>(WAIT_LIMIT)) +
-                        " s";
-                return false;
-            }
-            button->Press();
-            s.NextLevelAndTap();
+            if (!s.PressContinue(error)) return false;
         } else if (token == "restart") {
             Platform::Button* button = s.FindButton("RestartButton", "Lose");
             if (!button) {
@@ -368,14 +374,15 @@ bool HeadlessDriver::Autoplay(int levels, const std::function<void(const std::st
             error = "level " + std::to_string(number) + " (" + path + ") has no solution";
             return false;
         }
-        const std::string moves = Levels::MovesToString(solution.moves);
-        // The last level of the run stays on its win panel; the others continue to the next.
-        std::string script = moves + (i + 1 < levels ? " continue" : "");
-        if (!RunScript(script, error)) return false;
-        const bool won = i + 1 < levels ? true : s.game->IsWin();
+        if (!RunScript(Levels::MovesToString(solution.moves), error)) return false;
+        // The line goes out as soon as the level is decided, before the game moves on: a run stopped
+        // on the win panel has said what it won.
+        const bool won = s.game->IsWin();
         if (onLine)
             onLine("level " + std::to_string(number) + " (" + path + "): " + (won ? "win" : "not won") +
                    " in " + std::to_string(solution.moves.size()) + " swipes");
+        // The last level of the run stays on its win panel; the others continue to the next.
+        if (i + 1 < levels && !s.PressContinue(error)) return false;
     }
     return true;
 }

@@ -2,15 +2,12 @@
 
 #include <cctype>
 
-#include "field/Character.h"
-#include "field/Field.h"
-#include "game/Game.h"
-#include "levels/Level.h"
-#include "levels/Stage.h"
+#include "core/GameContext.h"
 #include "platform/render/scene/SceneAtmosphere.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Reflect.h"
 #include "platform/scene/SceneObject.h"
+#include "presentation/colours/ColorsTarget.h"
 
 namespace Vantrel::Environment {
 PLATFORM_COMPONENT(EnvironmentScene);
@@ -57,11 +54,8 @@ void ColorsChanger::SetupColors(bool isLevelRestart) {
 
     SetEnvironmentByIndex(preset->EnvironmentIndex);
     Platform::SceneAtmosphere::SetSkybox(preset->SkyboxMaterial);
-    if (!_game) return;
-    if (auto* level = _game->CurrentLevel())
-        if (auto* stage = level->Stage())
-            if (auto* field = stage->Field()) field->SetupColors(preset);
-    if (auto* character = _game->Character()) character->SetupColors(preset);
+    // The game hands the preset on to the current level's field, then to the character.
+    if (auto* target = dynamic_cast<ColorsTarget*>(_game.Get())) target->SetupColors(preset);
 }
 
 void ColorsChanger::SetEnvironmentByIndex(int environmentIndex) {

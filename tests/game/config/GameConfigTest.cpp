@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "support/TempAssetRoot.h"
-#include "game/config/GameConfig.h"
+#include "core/config/GameConfig.h"
 #include "platform/assets/AssetDatabase.h"
 #include "platform/log/Log.h"
+#include "support/TempAssetRoot.h"
 
 using namespace Vantrel::Configs;
 using Platform::AssetDatabase;

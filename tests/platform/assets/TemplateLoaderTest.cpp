@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "support/TempAssetRoot.h"
 #include "platform/app/Engine.h"
 #include "platform/assets/TemplateLoader.h"
 #include "platform/log/Log.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Reflect.h"
 #include "platform/time/Time.h"
+#include "support/TempAssetRoot.h"
 
 using namespace Platform;
 
@@ -270,4 +270,19 @@ TEST_F(TemplateLoaderTest, SceneFilesAddEveryRootAfterTheHookRan) {
     auto again = TemplateLoader::LoadScene("scenes/game.json", scene);
     ASSERT_EQ(again.size(), 2u);
     EXPECT_NE(again[0], roots[0]) << "scene files are built afresh every time";
+}
+
+// A damaged asset is reported once however often it is referenced: every later load answers at once
+// from what the first one learned (a damaged configuration used to log again for every level).
+TEST(DamagedAssets, AreReportedOnceHoweverOftenTheyAreLoaded) {
+    AssetsTest::TempAssetRoot root;
+    root.Write("config/Probe.json", R"({"Speed": 3.0,)");
+    root.Write("templates/broken.json", R"({"name": "Broken", "children": [)");
+    LogCapture log;
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(AssetDatabase::Load<ProbeTuning>("config/Probe.json"), nullptr);
+        EXPECT_EQ(TemplateLoader::Load("templates/broken.json"), nullptr);
+        EXPECT_EQ(TemplateLoader::Load("templates/missing.json"), nullptr);
+    }
+    EXPECT_EQ(log.Errors().size(), 3u);
 }

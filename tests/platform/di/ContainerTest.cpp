@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "support/TempAssetRoot.h"
 #include "platform/app/Engine.h"
 #include "platform/di/Container.h"
 #include "platform/di/SceneInstaller.h"
 #include "platform/log/Log.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/time/Time.h"
+#include "support/TempAssetRoot.h"
 
 using namespace Platform;
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "support/TempDir.h"
 #include "platform/log/Log.h"
 #include "platform/storage/PreferenceStore.h"
+#include "support/TempDir.h"
 
 namespace {
 

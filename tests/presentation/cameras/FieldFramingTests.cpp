@@ -5,12 +5,12 @@
 
 #include "field/BaseBlock.h"
 #include "field/Field.h"
+#include "field/FieldFraming.h"
 #include "levels/Level.h"
 #include "levels/Stage.h"
 #include "platform/cameras/VirtualCamera.h"
 #include "platform/render/CameraMath.h"
 #include "platform/render/scene/RenderCamera.h"
-#include "presentation/cameras/FieldFraming.h"
 #include "support/GameRun.h"
 
 using PresentationTests::GameRun;

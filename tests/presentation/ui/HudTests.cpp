@@ -3,6 +3,7 @@
 // that follows a world object.
 #include <set>
 
+#include "UiFixture.h"
 #include "platform/render/scene/RenderCamera.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/CircularFill.h"
@@ -15,7 +16,6 @@
 #include "presentation/ui/PerfectFx.h"
 #include "presentation/ui/PerfectPanel.h"
 #include "presentation/ui/TutorialPanel.h"
-#include "UiFixture.h"
 
 using namespace PresentationTests;
 using Pellomar::FX::ComboFx;

@@ -7,6 +7,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "UiFixture.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TextLabel.h"
 #include "platform/ui/UiImage.h"
@@ -15,7 +16,6 @@
 #include "presentation/ui/ComboPanel.h"
 #include "presentation/ui/GamePanels.h"
 #include "presentation/ui/UIAnimations.h"
-#include "UiFixture.h"
 
 using namespace PresentationTests;
 using Pellomar::UI::BaseGameUI;

@@ -1,4 +1,4 @@
-#include "game/config/SingletonAsset.h"
+#include "core/config/SingletonAsset.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "presentation/cameras/FieldFraming.h"
+#include "field/FieldFraming.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,9 +6,9 @@
 #include <glm/trigonometric.hpp>
 #include <vector>
 
+#include "core/GameContext.h"
 #include "field/BaseBlock.h"
 #include "field/Field.h"
-#include "game/Game.h"
 #include "levels/Level.h"
 #include "levels/Stage.h"
 #include "platform/render/CameraMath.h"

@@ -1,4 +1,4 @@
-#include "toolkit/PhysicsExtensions.h"
+#include "core/PhysicsExtensions.h"
 
 namespace Pellomar::Extensions::PhysicsExtensions {
 

@@ -9,7 +9,7 @@
 #include "platform/scene/Ref.h"
 
 namespace Vantrel {
-class Game;
+class GameContext;
 }
 namespace Vantrel::Levels::Objects {
 class Field;
@@ -36,7 +36,7 @@ public:
     void OnAfterFrame() override;
 
 private:
-    Platform::Ref<Game> _game;
+    Platform::Ref<GameContext> _game;
     Platform::Ref<Platform::VirtualCamera> _camera;
     Platform::Ref<Levels::Objects::Field> _framed;
     glm::vec3 _authoredOffset{0.0f};

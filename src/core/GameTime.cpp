@@ -1,4 +1,4 @@
-#include "input/GameTime.h"
+#include "core/GameTime.h"
 
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Reflect.h"

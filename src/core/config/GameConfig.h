@@ -5,12 +5,12 @@
 #include <memory>
 
 #include "core/FloatRange.h"
-#include "game/config/CharacterDeathType.h"
-#include "game/config/CharacterDownMovementDeathConfig.h"
-#include "game/config/CharacterExplosionDeathConfig.h"
-#include "game/config/CharacterFieldMovementConfig.h"
-#include "game/config/ComboConfig.h"
-#include "game/config/SingletonAsset.h"
+#include "core/config/CharacterDeathType.h"
+#include "core/config/CharacterDownMovementDeathConfig.h"
+#include "core/config/CharacterExplosionDeathConfig.h"
+#include "core/config/CharacterFieldMovementConfig.h"
+#include "core/config/ComboConfig.h"
+#include "core/config/SingletonAsset.h"
 #include "platform/events/Event.h"
 
 namespace Vantrel::Levels::Storage {

@@ -1,7 +1,11 @@
-#include "game/config/GameConfig.h"
+#include "core/config/GameConfig.h"
 
-#include "levels/LevelConfig.h"
 #include "platform/scene/Reflect.h"
+
+// LevelConfig belongs to the levels layer above: the loader of the TestLevel slot is compiled there
+// (LevelConfig.cpp), so this file needs only its name.
+extern template Platform::AssetSlot Platform::MakeAssetSlot(
+    std::shared_ptr<Vantrel::Levels::Storage::LevelConfig>&);
 
 namespace Vantrel::Configs {
 

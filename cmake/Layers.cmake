@@ -1,0 +1,88 @@
+# One library per layer of src/, each seeing only its own headers and those of the layers below it, so
+# an include that points upward does not compile. Lowest first:
+#   platform, core, presentation, levels, input, effects, field, toolkit, devtools, game
+# (app/, tools/ and bench/ sit on top and link the aggregate vantrel_game). DEVELOPERS.md draws the
+# picture; scripts/layers checks the same order over the sources and counts the includes.
+#
+# A layer's headers are reached as "LAYER/...": every layer gets an include folder of its own in the
+# build tree holding one link, LAYER -> src/LAYER, and only the libraries that link the layer see it.
+set(VANTREL_LAYER_INCLUDE "${CMAKE_BINARY_DIR}/layers")
+
+function(vantrel_layer_include layer out)
+  set(root "${VANTREL_LAYER_INCLUDE}/${layer}")
+  file(MAKE_DIRECTORY "${root}")
+  if(NOT EXISTS "${root}/${layer}")
+    file(CREATE_LINK "${CMAKE_SOURCE_DIR}/src/${layer}" "${root}/${layer}" SYMBOLIC)
+  endif()
+  set(${out} "${root}" PARENT_SCOPE)
+endfunction()
+
+# The engine layer. Only it compiles against SDL, GL, Bullet and OpenAL; its users link them but do
+# not see their headers. vantrel_platform_api carries what its headers need (glm, json, stb).
+vantrel_layer_include(platform platform_root)
+add_library(vantrel_platform_api INTERFACE)
+target_include_directories(vantrel_platform_api INTERFACE "${platform_root}")
+target_include_directories(vantrel_platform_api SYSTEM INTERFACE ${STB_INCLUDE_DIR})
+target_link_libraries(vantrel_platform_api INTERFACE glm::glm nlohmann_json::nlohmann_json)
+
+file(GLOB_RECURSE VANTREL_PLATFORM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/*.cpp)
+add_library(vantrel_platform STATIC ${VANTREL_PLATFORM_SOURCES})
+target_link_libraries(vantrel_platform PUBLIC vantrel_platform_api
+  PRIVATE SDL2::SDL2 OpenAL::OpenAL PkgConfig::BULLET PkgConfig::GLES)
+vantrel_warnings(vantrel_platform)
+
+# vantrel_layer(NAME [TARGET name] [EXCLUDE files...] DEPENDS lower layer): an object library of
+# src/NAME/**.cpp, called vantrel_NAME unless TARGET names it.
+function(vantrel_layer name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "TARGET" "EXCLUDE;DEPENDS")
+  set(target vantrel_${name})
+  if(arg_TARGET)
+    set(target ${arg_TARGET})
+  endif()
+  vantrel_layer_include(${name} root)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${name}/*.cpp)
+  if(arg_EXCLUDE)
+    list(REMOVE_ITEM sources ${arg_EXCLUDE})
+  endif()
+  add_library(${target} OBJECT ${sources})
+  target_include_directories(${target} PUBLIC "${root}")
+  target_link_libraries(${target} PUBLIC vantrel_platform_api ${arg_DEPENDS})
+  vantrel_warnings(${target})
+endfunction()
+
+# The rules of the level files (reader and writer, solver, grader, generator): the standard library
+# only, so the level tools, the browser's level editor and the game share one copy of the rules. They
+# live in src/levels but form a library of their own, below the game's levels layer, that sees nothing
+# but its own folder.
+set(VANTREL_LEVEL_RULES_SOURCES
+  src/levels/LevelErrors.cpp
+  src/levels/LevelGrader.cpp
+  src/levels/LevelGrid.cpp
+  src/levels/LevelSolver.cpp
+  src/levels/LevelSymmetry.cpp)
+list(TRANSFORM VANTREL_LEVEL_RULES_SOURCES PREPEND "${CMAKE_SOURCE_DIR}/")
+vantrel_layer_include(levels levels_root)
+add_library(vantrel_level_rules STATIC ${VANTREL_LEVEL_RULES_SOURCES})
+target_include_directories(vantrel_level_rules PUBLIC "${levels_root}")
+if(TARGET vantrel_web_std)
+  target_link_libraries(vantrel_level_rules PUBLIC vantrel_web_std)
+endif()
+vantrel_warnings(vantrel_level_rules)
+
+vantrel_layer(core)
+vantrel_layer(presentation DEPENDS vantrel_core)
+vantrel_layer(levels EXCLUDE ${VANTREL_LEVEL_RULES_SOURCES} DEPENDS vantrel_presentation vantrel_level_rules)
+vantrel_layer(input DEPENDS vantrel_levels)
+vantrel_layer(effects DEPENDS vantrel_input)
+vantrel_layer(field DEPENDS vantrel_effects)
+vantrel_layer(toolkit DEPENDS vantrel_field)
+vantrel_layer(devtools DEPENDS vantrel_toolkit)
+# The game layer's own library; vantrel_game is the name of the whole.
+vantrel_layer(game TARGET vantrel_gameflow DEPENDS vantrel_devtools)
+
+# The whole game as one archive, for app/, tools/, tests/ and bench/. Link it as a whole archive:
+# components register themselves from static initialisers in their own files.
+add_library(vantrel_game STATIC)
+target_link_libraries(vantrel_game PUBLIC vantrel_core vantrel_presentation vantrel_level_rules vantrel_levels
+  vantrel_input vantrel_effects vantrel_field vantrel_toolkit vantrel_devtools vantrel_gameflow
+  "$<LINK_LIBRARY:WHOLE_ARCHIVE,vantrel_platform>")
