@@ -6,10 +6,10 @@
 #include <system_error>
 
 #include "game/driver/HeadlessDriver.h"
-#include "platform/app/Engine.h"
 #include "platform/app/Screenshot.h"
 #include "platform/app/SoundBackendLogs.h"
 #include "platform/app/WindowApp.h"
+#include "platform/engine/Engine.h"
 #include "platform/storage/PreferenceStore.h"
 #include "toolkit/SafeArea.h"
 #include "toolkit/SafeAreaData.h"

@@ -1,10 +1,11 @@
-// Engine core costs: cloning a template, advancing tweens, one frame of many components.
+// Engine core costs: cloning a template, advancing tweens, one frame of many components, baking fonts.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <vector>
 
-#include "platform/app/Engine.h"
+#include "platform/engine/Engine.h"
+#include "platform/render/bridge/UiDrawer.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Reflect.h"
 #include "platform/time/Time.h"
@@ -121,3 +122,12 @@ void BM_EngineFrame1000Components(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineFrame1000Components)->Unit(benchmark::kMicrosecond);
 }  // namespace
+
+// Baking the UI font at the sizes the game uses, as the first drawn frame waits for it.
+void BM_BakeUiFonts(benchmark::State& state) {
+    for (auto _ : state) {
+        Platform::UiDrawer drawer;
+        if (!drawer.LoadFont()) return state.SkipWithError("no UI font in the assets folder");
+    }
+}
+BENCHMARK(BM_BakeUiFonts)->Unit(benchmark::kMillisecond);

@@ -67,6 +67,6 @@ void BM_SubscribeThenUnsubscribeAll(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_SubscribeThenUnsubscribeAll)->Arg(100);
+BENCHMARK(BM_SubscribeThenUnsubscribeAll)->Arg(100)->Arg(4000);
 
 }  // namespace

@@ -10,9 +10,9 @@
 #include "field/Character.h"
 #include "field/CharacterCollider.h"
 #include "field/Field.h"
-#include "platform/app/Engine.h"
 #include "platform/assets/JsonFieldReader.h"
 #include "platform/assets/TemplateLoader.h"
+#include "platform/engine/Engine.h"
 #include "platform/time/Time.h"
 
 using namespace Vantrel::Levels::Objects;

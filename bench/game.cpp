@@ -1,5 +1,5 @@
-// Game-flow benchmarks on the real game scene, headless: one frame of play on a 15x15 field, and
-// loading a level (clone of the level and stage templates, injection, initialisation).
+// Game-flow benchmarks on the real game scene, headless: one frame of play on a 15x15 field, loading a
+// level (clone of the level and stage templates, injection, initialisation) and tearing it down.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -11,8 +11,8 @@
 #include "game/driver/HeadlessDriver.h"
 #include "levels/Level.h"
 #include "levels/LevelConfig.h"
-#include "platform/app/Engine.h"
 #include "platform/di/Container.h"
+#include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/scene/Scene.h"
 
@@ -74,5 +74,27 @@ void BM_LoadLevel15x15(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadLevel15x15);
+
+// Tearing a level down as Game.Reset does: every behaviour's tear-down (unsubscribing), then destruction.
+void BM_TeardownLevel15x15(benchmark::State& state) {
+    Platform::Log::SetQuiet(true);
+    auto driver = StartBig();
+    if (!driver) return state.SkipWithError("the game did not start");
+    Vantrel::Game& game = *driver->GetGame();
+    auto config = game.CurrentLevel()->Config();
+    auto* container = Platform::Container::Current();
+    auto factory = container ? container->Resolve<Vantrel::Levels::Level::Factory>() : nullptr;
+    if (!factory) return state.SkipWithError("no level factory bound");
+    auto& scene = driver->GetEngine().GetScene();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto level = factory->Create(config, &game.GetTransform(), false);
+        level->Init();
+        state.ResumeTiming();
+        Vantrel::Tools::Utils::BeforeDestroyBaseBehaviourWithChildren(level.Get());
+        scene.DestroyImmediate(level->GetObject());
+    }
+}
+BENCHMARK(BM_TeardownLevel15x15);
 
 }  // namespace

@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "game/driver/HeadlessDriver.h"
-#include "platform/app/Engine.h"
 #include "platform/app/WindowApp.h"
+#include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/render/Gl.h"
 

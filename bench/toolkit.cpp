@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "devtools/ShowMeshBounds.h"
-#include "platform/app/Engine.h"
 #include "platform/assets/JsonFieldReader.h"
 #include "platform/debug/DebugDraw.h"
+#include "platform/engine/Engine.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/scene/MeshRenderer.h"

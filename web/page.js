@@ -60,6 +60,28 @@
     return;
   }
 
+  // A level sent by the level editor's play-test (editor.html): ?level= holds its .level text in
+  // base64url. The game reads it with its own level reader and plays only that level, on progress of
+  // its own; a button leads back to the editor.
+  let playtestLevel = null;
+  const levelParam = new URLSearchParams(location.search).get("level");
+  if (levelParam !== null) {
+    try {
+      const binary = atob(levelParam.replace(/-/g, "+").replace(/_/g, "/"));
+      if (binary.length > 65536) throw new Error("too long");
+      playtestLevel = new TextDecoder("utf-8", { fatal: true }).decode(Uint8Array.from(binary, (c) => c.charCodeAt(0)));
+    } catch (e) {
+      showError("The level in this address cannot be read: it is not a level sent by the level editor.");
+      return;
+    }
+    const back = document.createElement("a");
+    back.id = "back";
+    back.href = "editor.html";
+    back.textContent = "‹ Editor";
+    document.getElementById("stage").appendChild(back);
+    hook.playtest = true;
+  }
+
   canvas.addEventListener("webglcontextlost", (e) => {
     e.preventDefault();
     showError("The graphics device was reset. Reload the page to play on; your progress is saved.");
@@ -67,6 +89,7 @@
 
   window.Module = {
     canvas,
+    playtestLevel,
     print: (text) => { keep(text); console.log(text); },
     printErr: (text) => { keep(text); console.warn(text); },
     // The data download reports "Downloading data... (done/total)".

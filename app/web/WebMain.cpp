@@ -1,15 +1,20 @@
 // The game in the browser: the same game run as the window build (the driver's game scene drawn by
 // the window app), one frame per browser animation frame, progress in the browser's storage. The page
 // reads the game's state through vantrel_query() (level, state, hint, buttons) for its own tests.
+// A play-test from the level editor hands the page one level's text, which the game plays alone.
 #include <emscripten.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "game/Game.h"
 #include "game/driver/HeadlessDriver.h"
-#include "platform/app/Engine.h"
+#include "levels/LevelImporter.h"
+#include "platform/app/BrowserPage.h"
 #include "platform/app/WindowApp.h"
+#include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
@@ -17,7 +22,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Screen.h"
-#include "platform/web/BrowserPage.h"
+#include "platform/web/BrowserStorage.h"
 #include "presentation/ui/TutorialPanel.h"
 
 namespace {
@@ -28,13 +33,12 @@ struct WebGame {
     long frames = 0;
     int noticesShown = 0;
 
-    static Vantrel::Driver::DriverOptions Options() {
-        Vantrel::Driver::DriverOptions options;
-        options.headless = true;  // the driver's game run; the window app draws it and feeds it input
-        return options;
-    }
-    WebGame() : driver(Options()) {}
+    explicit WebGame(Vantrel::Driver::DriverOptions options) : driver(std::move(options)) {}
 };
+
+// A play-test level lives in the page's memory, and its progress apart from the player's.
+constexpr const char* PLAYTEST_DIR = "/playtest";
+constexpr const char* PLAYTEST_FILE = "/playtest/play-test.level";
 
 WebGame* g_game = nullptr;
 
@@ -51,6 +55,47 @@ EM_JS(char*, vantrel_audio_state, (), {
     return out;
 });
 // clang-format on
+
+// The play-test level's text the page took from its address, or nothing.
+// clang-format off
+EM_JS(char*, vantrel_playtest_level, (), {
+    const text = Module.playtestLevel;
+    if (typeof text !== "string") return 0;
+    const size = lengthBytesUTF8(text) + 1;
+    const out = _malloc(size);
+    stringToUTF8(text, out, size);
+    return out;
+});
+// clang-format on
+
+// Points the run at the play-test level, if the page has one. The text goes through the game's level
+// reader first, so a level it refuses is reported with the reader's own line and never played.
+bool PreparePlaytest(Vantrel::Driver::DriverOptions& options, std::string& error) {
+    char* raw = vantrel_playtest_level();
+    if (!raw) return true;
+    const std::string text(raw);
+    std::free(raw);
+    std::error_code ec;
+    std::filesystem::create_directories(PLAYTEST_DIR, ec);
+    std::ofstream out(PLAYTEST_FILE, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out.flush()) {
+        error = "it cannot be stored in the page's memory";
+        return false;
+    }
+    out.close();
+    Platform::LogCapture capture;
+    if (!Vantrel::Levels::LevelImporter::ReadFile(PLAYTEST_FILE)) {
+        error = capture.Errors().empty() ? "it is not a level" : capture.Errors().front();
+        return false;
+    }
+    options.levelFile = PLAYTEST_FILE;
+    options.dataDir = PLAYTEST_DIR;
+    // Every play-test starts afresh: nothing is kept from the one before.
+    Platform::Web::BrowserStorage::Remove(
+        (std::filesystem::path(PLAYTEST_DIR) / Platform::PreferenceStore::FILE_NAME).string());
+    return true;
+}
 
 std::string AudioState() {
     char* text = vantrel_audio_state();
@@ -132,7 +177,14 @@ EMSCRIPTEN_KEEPALIVE const char* vantrel_query() {
 }  // extern "C"
 
 int main() {
-    static WebGame game;
+    Vantrel::Driver::DriverOptions driverOptions;
+    driverOptions.headless = true;  // the driver's game run; the window app draws it and feeds it input
+    std::string playtestError;
+    if (!PreparePlaytest(driverOptions, playtestError)) {
+        Platform::Web::BrowserPage::ShowError("The play-test level cannot be played: " + playtestError);
+        return 1;
+    }
+    static WebGame game(driverOptions);
     Platform::WindowApp::Options options;
     int width = 0, height = 0;
     Platform::Web::BrowserPage::CanvasCssSize(width, height);

@@ -63,3 +63,7 @@ add_custom_target(vantrel_web_site ALL DEPENDS "${CMAKE_BINARY_DIR}/site.stamp")
 if(NOT VANTREL_WEB_OPT STREQUAL "-Os")
   set_source_files_properties("${CMAKE_SOURCE_DIR}/src/game/CancellableMethodsPack.cpp" PROPERTIES COMPILE_OPTIONS "-Os")
 endif()
+
+# The level editor beside the game (app/web/editor).
+include("${CMAKE_CURRENT_LIST_DIR}/editor/EditorPage.cmake")
+add_dependencies(vantrel_web_site vantrel_editor_site)

@@ -3,9 +3,11 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "effects/ExplosionForce.h"
+#include "effects/PiecesPool.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/random/Random.h"
+#include "platform/render/scene/MeshRenderer.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Reflect.h"
 #include "platform/scene/SceneObject.h"
@@ -15,6 +17,8 @@ namespace Vantrel::Fx {
 void BreakFracturedObjectFx::Reflect(Platform::Reflector& r) {
     BaseGameObject::Reflect(r);
     r.Ref("Fractured", Fractured);
+    r.Field("PiecesTemplate", PiecesTemplate);
+    r.Ref("PiecesMaterialsFrom", PiecesMaterialsFrom);
     r.Field("HideFracturedAtStart", HideFracturedAtStart);
     r.Ref("ParentForFractured", ParentForFractured);
     r.Field("UseCustomScaleAtBurst", UseCustomScaleAtBurst);
@@ -30,9 +34,22 @@ void BreakFracturedObjectFx::Reflect(Platform::Reflector& r) {
 void BreakFracturedObjectFx::Init() {
     BaseGameObject::Init();
     if (HideFracturedAtStart && Fractured) Fractured->SetActive(false);
+    if (!Fractured) PiecesPool::Expect(PiecesTemplate);
+}
+
+void BreakFracturedObjectFx::TakePooledPieces() {
+    if (Fractured || PiecesTemplate.empty()) return;
+    Platform::SceneObject* pieces = PiecesPool::Take(PiecesTemplate, *transform());
+    if (!pieces) return;
+    Fractured = Platform::Ref<Platform::SceneObject>(pieces);
+    if (!PiecesMaterialsFrom) return;
+    const auto& materials = PiecesMaterialsFrom->SharedMaterials();
+    for (auto* renderer : pieces->GetComponentsInChildren<Platform::MeshRenderer>(true))
+        renderer->SetSharedMaterials(materials);
 }
 
 void BreakFracturedObjectFx::Break() {
+    TakePooledPieces();
     if (!Fractured) return;
     Platform::Transform& pieces = Fractured->GetTransform();
     if (RandomRotateAtBurst) {

@@ -16,7 +16,7 @@
 #include "levels/LevelsStorage.h"
 #include "levels/Stage.h"
 #include "platform/analytics/AnalyticsClient.h"
-#include "platform/app/Engine.h"
+#include "platform/engine/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/ComponentRegistry.h"

@@ -1,5 +1,8 @@
 #include "levels/LevelConfig.h"
 
+#include <algorithm>
+#include <deque>
+
 #include "levels/LevelImporter.h"
 #include "levels/Stage.h"
 #include "levels/StagesStorage.h"
@@ -10,16 +13,62 @@ template Platform::AssetSlot Platform::MakeAssetSlot(std::shared_ptr<Vantrel::Le
 
 namespace Vantrel::Levels::Storage {
 
+namespace {
+// Configs whose stage tree was built from their grid, oldest first.
+std::deque<const LevelConfig*>& BuiltFromGrid() {
+    static std::deque<const LevelConfig*> built;
+    return built;
+}
+}  // namespace
+
+LevelConfig::~LevelConfig() {
+    auto& built = BuiltFromGrid();
+    built.erase(std::remove(built.begin(), built.end(), this), built.end());
+}
+
 void LevelConfig::SetStageTemplate(std::shared_ptr<Platform::SceneObject> root) {
+    DropBuiltStage();
+    _grid.reset();
     _stageRoot = std::move(root);
     _stage = Platform::Ref<Levels::Stage>(_stageRoot ? _stageRoot->GetComponent<Levels::Stage>() : nullptr);
+}
+
+Levels::Stage* LevelConfig::Stage() const {
+    if (!_stageRoot) BuildFromGrid();
+    return _stage.Get();
+}
+
+const std::shared_ptr<Platform::SceneObject>& LevelConfig::StageTemplate() const {
+    if (!_stageRoot) BuildFromGrid();
+    return _stageRoot;
+}
+
+void LevelConfig::BuildFromGrid() const {
+    if (!_grid) return;
+    _stageRoot = LevelImporter::BuildStage(*_grid);
+    _stage = Platform::Ref<Levels::Stage>(_stageRoot ? _stageRoot->GetComponent<Levels::Stage>() : nullptr);
+    if (!_stageRoot) return;
+    auto& built = BuiltFromGrid();
+    built.erase(std::remove(built.begin(), built.end(), this), built.end());
+    built.push_back(this);
+    while (built.size() > RETAINED_STAGES) {
+        const LevelConfig* oldest = built.front();
+        built.pop_front();
+        oldest->_stage = Platform::Ref<Levels::Stage>();
+        oldest->_stageRoot.reset();
+    }
+}
+
+void LevelConfig::DropBuiltStage() const {
+    auto& built = BuiltFromGrid();
+    built.erase(std::remove(built.begin(), built.end(), this), built.end());
 }
 
 void LevelConfig::Reflect(Platform::Reflector& r) { r.Field("Stage", _stagePath); }
 
 void LevelConfig::OnLoaded() {
     if (_stagePath.empty() || _stageRoot) return;
-    SetStageTemplate(LevelImporter::ImportFile(_stagePath));
+    _grid = LevelImporter::ReadFile(_stagePath);
 }
 
 std::vector<Levels::Stage*> LevelConfig::GetAllStages() {
@@ -31,12 +80,12 @@ std::vector<Levels::Stage*> LevelConfig::GetAllStages() {
 }
 
 std::shared_ptr<LevelConfig> LevelConfig::FromLevelFile(const std::string& path) {
-    auto root = LevelImporter::ImportFile(path);
-    if (!root) return nullptr;
+    auto grid = LevelImporter::ReadFile(path);
+    if (!grid) return nullptr;
     auto config = std::make_shared<LevelConfig>();
     config->_stagePath = path;
     config->SetAssetPath(path);
-    config->SetStageTemplate(std::move(root));
+    config->_grid = std::move(grid);
     return config;
 }
 

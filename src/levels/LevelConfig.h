@@ -1,9 +1,12 @@
 // One playable level as data: the stage template it is built from. A level file (`*.level`) becomes a
-// LevelConfig through the level importer; the config owns the detached stage template tree.
+// LevelConfig through the level importer; the config keeps the parsed grid and builds the detached stage
+// template tree the first time it is asked for, so a catalogue of many levels costs only what is played.
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "levels/LevelGrid.h"
 #include "platform/assets/DataAsset.h"
 #include "platform/events/Event.h"
 #include "platform/scene/Ref.h"
@@ -19,11 +22,23 @@ class LevelConfig : public Platform::DataAsset {
 public:
     static constexpr const char* ASSET_TYPE = "LevelConfig";
 
-    // The stage template the level is built from (a detached tree owned by this config).
-    Levels::Stage* Stage() const { return _stage.Get(); }
-    // Keeps the template tree alive and points Stage at its Stage component.
+    // How many stage trees built from level files stay in memory; older ones are dropped and rebuilt
+    // from their grid when asked for again.
+    static constexpr std::size_t RETAINED_STAGES = 2;
+
+    LevelConfig() = default;
+    LevelConfig(const LevelConfig&) = delete;
+    LevelConfig& operator=(const LevelConfig&) = delete;
+    ~LevelConfig() override;
+
+    // The stage template the level is built from (a detached tree owned by this config), built from the
+    // level's grid on first use; none when it cannot be built.
+    Levels::Stage* Stage() const;
+    // Keeps the template tree alive and points Stage at its Stage component; such a tree is never dropped.
     void SetStageTemplate(std::shared_ptr<Platform::SceneObject> root);
-    const std::shared_ptr<Platform::SceneObject>& StageTemplate() const { return _stageRoot; }
+    const std::shared_ptr<Platform::SceneObject>& StageTemplate() const;
+    // Whether the stage tree is in memory now (it is built on demand).
+    bool HasBuiltStage() const { return _stageRoot != nullptr; }
 
     // The level file the stage was read from, relative to the assets folder (or as given).
     const std::string& StagePath() const { return _stagePath; }
@@ -37,15 +52,19 @@ public:
     static std::vector<Levels::Stage*> GetAllStages();
 
     // Reads a level file (a path below the assets folder, or an absolute/relative file path that exists)
-    // into a new config; none after one error line naming the file, line and column.
+    // into a new config; none after one error line naming the file, line and column. The stage tree is
+    // built later, when the level is played.
     static std::shared_ptr<LevelConfig> FromLevelFile(const std::string& path);
 
 private:
     void Refresh();
+    void BuildFromGrid() const;
+    void DropBuiltStage() const;
 
     std::string _stagePath;
-    std::shared_ptr<Platform::SceneObject> _stageRoot;
-    Platform::Ref<Levels::Stage> _stage;
+    std::optional<LevelGrid> _grid;  // set for levels read from a file: the stage can be rebuilt from it
+    mutable std::shared_ptr<Platform::SceneObject> _stageRoot;
+    mutable Platform::Ref<Levels::Stage> _stage;
 };
 
 }  // namespace Vantrel::Levels::Storage

@@ -168,6 +168,7 @@ SolveResult SolveLevel(const LevelGrid& grid, const SolverOptions& options) {
     FieldState next = current;
     for (size_t head = 0; head < seen.Size(); ++head) {
         codec.Decode(seen.At(head), current);
+        if (options.onExpand) options.onExpand(current);
         const int alive = model.AliveBaseCount(current);
         for (SolverMove move : ALL_SOLVER_MOVES) {
             next.position = current.position;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,6 +71,9 @@ enum class SolveStatus { Solved, Unsolvable, GaveUp };
 
 struct SolverOptions {
     size_t maxStates = 4'000'000;  // distinct states kept before the search gives up
+    // Sees every state the search expands, the start first; for an unsolvable level that is every state
+    // the level can reach. Tools that explain a level listen here instead of searching a second time.
+    std::function<void(const FieldState&)> onExpand;
 };
 
 struct SolveResult {

@@ -25,7 +25,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/render/Image.h"
+#include "platform/image/Image.h"
 
 extern char** environ;
 

@@ -10,9 +10,9 @@
 #include "core/GameState.h"
 #include "game/Game.h"
 #include "game/driver/HeadlessDriver.h"
-#include "platform/app/Engine.h"
 #include "platform/app/WindowApp.h"
 #include "platform/audio/FeedbackPlayer.h"
+#include "platform/engine/Engine.h"
 #include "platform/time/Time.h"
 
 using namespace Platform;

@@ -5,7 +5,7 @@
 
 #include "core/BaseGameBehaviour.h"
 #include "game/Game.h"
-#include "platform/app/Engine.h"
+#include "platform/engine/Engine.h"
 #include "platform/time/Time.h"
 
 using namespace Platform;

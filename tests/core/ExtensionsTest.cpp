@@ -9,7 +9,7 @@
 #include "core/FloatRange.h"
 #include "core/ReflectionsExtensions.h"
 #include "core/Utils.h"
-#include "platform/app/Engine.h"
+#include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/random/Random.h"
 #include "platform/scene/ComponentRegistry.h"

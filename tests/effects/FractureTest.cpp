@@ -8,12 +8,14 @@
 #include "effects/BaseFracturedObject.h"
 #include "effects/BreakFracturedObjectFx.h"
 #include "effects/ExplosionForce.h"
+#include "effects/PiecesPool.h"
 #include "field/BaseBlock.h"
-#include "platform/app/Engine.h"
+#include "platform/engine/Engine.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/random/Random.h"
+#include "platform/render/scene/MeshRenderer.h"
 #include "platform/time/Time.h"
 #include "support/FieldBuilder.h"
 
@@ -72,6 +74,27 @@ TEST_F(Fracture, DyingBlockThrowsItsPiecesWhichFallAway) {
     EXPECT_EQ(fell, static_cast<int>(pieces.size()));
     block->AddDamage(1);
     EXPECT_TRUE(block->IsDead()) << "a dead block breaks once";
+}
+
+// A block carries no pieces until it breaks: they come from the pool's stock, which frames refill, and
+// they wear the intact block's material.
+TEST_F(Fracture, PiecesComeFromThePoolAtTheBreak) {
+    using Vantrel::Fx::PiecesPool;
+    auto f = FieldTests::BuildField(scene, "S 1");
+    BaseBlock* block = f.At(1, 0);
+    EXPECT_TRUE(block->GetObject().GetComponentsInChildren<Platform::RigidBody>(true).empty());
+    const std::array<std::string, 2> paths{"templates/blocks/pieces_cubes.json",
+                                           "templates/blocks/pieces_slabs.json"};
+    for (int frame = 0; frame < PiecesPool::STOCK; ++frame) engine.Step(1);
+    for (const auto& path : paths) EXPECT_EQ(PiecesPool::Ready(path), PiecesPool::STOCK) << path;
+
+    auto* cube =
+        block->GetObject().FindChild("Visual")->FindChild("Cube")->GetComponent<Platform::MeshRenderer>();
+    block->AddDamage(1);
+    EXPECT_EQ(PiecesPool::Ready(paths[0]) + PiecesPool::Ready(paths[1]), 2 * PiecesPool::STOCK - 1);
+    const auto renderers = block->GetObject().GetComponentsInChildren<Platform::MeshRenderer>(false);
+    ASSERT_GE(renderers.size(), 4u);
+    for (auto* renderer : renderers) EXPECT_EQ(renderer->SharedMaterial(), cube->SharedMaterial());
 }
 
 TEST_F(Fracture, ExplosionPushesOutwardsAndAlwaysUp) {

@@ -22,7 +22,7 @@
 #include "levels/LevelImporter.h"
 #include "levels/Stage.h"
 #include "platform/analytics/FileAnalyticsClient.h"
-#include "platform/app/Engine.h"
+#include "platform/engine/Engine.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/storage/PreferenceStore.h"
 #include "presentation/cameras/GameCameras.h"

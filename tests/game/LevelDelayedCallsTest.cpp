@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/LevelDelayedCalls.h"
-#include "platform/app/Engine.h"
+#include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/time/Time.h"
 #include "platform/tween/Tween.h"

@@ -8,7 +8,7 @@
 #include "levels/LevelConfig.h"
 #include "levels/LevelImporter.h"
 #include "levels/Stage.h"
-#include "platform/app/Engine.h"
+#include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/time/Time.h"
 

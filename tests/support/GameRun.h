@@ -16,7 +16,7 @@
 #include "field/FieldMover.h"
 #include "game/Game.h"
 #include "game/driver/HeadlessDriver.h"
-#include "platform/app/Engine.h"
+#include "platform/engine/Engine.h"
 #include "platform/gestures/Gestures.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/scene/Scene.h"

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/app/Engine.h"
 #include "platform/assets/AssetDatabase.h"
 #include "platform/di/Container.h"
+#include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Reflect.h"

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "platform/app/Engine.h"
 #include "platform/assets/JsonFieldReader.h"
 #include "platform/cameras/VirtualCamera.h"
+#include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/CanvasScaler.h"

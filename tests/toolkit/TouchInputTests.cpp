@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/app/Engine.h"
+#include "platform/engine/Engine.h"
 #include "platform/input/ScriptedInput.h"
 #include "toolkit/TouchInput.h"
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <vector>
 
-#include "platform/render/scene/SurfaceRenderer.h"
 #include "platform/scene/Reflect.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
@@ -145,29 +145,13 @@ private:
     std::string _field;
 };
 
-// A renderer's colour goes to its own material instance, as animating one object must not recolour
-// every object sharing the material.
-class RendererColourBinding final : public PropertyBinding {
-public:
-    explicit RendererColourBinding(SurfaceRenderer& r) : _renderer(&r) {}
-    bool Alive() const override { return static_cast<bool>(_renderer); }
-    glm::vec4 Read() const override {
-        auto* r = _renderer.Get();
-        auto m = r ? r->SharedMaterial() : nullptr;
-        return m ? m->Colour() : glm::vec4(1.0f);
-    }
-    void Write(const glm::vec4& v) override {
-        auto* r = _renderer.Get();
-        if (!r) return;
-        if (auto m = r->Material()) m->SetColour(v);
-    }
-
-private:
-    Ref<SurfaceRenderer> _renderer;
-};
-
 std::map<std::pair<std::string, std::string>, AnimatedProperties::Factory>& Factories() {
     static std::map<std::pair<std::string, std::string>, AnimatedProperties::Factory> f;
+    return f;
+}
+
+std::map<std::string, std::vector<AnimatedProperties::Factory>>& FieldFactories() {
+    static std::map<std::string, std::vector<AnimatedProperties::Factory>> f;
     return f;
 }
 
@@ -192,6 +176,10 @@ void AnimatedProperties::Register(const std::string& typeName, const std::string
     Factories()[{typeName, property}] = std::move(factory);
 }
 
+void AnimatedProperties::RegisterForField(const std::string& property, Factory factory) {
+    FieldFactories()[property].push_back(std::move(factory));
+}
+
 std::unique_ptr<PropertyBinding> AnimatedProperties::Bind(SceneObject& target, const std::string& group,
                                                           std::string& error) {
     using K = TransformBinding::Kind;
@@ -209,9 +197,9 @@ std::unique_ptr<PropertyBinding> AnimatedProperties::Bind(SceneObject& target, c
     for (auto& c : target.Components()) {
         if (c->TypeName() != type) continue;
         if (auto it = Factories().find({type, field}); it != Factories().end()) return it->second(*c);
-        if (field == "Colour")
-            if (auto* r = dynamic_cast<SurfaceRenderer*>(c.get()))
-                return std::make_unique<RendererColourBinding>(*r);
+        if (auto it = FieldFactories().find(field); it != FieldFactories().end())
+            for (auto& factory : it->second)
+                if (auto binding = factory(*c)) return binding;
         if (ReflectedBinding::Has(*c, field)) return std::make_unique<ReflectedBinding>(*c, field);
         error = "component " + type + " has no animatable field '" + field + "'";
         return nullptr;

@@ -40,6 +40,9 @@ public:
                                                  std::string& error);
     // Adds a binding that reflection cannot express (a setter with side effects, a material value).
     static void Register(const std::string& typeName, const std::string& property, Factory factory);
+    // The same for a field of any component type the factory accepts (it returns null for the others);
+    // tried after the bindings of the exact type. Modules above this one (the renderers) add theirs so.
+    static void RegisterForField(const std::string& property, Factory factory);
 };
 
 }  // namespace Platform

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/app/Engine.h"
 #include "platform/audio/FeedbackPlayer.h"
 #include "platform/audio/SoundSynth.h"
 #include "platform/debug/DebugDraw.h"
+#include "platform/engine/Engine.h"
 #include "platform/gestures/Gestures.h"
 #include "platform/haptics/Haptics.h"
 #include "platform/input/InputSystem.h"

@@ -10,7 +10,7 @@
 #include "platform/app/WindowInputBackend.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/debug/DebugDrawer.h"
-#include "platform/render/Image.h"
+#include "platform/image/Image.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/bridge/SceneDrawer.h"
 #include "platform/render/bridge/UiDrawer.h"

@@ -59,3 +59,6 @@ private:
 };
 
 }  // namespace Platform
+
+// After the class: the asset slots of Reflector::Asset load through it.
+#include "platform/assets/AssetSlots.h"

@@ -22,3 +22,7 @@ private:
 };
 
 }  // namespace Platform
+
+// After the class, since the database needs it: every data asset's header brings the asset slots
+// (through the database), so wherever an asset type is complete its fields can be read.
+#include "platform/assets/AssetDatabase.h"

@@ -39,11 +39,15 @@ private:
 };
 }  // namespace
 
-std::shared_ptr<void> Container::ResolveErased(std::type_index type, const std::string& neededBy) {
+std::shared_ptr<void> Container::ResolveErased(std::type_index type, std::type_index neededBy) {
     auto it = _bindings.find(type);
-    const std::string suffix = neededBy.empty() ? "" : " (injected into '" + neededBy + "')";
+    // Names are spelled out only for an error line: demangling costs more than the lookup itself.
+    const auto suffix = [neededBy] {
+        return neededBy == typeid(void) ? std::string()
+                                        : " (injected into '" + detail::ReadableTypeName(neededBy) + "')";
+    };
     if (it == _bindings.end()) {
-        Log::Error("injection: no binding for type '" + detail::ReadableTypeName(type) + "'" + suffix);
+        Log::Error("injection: no binding for type '" + detail::ReadableTypeName(type) + "'" + suffix());
         return nullptr;
     }
     Binding& b = it->second;
@@ -51,12 +55,13 @@ std::shared_ptr<void> Container::ResolveErased(std::type_index type, const std::
         auto value = b.weak.lock();
         if (!value)
             Log::Error("injection: the instance bound for type '" + detail::ReadableTypeName(type) +
-                       "' was destroyed" + suffix);
+                       "' was destroyed" + suffix());
         return value;
     }
     if (!b.strong && b.make) {
         if (b.resolving) {
-            Log::Error("injection: type '" + detail::ReadableTypeName(type) + "' depends on itself" + suffix);
+            Log::Error("injection: type '" + detail::ReadableTypeName(type) + "' depends on itself" +
+                       suffix());
             return nullptr;
         }
         b.resolving = true;
@@ -73,8 +78,7 @@ std::shared_ptr<void> Container::ResolveErased(std::type_index type, const std::
 }
 
 void Container::InjectErased(const std::function<void(Reflector&)>& reflect, std::type_index targetType) {
-    const std::string target = detail::ReadableTypeName(targetType);
-    Injector injector([this, &target](std::type_index type) { return ResolveErased(type, target); });
+    Injector injector([this, targetType](std::type_index type) { return ResolveErased(type, targetType); });
     reflect(injector);
 }
 

@@ -103,7 +103,7 @@ public:
     // The bound value; logs one error line and returns empty when there is no binding.
     template <class T>
     std::shared_ptr<T> Resolve() {
-        return std::static_pointer_cast<T>(ResolveErased(typeid(T), ""));
+        return std::static_pointer_cast<T>(ResolveErased(typeid(T), typeid(void)));
     }
     // The bound value or empty, silently.
     template <class T>
@@ -157,7 +157,8 @@ private:
         _bindings[typeid(T)] = std::move(b);
     }
 
-    std::shared_ptr<void> ResolveErased(std::type_index type, const std::string& neededBy);
+    // neededBy names the injected type in error lines; typeid(void) when there is none.
+    std::shared_ptr<void> ResolveErased(std::type_index type, std::type_index neededBy);
     void InjectErased(const std::function<void(Reflector&)>& reflect, std::type_index targetType);
 
     std::unordered_map<std::type_index, Binding> _bindings;

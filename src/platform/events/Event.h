@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -82,30 +83,54 @@ public:
     void Raise(Args... args) const {
         const std::shared_ptr<const List> snapshot = _entries;  // keeps this raise's list alive
         if (!snapshot) return;
-        for (const Entry& entry : *snapshot) entry.Invoke(entry, args...);
+        for (const Entry& entry : snapshot->Entries)
+            if (entry.Invoke) entry.Invoke(entry, args...);
     }
 
-    std::size_t Count() const { return _entries ? _entries->size() : 0; }
+    std::size_t Count() const { return _entries ? _entries->Entries.size() - _entries->Removed : 0; }
     // Who is subscribed, in call order: the handler's object (its subobject of the class that
     // declares the handler), or the owner of a keyed callback. For tests and debugging.
     std::vector<const void*> Targets() const {
         std::vector<const void*> targets;
         if (_entries)
-            for (const Entry& entry : *_entries) targets.push_back(entry.Identity.Target);
+            for (const Entry& entry : _entries->Entries)
+                if (entry.Invoke) targets.push_back(entry.Identity.Target);
         return targets;
     }
     bool IsEmpty() const { return Count() == 0; }
     void Clear() { _entries.reset(); }
 
 private:
+    static constexpr std::uint32_t NONE = UINT32_MAX;
+
     // Cheap to copy (a change during a raise copies the list): member handlers live in the identity itself
-    // and only keyed functions are held, shared, on the heap.
+    // and only keyed functions are held, shared, on the heap. A removed entry keeps its place with no
+    // Invoke until the list is compacted.
     struct Entry {
         detail::CallbackIdentity Identity;
         void (*Invoke)(const Entry&, Args...);
         std::shared_ptr<const Handler> Function;
+        std::uint32_t Previous = NONE;  // the earlier live entry with the same identity
     };
-    using List = std::vector<Entry>;
+    struct IdentityHash {
+        std::size_t operator()(const detail::CallbackIdentity& id) const {
+            std::size_t h = std::hash<const void*>{}(id.Target) ^ (std::hash<const void*>{}(id.Kind) << 1);
+            for (std::size_t i = 0; i < id.Method.size(); i += sizeof(std::size_t)) {
+                std::size_t word = 0;
+                std::memcpy(&word, id.Method.data() + i, sizeof(word));
+                h = static_cast<std::size_t>((h ^ word) * 0x100000001b3ull);
+            }
+            return h;
+        }
+    };
+    // Entries in subscription order, and for each identity the position of its last live entry: an
+    // unsubscribe finds the entry to remove without scanning, whatever the list's length.
+    struct List {
+        std::vector<Entry> Entries;
+        std::unordered_map<detail::CallbackIdentity, std::uint32_t, IdentityHash> Last;
+        std::size_t Removed = 0;
+    };
+    static_assert(detail::CallbackIdentity::METHOD_BYTES % sizeof(std::size_t) == 0);
 
     template <class U, class M>
     static void InvokeMember(const Entry& entry, Args... args) {
@@ -136,37 +161,64 @@ private:
     }
 
     // A list that no raise holds is changed in place; only a raise in progress (which shares the list)
-    // makes a change copy it, so subscribing thousands of objects at a level load stays linear.
-    bool Shared() const { return _entries.use_count() > 1; }
+    // makes a change copy it, so subscribing and unsubscribing thousands of objects at a level load and a
+    // tear-down costs constant time each.
+    List& Writable() {
+        if (!_entries) {
+            _entries = std::make_shared<List>();
+        } else if (_entries.use_count() > 1) {
+            _entries = std::make_shared<List>(*_entries);
+        }
+        return *_entries;
+    }
 
     void Add(Entry entry) {
-        if (_entries && !Shared()) {
-            _entries->push_back(std::move(entry));
-            return;
+        List& list = Writable();
+        const auto position = static_cast<std::uint32_t>(list.Entries.size());
+        auto [it, added] = list.Last.try_emplace(entry.Identity, position);
+        if (!added) {
+            entry.Previous = it->second;
+            it->second = position;
         }
-        auto next = std::make_shared<List>();
-        next->reserve(Count() + 1);
-        if (_entries) next->assign(_entries->begin(), _entries->end());
-        next->push_back(std::move(entry));
-        _entries = std::move(next);
+        list.Entries.push_back(std::move(entry));
     }
 
     void Remove(const detail::CallbackIdentity& identity) {
-        if (!_entries) return;
-        for (std::size_t i = _entries->size(); i-- > 0;) {
-            if ((*_entries)[i].Identity == identity) {
-                if (_entries->size() == 1) {
-                    _entries.reset();
-                } else if (!Shared()) {
-                    _entries->erase(_entries->begin() + static_cast<std::ptrdiff_t>(i));
-                } else {
-                    auto next = std::make_shared<List>(*_entries);
-                    next->erase(next->begin() + static_cast<std::ptrdiff_t>(i));
-                    _entries = std::move(next);
-                }
-                return;
-            }
+        if (!_entries || !_entries->Last.contains(identity)) return;
+        List& list = Writable();
+        auto it = list.Last.find(identity);
+        Entry& entry = list.Entries[it->second];
+        if (entry.Previous == NONE) {
+            list.Last.erase(it);
+        } else {
+            it->second = entry.Previous;
         }
+        entry.Invoke = nullptr;
+        entry.Function.reset();
+        ++list.Removed;
+        if (list.Removed == list.Entries.size()) {
+            _entries.reset();
+        } else if (list.Removed > 16 && list.Removed * 2 > list.Entries.size()) {
+            Compact(list);
+        }
+    }
+
+    // Drops removed entries once they are the majority, so a raise never walks mostly holes; each entry is
+    // moved at most once per removal that came before, which keeps removal constant time on average.
+    static void Compact(List& list) {
+        std::vector<Entry> live;
+        live.reserve(list.Entries.size() - list.Removed);
+        list.Last.clear();
+        for (Entry& entry : list.Entries) {
+            if (!entry.Invoke) continue;
+            const auto position = static_cast<std::uint32_t>(live.size());
+            auto [it, added] = list.Last.try_emplace(entry.Identity, position);
+            entry.Previous = added ? NONE : it->second;
+            if (!added) it->second = position;
+            live.push_back(std::move(entry));
+        }
+        list.Entries = std::move(live);
+        list.Removed = 0;
     }
 
     std::shared_ptr<List> _entries;

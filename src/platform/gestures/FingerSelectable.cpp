@@ -1,6 +1,6 @@
 #include "platform/gestures/FingerSelectable.h"
 
-#include "platform/app/Engine.h"
+#include "platform/engine/Engine.h"
 #include "platform/gestures/Gestures.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Reflect.h"

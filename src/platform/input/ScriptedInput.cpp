@@ -4,7 +4,7 @@
 #include <cctype>
 #include <vector>
 
-#include "platform/app/Engine.h"
+#include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 
 namespace Platform {

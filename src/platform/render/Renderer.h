@@ -6,11 +6,11 @@
 #include <memory>
 #include <span>
 
+#include "platform/image/Image.h"
 #include "platform/render/DrawItem.h"
 #include "platform/render/Font.h"
 #include "platform/render/FrameSettings.h"
 #include "platform/render/Handles.h"
-#include "platform/render/Image.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshData.h"
 #include "platform/render/UiBatch.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/app/Engine.h"
+#include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/SceneObject.h"

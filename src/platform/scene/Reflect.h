@@ -107,6 +107,7 @@ struct InjectSlot {
     std::function<bool()> isSet;
 };
 
+// Defined in platform/assets/AssetSlots.h, which every data asset's header includes.
 template <class T>
 AssetSlot MakeAssetSlot(std::shared_ptr<T>& field);
 template <class T>
@@ -162,5 +163,3 @@ protected:
 };
 
 }  // namespace Platform
-
-#include "platform/scene/AssetSlotImpl.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "platform/app/Engine.h"
+#include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/scene/Transform.h"
 #include "platform/time/Time.h"

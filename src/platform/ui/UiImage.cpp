@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/render/Image.h"
+#include "platform/image/Image.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Reflect.h"
 

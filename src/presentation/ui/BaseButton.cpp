@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "platform/image/Image.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
-#include "platform/render/Image.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Reflect.h"
 #include "platform/scene/SceneObject.h"

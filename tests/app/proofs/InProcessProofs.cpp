@@ -23,7 +23,7 @@
 #include "levels/Stage.h"
 #include "platform/analytics/AnalyticsClient.h"
 #include "platform/analytics/FileAnalyticsClient.h"
-#include "platform/app/Engine.h"
+#include "platform/engine/Engine.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/log/Log.h"
 #include "platform/random/Random.h"

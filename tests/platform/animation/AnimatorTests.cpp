@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/animation/Animator.h"
-#include "platform/app/Engine.h"
 #include "platform/assets/AssetDatabase.h"
+#include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Reflect.h"

@@ -1,9 +1,9 @@
 // Window flags and the translation of window events into the input state, with no window open.
 #include <gtest/gtest.h>
 
-#include "platform/app/Engine.h"
 #include "platform/app/WindowApp.h"
 #include "platform/app/WindowInputBackend.h"
+#include "platform/engine/Engine.h"
 #include "platform/input/InputSystem.h"
 #include "platform/time/Time.h"
 #include "platform/ui/Screen.h"

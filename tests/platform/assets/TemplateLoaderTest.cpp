@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/app/Engine.h"
 #include "platform/assets/TemplateLoader.h"
+#include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Reflect.h"

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "platform/app/Engine.h"
 #include "platform/assets/JsonFieldReader.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/FeedbackPlayer.h"
 #include "platform/audio/SoundSynth.h"
+#include "platform/engine/Engine.h"
 #include "platform/haptics/Haptics.h"
 #include "platform/log/Log.h"
 #include "platform/random/Random.h"

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "platform/app/Engine.h"
 #include "platform/cameras/CameraBrain.h"
 #include "platform/cameras/Impulse.h"
 #include "platform/cameras/NoiseStage.h"
 #include "platform/cameras/SmoothPath.h"
+#include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/render/scene/RenderCamera.h"
 #include "platform/time/Time.h"

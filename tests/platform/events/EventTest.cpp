@@ -58,6 +58,28 @@ INSTANTIATE_TEST_SUITE_P(
                       ListCase{"RemoveAll", {"+a", "+a", "-a", "-a", "-a"}, ""}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// Long lists with duplicates and many removals (enough to compact the list several times) keep the same
+// order and remove-last-match rule as a plain list that is scanned from its end.
+TEST(Event, LongListsKeepTheRulesThroughCompaction) {
+    Script script;
+    std::string model;
+    const std::string names = "abcdefghijklmnopqrstuvwxyz";
+    for (int round = 0; round < 6; ++round) {
+        for (int i = 0; i < 60; ++i) {
+            const char name = names[static_cast<std::size_t>((i * 7 + round) % 26)];
+            script.Apply(std::string("+") + name);
+            model += name;
+        }
+        for (int i = 0; i < 45; ++i) {
+            const char name = names[static_cast<std::size_t>((i * 11 + round * 3) % 26)];
+            script.Apply(std::string("-") + name);
+            if (const auto at = model.rfind(name); at != std::string::npos) model.erase(at, 1);
+        }
+        ASSERT_EQ(script.RaiseOnce(), model) << "round " << round;
+        ASSERT_EQ(script.Count(), model.size());
+    }
+}
+
 TEST(Event, KeysWithSameOwnerButOtherIdAreDistinct) {
     Event<> event;
     std::string calls;

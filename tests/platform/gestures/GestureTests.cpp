@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/app/Engine.h"
+#include "platform/engine/Engine.h"
 #include "platform/gestures/FingerSelectable.h"
 #include "platform/gestures/FingerSwipeBase.h"
 #include "platform/gestures/GestureSettings.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/app/Engine.h"
 #include "platform/assets/JsonFieldReader.h"
+#include "platform/engine/Engine.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Joint.h"
 #include "platform/physics/PhysicsWorld.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/app/Engine.h"
 #include "platform/assets/AssetDatabase.h"
+#include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/render/scene/MeshRenderer.h"
 #include "platform/render/scene/ParticleSystemRenderer.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/app/Engine.h"
+#include "platform/engine/Engine.h"
 #include "platform/random/Random.h"
 #include "platform/render/scene/ParticleSystem.h"
 #include "platform/time/Time.h"

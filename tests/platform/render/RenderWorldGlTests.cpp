@@ -2,7 +2,7 @@
 // this suite, so the process never holds two contexts.
 #include <gtest/gtest.h>
 
-#include "platform/app/Engine.h"
+#include "platform/engine/Engine.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/scene/MeshRenderer.h"
 #include "platform/render/scene/RenderCamera.h"

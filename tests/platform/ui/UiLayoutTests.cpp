@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "platform/app/Engine.h"
 #include "platform/assets/JsonFieldReader.h"
+#include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/time/Time.h"
 #include "platform/ui/Canvas.h"

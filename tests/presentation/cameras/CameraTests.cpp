@@ -5,10 +5,10 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "field/Character.h"
-#include "platform/app/Engine.h"
 #include "platform/cameras/NoiseStage.h"
 #include "platform/cameras/SmoothPath.h"
 #include "platform/cameras/VirtualCamera.h"
+#include "platform/engine/Engine.h"
 #include "platform/time/Time.h"
 #include "presentation/cameras/CameraPathExtensions.h"
 #include "presentation/cameras/CameraShake.h"

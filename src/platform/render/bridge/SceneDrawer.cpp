@@ -1,7 +1,7 @@
 #include "platform/render/bridge/SceneDrawer.h"
 
+#include "platform/image/Image.h"
 #include "platform/log/Log.h"
-#include "platform/render/Image.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/Scene.h"
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/image/Image.h"
 #include "platform/log/Log.h"
 #include "platform/render/AssetPath.h"
-#include "platform/render/Image.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/UiBatch.h"
 #include "platform/scene/SceneObject.h"

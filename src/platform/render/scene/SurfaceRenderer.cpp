@@ -2,9 +2,43 @@
 
 #include <algorithm>
 
+#include "platform/animation/AnimatedProperty.h"
 #include "platform/scene/Reflect.h"
 
 namespace Platform {
+namespace {
+
+// A renderer's colour goes to its own material instance, as animating one object must not recolour
+// every object sharing the material.
+class RendererColourBinding final : public PropertyBinding {
+public:
+    explicit RendererColourBinding(SurfaceRenderer& r) : _renderer(&r) {}
+    bool Alive() const override { return static_cast<bool>(_renderer); }
+    glm::vec4 Read() const override {
+        auto* r = _renderer.Get();
+        auto m = r ? r->SharedMaterial() : nullptr;
+        return m ? m->Colour() : glm::vec4(1.0f);
+    }
+    void Write(const glm::vec4& v) override {
+        auto* r = _renderer.Get();
+        if (!r) return;
+        if (auto m = r->Material()) m->SetColour(v);
+    }
+
+private:
+    Ref<SurfaceRenderer> _renderer;
+};
+
+// An animation track on "<Renderer>.Colour" drives that binding, whichever renderer type it names.
+[[maybe_unused]] const bool RENDERER_COLOUR_REGISTERED = [] {
+    AnimatedProperties::RegisterForField("Colour", [](Component& c) -> std::unique_ptr<PropertyBinding> {
+        if (auto* r = dynamic_cast<SurfaceRenderer*>(&c)) return std::make_unique<RendererColourBinding>(*r);
+        return nullptr;
+    });
+    return true;
+}();
+
+}  // namespace
 
 SurfaceRenderer::SurfaceRenderer(const SurfaceRenderer& other)
     : Component(other),

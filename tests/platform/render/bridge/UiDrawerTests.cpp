@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "platform/app/Engine.h"
 #include "platform/app/WindowApp.h"
+#include "platform/engine/Engine.h"
 #include "platform/gestures/Gestures.h"
 #include "platform/render/AssetPath.h"
 #include "platform/render/UiBatch.h"

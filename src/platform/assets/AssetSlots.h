@@ -1,6 +1,9 @@
-// Asset fields of reflected types: bound to the asset database here so Reflect.h stays small.
+// Asset fields of reflected types (Reflector::Asset, Reflector::Assets): bound to the asset database
+// here, above the scene module that declares them. Every data asset's header reaches this one through
+// DataAsset.h and AssetDatabase.h.
 #pragma once
 #include "platform/assets/AssetDatabase.h"
+#include "platform/scene/Reflect.h"
 
 namespace Platform {
 

@@ -1,4 +1,4 @@
-#include "platform/render/Image.h"
+#include "platform/image/Image.h"
 
 #include <stb_image.h>
 #include <stb_image_write.h>

@@ -1,4 +1,4 @@
-#include "platform/web/BrowserPage.h"
+#include "platform/app/BrowserPage.h"
 
 #include "platform/app/WindowApp.h"
 #include "platform/window/WindowEvent.h"

@@ -1,0 +1,33 @@
+# The level editor page beside the game: the game's own level rules (vantrel_level_rules: reader,
+# writer, solver, reasons, grader) as a module of their own, levels.js + levels.wasm, with no engine,
+# graphics or game linked, and the page from web/editor. `vantrel_editor_site` puts it in site/ next to the game.
+add_executable(vantrel_levels_web "${CMAKE_CURRENT_LIST_DIR}/LevelsModule.cpp")
+set_target_properties(vantrel_levels_web PROPERTIES OUTPUT_NAME levels SUFFIX ".js"
+  RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/app/web/editor")
+target_link_libraries(vantrel_levels_web PRIVATE vantrel_level_rules nlohmann_json::nlohmann_json)
+vantrel_warnings(vantrel_levels_web)
+target_link_options(vantrel_levels_web PRIVATE
+  -sENVIRONMENT=web,worker
+  -sMODULARIZE=1
+  -sEXPORT_NAME=VantrelLevels
+  -sFILESYSTEM=0
+  -sALLOW_MEMORY_GROWTH=1
+  -sEXPORTED_FUNCTIONS=_levels_info,_levels_open,_levels_write,_levels_verdict,_levels_grade
+  -sEXPORTED_RUNTIME_METHODS=ccall)
+
+set(VANTREL_EDITOR_PAGE_FILES editor.html editor.css editor.js editor-worker.js)
+set(editor_copies)
+foreach(f ${VANTREL_EDITOR_PAGE_FILES})
+  list(APPEND editor_copies COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_SOURCE_DIR}/web/editor/${f}" "${VANTREL_SITE_DIR}/${f}")
+endforeach()
+foreach(f levels.js levels.wasm)
+  list(APPEND editor_copies COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_BINARY_DIR}/app/web/editor/${f}" "${VANTREL_SITE_DIR}/${f}")
+endforeach()
+list(TRANSFORM VANTREL_EDITOR_PAGE_FILES PREPEND "${CMAKE_SOURCE_DIR}/web/editor/" OUTPUT_VARIABLE editor_page_sources)
+add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/editor-site.stamp"
+  COMMAND ${CMAKE_COMMAND} -E make_directory "${VANTREL_SITE_DIR}"
+  ${editor_copies}
+  COMMAND ${CMAKE_COMMAND} -E touch "${CMAKE_BINARY_DIR}/editor-site.stamp"
+  DEPENDS vantrel_levels_web ${editor_page_sources}
+  COMMENT "Putting the level editor together in site/")
+add_custom_target(vantrel_editor_site ALL DEPENDS "${CMAKE_BINARY_DIR}/editor-site.stamp")
