@@ -58,6 +58,7 @@ set(VANTREL_LEVEL_RULES_SOURCES
   src/levels/LevelDiagnosis.cpp
   src/levels/LevelDocument.cpp
   src/levels/LevelErrors.cpp
+  src/levels/LevelGenerator.cpp
   src/levels/LevelGrader.cpp
   src/levels/LevelGrid.cpp
   src/levels/LevelSolver.cpp

@@ -3,8 +3,8 @@
 #include "levels/LevelErrors.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -71,15 +71,32 @@ std::optional<HeaderLine> SplitHeader(std::string_view line) {
     return h;
 }
 
+// A plain decimal: digits with an optional fraction and exponent ("1", "0.75", "2.5e-1"). Checked by
+// hand, then read by strtod in the C locale the game never changes; every standard library has that,
+// unlike floating-point from_chars.
 std::optional<float> ParsePitch(std::string_view text, float least) {
-    float value = 0.0f;
-    const char* first = text.data();
-    const char* last = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(first, last, value);
+    size_t i = 0;
+    auto digits = [&] {
+        const size_t from = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+        return i - from;
+    };
+    size_t mantissa = digits();
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0) return std::nullopt;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        if (digits() == 0) return std::nullopt;
+    }
+    if (i != text.size()) return std::nullopt;
+    const float value = std::strtof(std::string(text).c_str(), nullptr);
     // Below one unit the character's contact box spans more than one block and the field cannot be
     // played as the solver plays it, so such a pitch is refused rather than half supported.
-    if (ec != std::errc() || ptr != last || !std::isfinite(value) || value <= 0.0f || value < least)
-        return std::nullopt;
+    if (!std::isfinite(value) || value <= 0.0f || value < least) return std::nullopt;
     return value;
 }
 
@@ -308,6 +325,48 @@ std::optional<LevelGrid> LoadLevelFile(const std::string& path) {
         return std::nullopt;
     }
     return ParseLevelText(text, path);
+}
+
+std::string WriteLevelText(const LevelGrid& grid) {
+    std::string out;
+    auto line = [&](const std::string& key, const std::string& value) { out += key + ": " + value + "\n"; };
+    const auto name = grid.header.find("name");
+    if (name != grid.header.end() || !grid.name.empty())
+        line("name", name != grid.header.end() ? name->second : grid.name);
+    for (const auto& [key, value] : grid.header)
+        if (key != "name") line(key, value);
+    if (grid.pitch != 1.0f && grid.header.count("pitch") == 0) {
+        std::ostringstream pitch;
+        pitch << grid.pitch;
+        line("pitch", pitch.str());
+    }
+    if (!out.empty()) out += "\n";
+    std::vector<std::string> rows(static_cast<size_t>(grid.height));
+    std::vector<int> lastCol(static_cast<size_t>(grid.height), -1);
+    for (const auto& c : grid.cells)
+        lastCol[static_cast<size_t>(c.row)] = std::max(lastCol[static_cast<size_t>(c.row)], c.col);
+    for (int row = 0; row < grid.height; ++row) {
+        std::string text;
+        for (int col = 0; col <= lastCol[static_cast<size_t>(row)]; ++col) {
+            if (col > 0) text += ' ';
+            const int index = grid.CellIndexAt(col, row);
+            if (index < 0) {
+                text += '.';
+                continue;
+            }
+            const LevelCell& c = grid.cells[static_cast<size_t>(index)];
+            if (c.type == LevelCellType::Hard) {
+                text += 'X';
+            } else if (c.isStart) {
+                text += c.hp == 1 ? std::string("S") : "S" + std::to_string(c.hp);
+            } else {
+                text += std::to_string(c.hp);
+            }
+        }
+        // A row with no block still needs a cell, or the reader would skip the line.
+        out += (text.empty() ? std::string(".") : text) + "\n";
+    }
+    return out;
 }
 
 }  // namespace Vantrel::Levels

@@ -61,4 +61,8 @@ std::optional<LevelGrid> LoadLevelFile(const std::string& path);
 // number of breakable blocks): for fields built in code by tests and tools, never for level files.
 std::optional<LevelGrid> ParseFieldText(std::string_view text, std::string_view nameForErrors);
 
+// The text of a level file that reads back as `grid`: `name` first, then the other header keys in key
+// order (the pitch too when it is not 1), a blank line and the grid with one space between cells.
+std::string WriteLevelText(const LevelGrid& grid);
+
 }  // namespace Vantrel::Levels

@@ -48,14 +48,20 @@ Platform::Json RunDriver(const DriverOptions& options, const std::string& script
 
 }  // namespace
 
-TEST(Replay, EveryCatalogueLevelIsWonWithTheSolversSolution) {
+// Every shipped level, played through the real game with the solver's solution. The catalogue is
+// split into shards so that ctest plays them side by side.
+constexpr int REPLAY_SHARDS = 8;
+
+class ReplayCatalogue : public testing::TestWithParam<int> {};
+
+TEST_P(ReplayCatalogue, EveryLevelIsWonWithTheSolversSolution) {
     auto storage = Vantrel::Levels::Storage::LevelsStorage::Instance();
     ASSERT_NE(storage, nullptr);
     std::vector<std::shared_ptr<Vantrel::Levels::Storage::LevelConfig>> levels = storage->LevelsByOrder();
     levels.insert(levels.end(), storage->Items.begin(), storage->Items.end());
-    ASSERT_GE(levels.size(), 36u);
-    for (const auto& level : levels) {
-        const std::string& path = level->StagePath();
+    ASSERT_GE(levels.size(), 140u);
+    for (size_t i = static_cast<size_t>(GetParam()); i < levels.size(); i += REPLAY_SHARDS) {
+        const std::string& path = levels[i]->StagePath();
         SCOPED_TRACE(path);
         auto grid = Vantrel::Levels::LevelImporter::ReadFile(path);
         ASSERT_TRUE(grid);
@@ -71,6 +77,8 @@ TEST(Replay, EveryCatalogueLevelIsWonWithTheSolversSolution) {
         EXPECT_LE(report["alive"].get<int>(), 1);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, ReplayCatalogue, testing::Range(0, REPLAY_SHARDS));
 
 TEST(Replay, LossThenRestartThenWinThenContinueReportsAndStores) {
     DataDir dir;

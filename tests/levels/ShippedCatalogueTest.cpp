@@ -1,7 +1,9 @@
 // The shipped level content: the catalogue's shape, every level parses and can be won, and the
 // vantrel-levels tool keeps its exit-code contract.
+#include "levels/LevelGrader.h"
 #include "levels/LevelGrid.h"
 #include "levels/LevelSolver.h"
+#include "levels/LevelSymmetry.h"
 #include "platform/log/Log.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 #include <set>
 #include <sstream>
 
@@ -53,8 +56,8 @@ protected:
 };
 
 TEST_F(ShippedCatalogue, HasTheOrderedLevelsAndARandomPool) {
-    EXPECT_GE(_json["_levelsByOrder"].size(), 24u);
-    EXPECT_GE(_json["Items"].size(), 12u);
+    EXPECT_GE(_json["_levelsByOrder"].size(), 100u);
+    EXPECT_GE(_json["Items"].size(), 40u);
     ASSERT_TRUE(_json["_randomStartIndex"].is_number_integer());
     EXPECT_EQ(_json["_randomStartIndex"].get<int>(), 0);
 }
@@ -92,26 +95,58 @@ TEST_F(ShippedCatalogue, FirstLevelIsTheSwipeRightTutorial) {
     EXPECT_TRUE(model.IsWon(state));
 }
 
-TEST_F(ShippedCatalogue, OrderTeachesStoppersAndToughBlocksAndEndsHard) {
-    bool hard = false, twoHp = false, threeHp = false;
-    size_t longest = 0;
+// The curve: plain levels first, then one mechanic at a time (holes, Hard blocks, hit points), each
+// first met on a level that uses nothing else new; difficulty rises, and the pool sits in the upper band.
+TEST_F(ShippedCatalogue, OrderTeachesOneMechanicAtATimeRisesAndLeavesThePoolHigh) {
     const auto& ordered = _json["_levelsByOrder"];
+    std::vector<double> difficulty;
+    std::vector<size_t> firstUse(std::size(MECHANIC_NAMES), 0);
+    bool threeHp = false;
+    size_t longest = 0;
     for (size_t i = 0; i < ordered.size(); ++i) {
+        SCOPED_TRACE(ordered[i].get<std::string>());
         const auto grid = Load(ordered[i].get<std::string>());
         ASSERT_TRUE(grid.has_value());
-        for (const auto& cell : grid->cells) {
-            hard |= cell.type == LevelCellType::Hard;
-            twoHp |= cell.hp == 2;
-            threeHp |= cell.hp == 3;
+        const LevelGrade grade = GradeLevel(*grid);
+        ASSERT_EQ(grade.status, GradeStatus::Graded);
+        difficulty.push_back(grade.difficulty);
+        longest = std::max(longest, static_cast<size_t>(grade.fewestSwipes));
+        for (const auto& cell : grid->cells) threeHp |= cell.hp >= 3;
+        const bool uses[] = {grade.mechanics.holes, grade.mechanics.hardBlocks, grade.mechanics.hitPoints};
+        int introduced = 0;
+        for (size_t m = 0; m < std::size(uses); ++m) {
+            if (!uses[m] || firstUse[m] != 0) continue;
+            firstUse[m] = i + 1;
+            ++introduced;
         }
-        const size_t swipes = SolveLevel(*grid).moves.size();
-        longest = std::max(longest, swipes);
-        if (i + 8 >= ordered.size()) {
-            EXPECT_GE(swipes, 8u) << ordered[i];
-        }
+        EXPECT_LE(introduced, 1) << "two mechanics first met on one level";
     }
-    EXPECT_TRUE(hard && twoHp && threeHp);
+    EXPECT_GT(firstUse[0], 2u) << "the first levels teach the goal with plain fields";
+    EXPECT_LT(firstUse[0], firstUse[1]);
+    EXPECT_LT(firstUse[1], firstUse[2]);
+    EXPECT_TRUE(threeHp);
     EXPECT_GE(longest, 18u);
+
+    auto mean = [](auto from, auto to) {
+        return std::accumulate(from, to, 0.0) / static_cast<double>(to - from);
+    };
+    EXPECT_GT(mean(difficulty.end() - 10, difficulty.end()),
+              3 * mean(difficulty.begin(), difficulty.begin() + 10));
+    for (size_t i = 10; i < difficulty.size(); i += 10)
+        EXPECT_GT(mean(difficulty.begin() + i,
+                       difficulty.begin() + i + std::min<size_t>(10, difficulty.size() - i)),
+                  mean(difficulty.begin() + i - 10, difficulty.begin() + i))
+            << "levels " << i + 1 << " on";
+
+    std::vector<double> sorted = difficulty;
+    std::sort(sorted.begin(), sorted.end());
+    const double median = sorted[sorted.size() / 2];
+    const auto& items = _json["Items"];
+    for (size_t i = _json["_randomStartIndex"].get<size_t>(); i < items.size(); ++i) {
+        const auto grid = Load(items[i].get<std::string>());
+        ASSERT_TRUE(grid.has_value()) << items[i];
+        EXPECT_GE(GradeLevel(*grid).difficulty, median) << items[i];
+    }
 }
 
 // The tool is a separate target; the suite checks it when the build has produced it.
@@ -140,7 +175,7 @@ TEST(LevelsTool, ExitCodesForSolvedUnsolvableBadFileAndBadFlag) {
     std::ofstream(dir / "stuck.level") << "1 S 1\n";
     std::ofstream(dir / "broken.level") << "S Q\n";
 
-    const ToolRun solved = RunTool("solve '" + levels + "/" + "ordered/01-first-steps.level'");
+    const ToolRun solved = RunTool("solve '" + levels + "/" + "ordered/001-first-steps.level'");
     EXPECT_EQ(solved.exitCode, 0);
     EXPECT_EQ(solved.out, "R\n");
     const ToolRun stuck = RunTool("solve '" + (dir / "stuck.level").string() + "'");
@@ -156,5 +191,134 @@ TEST(LevelsTool, ExitCodesForSolvedUnsolvableBadFileAndBadFlag) {
     EXPECT_NE(check.out.find(", 0 failed"), std::string::npos);
     fs::remove_all(dir);
 }
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A scratch folder per test, removed afterwards.
+struct Scratch {
+    fs::path dir;
+    explicit Scratch(const std::string& name)
+        : dir(fs::temp_directory_path() / (name + std::to_string(::getpid()))) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    ~Scratch() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    std::string Write(const std::string& name, const std::string& text) const {
+        fs::create_directories((dir / name).parent_path());
+        std::ofstream(dir / name, std::ios::binary) << text;
+        return (dir / name).string();
+    }
+};
+
+TEST(LevelsTool, GradeJsonHasExactlyTheGradedKeysAndRefusesToGradePastTheLimit) {
+    if (!fs::exists("tools/vantrel-levels")) GTEST_SKIP() << "vantrel-levels is not built";
+    Scratch s("vantrel_grade_");
+    const std::string ring = s.Write("ring.level", "S 1 1\n1 . 1\n1 1 1\n");
+    const std::string stuck = s.Write("stuck.level", "1 S 1\n");
+
+    const ToolRun one = RunTool("grade --json '" + ring + "'");
+    ASSERT_EQ(one.exitCode, 0);
+    const auto j = nlohmann::json::parse(one.out, nullptr, false);
+    ASSERT_TRUE(j.is_object()) << one.out;
+    std::set<std::string> keys;
+    for (const auto& [key, value] : j.items()) keys.insert(key);
+    EXPECT_EQ(keys, (std::set<std::string>{"fewest_swipes", "states", "solutions", "dead_end_ratio",
+                                           "branching", "mechanics", "difficulty"}));
+    EXPECT_EQ(j["fewest_swipes"], 4);
+    EXPECT_EQ(j["solutions"], 2);
+    EXPECT_EQ(j["mechanics"], nlohmann::json::array({"holes"}));
+
+    const ToolRun two = RunTool("grade --json '" + ring + "' '" + stuck + "'");
+    EXPECT_EQ(two.exitCode, 1);
+    const auto list = nlohmann::json::parse(two.out, nullptr, false);
+    ASSERT_TRUE(list.is_array() && list.size() == 2) << two.out;
+    EXPECT_TRUE(list[1]["fewest_swipes"].is_null());
+    EXPECT_TRUE(list[1]["difficulty"].is_null());
+
+    const ToolRun capped = RunTool("grade --json --max-states 3 '" + ring + "'");
+    EXPECT_EQ(capped.exitCode, 3);
+    const auto c = nlohmann::json::parse(capped.out, nullptr, false);
+    EXPECT_TRUE(c["fewest_swipes"].is_null() && c["difficulty"].is_null()) << capped.out;
+    EXPECT_NE(RunTool("grade '" + ring + "'").out.find("holes"), std::string::npos);
+}
+
+TEST(LevelsTool, CheckFailsOnAlikeUnsolvableUnreadableAndFarBelowTrendLevels) {
+    if (!fs::exists("tools/vantrel-levels")) GTEST_SKIP() << "vantrel-levels is not built";
+    Scratch s("vantrel_check_");
+    // Five ordered levels with some work in them, then one that is almost nothing.
+    const char* texts[] = {"1 1 1 1 S\n", "S 1 1 1\n. . . 1\n1 1 1 1\n", "S 1 1\n1 . 1\n1 1 1\n",
+                           "S2 1 1\n1 . 1\n1 1 1\n", "S 1 1 1\n1 . . 1\n1 1 1 1\n"};
+    std::vector<std::string> ordered;
+    for (int i = 0; i < 5; ++i)
+        ordered.push_back(s.Write("levels/o" + std::to_string(i) + ".level", texts[i]));
+    ordered.push_back(s.Write("levels/easy.level", "S 1\n"));
+    s.Write("levels/mirror.level", "1 1 S\n1 . 1\n1 1 1\n");  // o2 mirrored
+    s.Write("levels/stuck.level", "1 S 1\n");
+    s.Write("levels/broken.level", "S ?\n");
+    s.Write("levels/catalogue.json",
+            R"({"_levelsByOrder": ["o0.level", "o1.level", "o2.level", "o3.level", "o4.level", "easy.level"],
+                "Items": ["mirror.level", "stuck.level", "broken.level", "o4.level"], "_randomStartIndex": 0})");
+    const ToolRun run = RunTool("check --assets '" + s.dir.string() + "'");
+    EXPECT_EQ(run.exitCode, 1);
+    for (const char* needle :
+         {"alike o2.level", "unsolvable", "unreadable", "far below the trend", "4 failed"})
+        EXPECT_NE(run.out.find(needle), std::string::npos) << needle << "\n" << run.out;
+}
+
+TEST(LevelsTool, GenerateWritesTheSameFilesForTheSameArgumentsUnlikeTheShippedOnes) {
+    if (!fs::exists("tools/vantrel-levels")) GTEST_SKIP() << "vantrel-levels is not built";
+    Scratch s("vantrel_generate_");
+    const std::string args = " --seed 5 --width 5 --height 5 --count 4 --difficulty 20..80 --assets '" +
+                             AssetsDir().string() + "' --out '";
+    ASSERT_EQ(RunTool("generate" + args + (s.dir / "a").string() + "'").exitCode, 0);
+    ASSERT_EQ(RunTool("generate" + args + (s.dir / "b").string() + "'").exitCode, 0);
+
+    std::set<std::string> shipped;
+    std::ifstream in(AssetsDir() / "levels" / "catalogue.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    const auto catalogue = nlohmann::json::parse(text.str());
+    for (const char* key : {"_levelsByOrder", "Items"})
+        for (const auto& file : catalogue[key])
+            shipped.insert(
+                CanonicalKey(*LoadLevelFile((AssetsDir() / "levels" / file.get<std::string>()).string())));
+
+    size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(s.dir / "a")) {
+        ++files;
+        SCOPED_TRACE(entry.path().filename().string());
+        EXPECT_EQ(ReadBytes(entry.path()), ReadBytes(s.dir / "b" / entry.path().filename()));
+        const auto grid = LoadLevelFile(entry.path().string());
+        ASSERT_TRUE(grid.has_value());
+        EXPECT_FALSE(shipped.count(CanonicalKey(*grid)));
+    }
+    EXPECT_EQ(files, 4u);
+    EXPECT_EQ(RunTool("generate --seed 5 --width 5 --height 5 --count 1 --out '" + s.dir.string() +
+                      "' --mechanics lava")
+                  .exitCode,
+              2);
+}
+
+#ifdef VANTREL_SOURCE_DIR
+TEST(LevelsTool, TheAtlasInTheRepositoryIsCurrent) {
+    if (!fs::exists("tools/vantrel-levels")) GTEST_SKIP() << "vantrel-levels is not built";
+    Scratch s("vantrel_atlas_");
+    const fs::path out = s.dir / "atlas.png";
+    ASSERT_EQ(RunTool("atlas --assets '" + AssetsDir().string() + "' --out '" + out.string() + "'").exitCode,
+              0);
+    const std::string fresh = ReadBytes(out);
+    ASSERT_GT(fresh.size(), 1000u);
+    EXPECT_TRUE(fresh == ReadBytes(fs::path(VANTREL_SOURCE_DIR) / "docs" / "levels-atlas.png"))
+        << "the level catalogue changed: run scripts/atlas and commit docs/levels-atlas.png";
+}
+#endif
 
 }  // namespace

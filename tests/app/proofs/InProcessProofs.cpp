@@ -9,11 +9,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
 
 #include "core/GameState.h"
+#include "core/config/GameConfig.h"
 #include "field/BaseBlock.h"
 #include "field/Field.h"
 #include "game/Game.h"
@@ -59,12 +61,14 @@ struct CountingAnalytics : Platform::AnalyticsClient {
 struct GameRunIn {
     fs::path dir;
     std::unique_ptr<Vantrel::Driver::HeadlessDriver> driver;
-    explicit GameRunIn(const std::string& name) {
+    explicit GameRunIn(const std::string& name,
+                       std::function<void(Vantrel::Configs::GameConfig&)> configure = {}) {
         dir = fs::temp_directory_path() / ("vantrel-proof-" + std::to_string(::getpid()) + "-" + name);
         fs::remove_all(dir);
         Vantrel::Driver::DriverOptions options;
         options.headless = true;
         options.dataDir = dir.string();
+        options.configure = std::move(configure);
         driver = std::make_unique<Vantrel::Driver::HeadlessDriver>(options);
         std::string error;
         EXPECT_TRUE(driver->Start(error)) << error;
@@ -83,14 +87,19 @@ struct GameRunIn {
 // the run is compared with the least of the last third: a kept line or event per level raises the
 // floor, a level that happens to be large does not.
 TEST(Proofs, ASoakOfManyLevelsKeepsMemoryFlat) {
-    const int levels = EnvNumber("VANTREL_SOAK_LEVELS", 48);
-    // Every level is read the first time it is played: the warm-up plays the ordered levels and one
-    // full pass of the pool (the deck deals each pool level once a pass) before anything is measured.
+    const int levels = EnvNumber("VANTREL_SOAK_LEVELS", 36);
+    // The run starts past the ordered levels, where play goes on for ever. Every level is read the first
+    // time it is played: the warm-up is one full pass of the pool (the deck deals each pool level once
+    // a pass) before anything is measured.
     auto catalogue = Vantrel::Levels::Storage::LevelsStorage::Instance();
     ASSERT_NE(catalogue, nullptr);
-    const int warmUp = static_cast<int>(catalogue->LevelsByOrder().size() + catalogue->Items.size()) + 2;
+    const int ordered = static_cast<int>(catalogue->LevelsByOrder().size());
+    const int warmUp = static_cast<int>(catalogue->Items.size()) + 2;
     Platform::Log::SetQuiet(true);
-    GameRunIn run("soak");
+    GameRunIn run("soak", [ordered](Vantrel::Configs::GameConfig& c) {
+        c.IsStartFromLevel = true;
+        c.StartFromLevelNum = ordered;
+    });
     CountingAnalytics analytics;
     Platform::AnalyticsClient::SetCurrent(&analytics);
     std::string error;
@@ -121,7 +130,7 @@ TEST(Proofs, ASoakOfManyLevelsKeepsMemoryFlat) {
         levels, warmUp, heapStart, heapEnd, firstFloor, lastFloor, perLevel, rssStart / 1024.0,
         rssEnd / 1024.0, analytics.reports);
     EXPECT_EQ(played, warmUp + levels);
-    EXPECT_EQ(run.driver->GetGame()->LevelIndex() + 1, warmUp + levels);
+    EXPECT_EQ(run.driver->GetGame()->LevelIndex(), ordered + warmUp + levels - 1);
     // 64 KB for the allocator's noise; over a long run a leak of even a few bytes a level passes it.
     EXPECT_LT(grown, 64.0 * 1024.0) << "memory grows with the levels played (" << perLevel
                                     << " bytes a level)";
