@@ -1,6 +1,7 @@
 #include "field/BaseBlock.h"
 
 #include "effects/BaseFracturedObject.h"
+#include "field/HitPointPips.h"
 #include "platform/render/scene/MaterialAsset.h"
 #include "platform/render/scene/MeshRenderer.h"
 #include "platform/render/scene/ParticleSystemRenderer.h"
@@ -20,6 +21,7 @@ void BaseBlock::Reflect(Platform::Reflector& r) {
     r.Field("Type", _type);
     r.Field("IsDead", _isDead);
     r.Ref("_fracturedObject", _fracturedObject);
+    r.Ref("_hitPointPips", _hitPointPips);
     r.Field("_baseColorIndex", _baseColorIndex);
     r.Refs("_baseColorMeshRenderers", _baseColorMeshRenderers);
     r.Refs("_baseColorParticleSystemsRenderers", _baseColorParticleSystemsRenderers);
@@ -28,6 +30,7 @@ void BaseBlock::Reflect(Platform::Reflector& r) {
 void BaseBlock::AddDamage(std::int32_t damage) {
     if (_isDead) return;
     if (_type != BlockType::Hard) _hp -= damage;
+    if (_hitPointPips && _hp > 0) _hitPointPips->Show(_hp, true);
     // These run for a Hard block too, against its unchanged hit points.
     if (_hp == 1) ConvertToBaseCube();
     if (_hp <= 0) Die();
@@ -53,6 +56,7 @@ void BaseBlock::ConvertToBaseCube() {
 
 void BaseBlock::SetupColors(const std::shared_ptr<Vantrel::Objects::ColorsPreset>& preset) {
     _colorsPreset = preset;
+    if (_hitPointPips) _hitPointPips->Show(_hp, false);
     if (!preset) return;
     const auto& materials = preset->BaseCubeMaterials;
     std::shared_ptr<Platform::MaterialAsset> material;

@@ -16,6 +16,8 @@ class MaterialAsset;
 
 namespace Vantrel::Levels::Objects {
 
+class HitPointPips;
+
 class BaseBlock : public Vantrel::Objects::BaseGameObject {
 public:
     void Reflect(Platform::Reflector& r) override;
@@ -46,6 +48,8 @@ private:
     BlockType _type = BlockType::Base;
     bool _isDead = false;
     Platform::Ref<BaseFracturedObject> _fracturedObject;
+    // The hit points shown by shape on the top face (none on a block without pips).
+    Platform::Ref<HitPointPips> _hitPointPips;
     std::int32_t _baseColorIndex = 0;
     std::vector<Platform::Ref<Platform::MeshRenderer>> _baseColorMeshRenderers;
     std::vector<Platform::Ref<Platform::ParticleSystemRenderer>> _baseColorParticleSystemsRenderers;

@@ -10,6 +10,7 @@
 #include "game/GameServices.h"
 #include "game/GameTemplates.h"
 #include "game/LevelDelayedCalls.h"
+#include "game/WinSummary.h"
 #include "levels/GameSave.h"
 #include "levels/Level.h"
 #include "levels/LevelConfig.h"
@@ -150,6 +151,7 @@ void Game::ShowLevelWin() {
     // The win is stored now, not when Continue's fade ends: a game closed on the win panel starts at
     // the next level. The record keeps its meaning (the level to play next).
     if (_save->Level() == _levelIndex) _save->IncreaseLevel();
+    WinSummary::Record(*this);
     Platform::Ref<Game> self(this);
     Utils::LevelDelayedCall(_config ? _config->ShowLevelWinDelay : 0.0f, [self] {
         if (!self) return;

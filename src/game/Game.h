@@ -81,6 +81,8 @@ public:
     void SetupColors(const std::shared_ptr<Objects::ColorsPreset>& preset) override;
 
     const Platform::Ref<Pellomar::UI::GameUI>& Ui() const { return _ui; }
+    // The configuration of the level loaded last (none before the first load).
+    Levels::Storage::LevelConfig* CurrentLevelConfig() const { return _previousLevelConfig.get(); }
     // The progress record in use (created at start).
     Pellomar::Saves::LevelsGameSave* Save() const { return _save.get(); }
 

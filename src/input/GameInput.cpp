@@ -6,6 +6,7 @@
 #include "platform/input/Input.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Reflect.h"
+#include "platform/time/Time.h"
 
 namespace Vantrel::Objects {
 
@@ -58,8 +59,10 @@ void GameInput::BindDetectors() {
     const auto bind = [this](const Platform::Ref<FingerSwipeWithoutFingerUpWaiting>& detector,
                              void (GameInput::*swipe)()) {
         if (!detector) return;
-        detector->OnSwipeFinger.Subscribe(Platform::EventKey(this),
-                                          [this, swipe](Platform::Finger&) { (this->*swipe)(); });
+        // While game time stands still (the pause card is up) a swipe is dropped, not kept for later.
+        detector->OnSwipeFinger.Subscribe(Platform::EventKey(this), [this, swipe](Platform::Finger&) {
+            if (Platform::Time::TimeScale() > 0.0f) (this->*swipe)();
+        });
     };
     bind(_leftSwipeHandler, &GameInput::SwipeLeft);
     bind(_rightSwipeHandler, &GameInput::SwipeRight);

@@ -15,9 +15,11 @@ namespace Vantrel::Levels::Storage {
 
 namespace {
 // Configs whose stage tree was built from their grid, oldest first.
+// Never destroyed: configs held by other statics (the asset cache) may outlive any static here, and
+// their destructors still look at this list on the way out.
 std::deque<const LevelConfig*>& BuiltFromGrid() {
-    static std::deque<const LevelConfig*> built;
-    return built;
+    static auto* built = new std::deque<const LevelConfig*>();
+    return *built;
 }
 }  // namespace
 

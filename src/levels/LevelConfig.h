@@ -43,7 +43,7 @@ public:
     // The level file the stage was read from, relative to the assets folder (or as given).
     const std::string& StagePath() const { return _stagePath; }
 
-    // A JSON LevelConfig names its level file: {"Stage": "levels/ordered/01-first-steps.level"}.
+    // A JSON LevelConfig names its level file: {"Stage": "levels/ordered/001-first-steps.level"}.
     void Reflect(Platform::Reflector& r) override;
     void OnLoaded() override;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/animation/ReducedMotion.h"
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/scene/ComponentRegistry.h"
@@ -57,6 +58,7 @@ Animator::Animator(const Animator& other)
     : Component(other),
       Speed(other.Speed),
       UseUnscaledTime(other.UseUnscaledTime),
+      CalmUnderReducedMotion(other.CalmUnderReducedMotion),
       _controller(other._controller) {}
 
 void Animator::SetController(std::shared_ptr<AnimatorController> controller) {
@@ -166,6 +168,8 @@ void Animator::Bind() {
                 }
                 Binding b{key, std::move(property), glm::vec4(0.0f)};
                 b.defaults = b.property->Read();
+                b.motion =
+                    pp.Group == "LocalPosition" || pp.Group == "LocalEulerAngles" || pp.Group == "LocalScale";
                 _bindings.push_back(std::move(b));
                 index = static_cast<int>(_bindings.size()) - 1;
             }
@@ -239,9 +243,11 @@ void Animator::Sample() {
     if (len > 0.0f) t = c.Loop ? std::fmod(std::max(0.0f, t), len) : std::clamp(t, 0.0f, len);
     // Gather every channel of a property first so each property is written once.
     std::vector<std::pair<int, glm::vec4>> pending;
+    const bool still = CalmUnderReducedMotion && ReducedMotion::On();
     for (const auto& link : _clipLinks[clip]) {
         auto& b = _bindings[link.binding];
         if (!b.property->Alive()) continue;
+        if (still && b.motion) continue;
         auto it =
             std::find_if(pending.begin(), pending.end(), [&](auto& p) { return p.first == link.binding; });
         if (it == pending.end()) {
@@ -351,6 +357,7 @@ void Animator::Reflect(Reflector& r) {
     r.Asset("Controller", _controller);
     r.Field("Speed", Speed);
     r.Field("UseUnscaledTime", UseUnscaledTime);
+    r.Field("CalmUnderReducedMotion", CalmUnderReducedMotion);
 }
 
 void Animator::OnEnable() {

@@ -25,6 +25,9 @@ public:
 
     float Speed = 1.0f;
     bool UseUnscaledTime = false;
+    // Under reduced motion a calm animator leaves positions, rotations and scales alone and plays only
+    // its other tracks (fades, colours), so a zoom or a bounce becomes a cross-fade.
+    bool CalmUnderReducedMotion = false;
 
     // --- parameters ---
     const std::vector<AnimatorParameter>& GetParameters() const;
@@ -68,6 +71,7 @@ private:
         std::string key;
         std::unique_ptr<PropertyBinding> property;
         glm::vec4 defaults{0.0f};
+        bool motion = false;  // a position, rotation or scale
     };
     struct TrackLink {
         int binding;

@@ -37,6 +37,13 @@ EM_JS(void, vantrel_page_ready, (), {
 });
 // clang-format on
 
+// JavaScript inside: kept as written.
+// clang-format off
+EM_JS(int, vantrel_page_prefers_reduced_motion, (), {
+    return (typeof matchMedia === "function" && matchMedia("(prefers-reduced-motion: reduce)").matches) ? 1 : 0;
+});
+// clang-format on
+
 struct Loop {
     Platform::WindowApp* app = nullptr;
     std::function<void()> afterFrame;
@@ -87,6 +94,8 @@ void BrowserPage::CanvasCssSize(int& width, int& height) {
     height = static_cast<int>(std::lround(h));
 }
 
+bool BrowserPage::PrefersReducedMotion() { return vantrel_page_prefers_reduced_motion() != 0; }
+
 }  // namespace Platform::Web
 
 #else
@@ -109,6 +118,8 @@ void BrowserPage::ShowNotice(const std::string& message) { std::cerr << message 
 void BrowserPage::ReportReady() {}
 
 void BrowserPage::CanvasCssSize(int& width, int& height) { width = height = 0; }
+
+bool BrowserPage::PrefersReducedMotion() { return false; }
 
 }  // namespace Platform::Web
 

@@ -25,6 +25,8 @@ public:
     static void ReportReady();
     // The page's canvas size in CSS pixels (0 outside the browser).
     static void CanvasCssSize(int& width, int& height);
+    // The browser reports that its user wants less motion (prefers-reduced-motion); false elsewhere.
+    static bool PrefersReducedMotion();
 };
 
 }  // namespace Platform::Web

@@ -235,6 +235,16 @@ void AudioDevice::SetMuted(bool muted) {
     ApplyListenerGain();
 }
 
+void AudioDevice::SetSoundOff(bool off) {
+    _soundOff = off;
+    ApplyListenerGain();
+}
+
+void AudioDevice::SetHeld(bool held) {
+    _held = held;
+    ApplyListenerGain();
+}
+
 void AudioDevice::SetMasterVolume(float volume) {
     _masterVolume = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 0.0f;
     ApplyListenerGain();
@@ -243,7 +253,7 @@ void AudioDevice::SetMasterVolume(float volume) {
 void AudioDevice::ApplyListenerGain() {
     if (!_device) return;
     Activate();
-    alListenerf(AL_GAIN, _muted ? 0.0f : _masterVolume);
+    alListenerf(AL_GAIN, _muted || _soundOff || _held ? 0.0f : _masterVolume);
 }
 
 std::vector<float> AudioDevice::Render(int frames) {

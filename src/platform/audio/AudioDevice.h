@@ -52,9 +52,17 @@ public:
     void StopAll();
     int PlayingCount() const;
 
-    // Muting leaves playback running, so unmuting resumes mid-sound (used while the game is paused).
+    // Muting leaves playback running, so unmuting resumes mid-sound (used while the window is away).
     void SetMuted(bool muted);
     bool IsMuted() const { return _muted; }
+    // Two more reasons for silence that last independently of the window's: the player switched
+    // sound off, or paused the game. Any one of the three silences the output at once.
+    void SetSoundOff(bool off);
+    bool IsSoundOff() const { return _soundOff; }
+    void SetHeld(bool held);
+    bool IsHeld() const { return _held; }
+    // Whether anything can be heard now (a device, and none of the reasons for silence).
+    bool IsAudible() const { return !IsSilent() && !_muted && !_soundOff && !_held; }
     void SetMasterVolume(float volume);
     float MasterVolume() const { return _masterVolume; }
 
@@ -85,6 +93,8 @@ private:
     bool _loopback = false;
     int _sampleRate = 0;
     bool _muted = false;
+    bool _soundOff = false;
+    bool _held = false;
     float _masterVolume = 1.0f;
     std::uint64_t _playSequence = 0;
     std::vector<Clip> _clips;

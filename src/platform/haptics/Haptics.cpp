@@ -16,9 +16,10 @@ struct PulseShape {
     unsigned Milliseconds;
 };
 
-// Phones give a crisp tick for selection, a long buzz for a plain vibration and a short firm knock
-// for the default pulse; these approximate that on a rumble motor.
-constexpr PulseShape SHAPES[Haptics::PULSE_KINDS] = {{0.3f, 12}, {0.9f, 400}, {0.6f, 35}};
+// Phones give a crisp tick for selection, a short buzz for a plain vibration and a short firm knock
+// for the default pulse; these approximate that on a rumble motor. The buzz marks a lost level: long
+// enough to be felt, short enough not to nag.
+constexpr PulseShape SHAPES[Haptics::PULSE_KINDS] = {{0.3f, 12}, {0.9f, Haptics::VIBRATION_MS}, {0.6f, 35}};
 
 bool IsNamed(HapticPulse pulse) {
     const int value = static_cast<int>(pulse);
@@ -69,7 +70,7 @@ void Haptics::Close() {
 }
 
 void Haptics::Play(HapticPulse pulse) {
-    if (!IsNamed(pulse)) return;
+    if (!IsNamed(pulse) || !_enabled) return;
     ++_counts[static_cast<int>(pulse)];
     _last = pulse;
     if (!_hasDevice) return;
@@ -81,6 +82,10 @@ void Haptics::Play(HapticPulse pulse) {
 #else
     SDL_HapticRumblePlay(static_cast<SDL_Haptic*>(_device), shape.Strength, shape.Milliseconds);
 #endif
+}
+
+unsigned Haptics::PulseMilliseconds(HapticPulse pulse) {
+    return IsNamed(pulse) ? SHAPES[static_cast<int>(pulse)].Milliseconds : 0;
 }
 
 int Haptics::Count(HapticPulse pulse) const { return IsNamed(pulse) ? _counts[static_cast<int>(pulse)] : 0; }

@@ -12,6 +12,7 @@ enum class HapticPulse { SelectionTick = 0, Vibration = 1, DefaultPulse = 2 };
 class Haptics {
 public:
     static constexpr int PULSE_KINDS = 3;
+    static constexpr unsigned VIBRATION_MS = 60;
 
     // The instance the game's static helpers reach; starts with no device until Open is called.
     static Haptics& Shared();
@@ -29,8 +30,13 @@ public:
     void SelectionTick() { Play(HapticPulse::SelectionTick); }
     void Vibrate() { Play(HapticPulse::Vibration); }
     void DefaultPulse() { Play(HapticPulse::DefaultPulse); }
-    // A value outside the named pulses does nothing and is not recorded.
+    // A value outside the named pulses does nothing and is not recorded; neither is any pulse while
+    // the player has switched vibration off.
     void Play(HapticPulse pulse);
+    void SetEnabled(bool enabled) { _enabled = enabled; }
+    bool Enabled() const { return _enabled; }
+    // How long the motor runs for a pulse (0 for a value outside the named pulses).
+    static unsigned PulseMilliseconds(HapticPulse pulse);
 
     int Count(HapticPulse pulse) const;
     int TotalCount() const;
@@ -41,6 +47,7 @@ private:
     std::array<int, PULSE_KINDS> _counts{};
     std::optional<HapticPulse> _last;
     bool _hasDevice = false;
+    bool _enabled = true;
     bool _ownsSubsystem = false;
     void* _device = nullptr;
 };

@@ -70,7 +70,18 @@ bool Font::LoadMemory(std::vector<std::uint8_t> ttf, float pixelHeight) {
     _lineHeight = (ascent - descent + gap) * scale;
 
     constexpr int COUNT = static_cast<int>(LAST - FIRST + 1);
-    std::vector<stbtt_packedchar> packed(COUNT);
+    constexpr int EXTRA_COUNT = static_cast<int>(std::size(EXTRA));
+    std::vector<stbtt_packedchar> packed(COUNT + EXTRA_COUNT);
+    int extraCodepoints[EXTRA_COUNT];
+    for (int i = 0; i < EXTRA_COUNT; ++i) extraCodepoints[i] = static_cast<int>(EXTRA[i]);
+    stbtt_pack_range ranges[2] = {};
+    ranges[0].font_size = ranges[1].font_size = pixelHeight;
+    ranges[0].first_unicode_codepoint_in_range = static_cast<int>(FIRST);
+    ranges[0].num_chars = COUNT;
+    ranges[0].chardata_for_range = packed.data();
+    ranges[1].array_of_unicode_codepoints = extraCodepoints;
+    ranges[1].num_chars = EXTRA_COUNT;
+    ranges[1].chardata_for_range = packed.data() + COUNT;
     // Grow the atlas until the whole range fits; oversampling keeps scaled-down text smooth.
     for (int side = 256; side <= 4096; side *= 2) {
         _atlasWidth = _atlasHeight = side;
@@ -78,18 +89,18 @@ bool Font::LoadMemory(std::vector<std::uint8_t> ttf, float pixelHeight) {
         stbtt_pack_context pc;
         if (!stbtt_PackBegin(&pc, _atlas.data(), side, side, 0, 1, nullptr)) break;
         stbtt_PackSetOversampling(&pc, 2, 2);
-        const int ok = stbtt_PackFontRange(&pc, ttf.data(), 0, pixelHeight, static_cast<int>(FIRST), COUNT,
-                                           packed.data());
+        const int ok = stbtt_PackFontRanges(&pc, ttf.data(), 0, ranges, 2);
         stbtt_PackEnd(&pc);
         if (!ok) continue;
-        _glyphs.resize(COUNT);
-        for (int i = 0; i < COUNT; ++i) {
+        _glyphs.resize(COUNT + EXTRA_COUNT);
+        for (int i = 0; i < COUNT + EXTRA_COUNT; ++i) {
             float x = 0, y = 0;
             stbtt_aligned_quad q;
             stbtt_GetPackedQuad(packed.data(), side, side, i, &x, &y, &q, 0);
             _glyphs[i] = {{q.x0, q.y0}, {q.x1, q.y1}, {q.s0, q.t0, q.s1, q.t1}, x};
+            const int codepoint = i < COUNT ? static_cast<int>(FIRST) + i : extraCodepoints[i - COUNT];
             // Blank glyphs (space) get an empty quad so they cost no UI item.
-            if (stbtt_IsGlyphEmpty(&info, stbtt_FindGlyphIndex(&info, static_cast<int>(FIRST) + i)))
+            if (stbtt_IsGlyphEmpty(&info, stbtt_FindGlyphIndex(&info, codepoint)))
                 _glyphs[i].Offset1 = _glyphs[i].Offset0;
         }
         return true;
@@ -101,8 +112,10 @@ bool Font::LoadMemory(std::vector<std::uint8_t> ttf, float pixelHeight) {
 
 const Font::Glyph* Font::Find(char32_t c) const {
     if (_glyphs.empty()) return nullptr;
-    if (c < FIRST || c > LAST) c = U'?';
-    return &_glyphs[c - FIRST];
+    if (c >= FIRST && c <= LAST) return &_glyphs[c - FIRST];
+    for (std::size_t i = 0; i < std::size(EXTRA); ++i)
+        if (EXTRA[i] == c && LAST - FIRST + 1 + i < _glyphs.size()) return &_glyphs[LAST - FIRST + 1 + i];
+    return &_glyphs[U'?' - FIRST];
 }
 
 glm::vec2 Font::Measure(std::string_view utf8, float scale) const {

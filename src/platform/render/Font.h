@@ -63,6 +63,8 @@ private:
     const Glyph* Find(char32_t c) const;
 
     static constexpr char32_t FIRST = 32, LAST = 255;
+    // Beyond Latin-1, the few signs the game's own texts use: dashes, ellipsis, bullet.
+    static constexpr char32_t EXTRA[] = {U'\u2013', U'\u2014', U'\u2026', U'\u2022'};
     std::vector<Glyph> _glyphs;
     std::vector<std::uint8_t> _atlas;
     int _atlasWidth = 0, _atlasHeight = 0;

@@ -20,6 +20,9 @@ public:
     void SetupColors(bool isLevelRestart);
 
     const std::shared_ptr<ColorsPreset>& CurrentPreset() const { return _currentPreset; }
+    // Makes `preset` the current one (tools and pictures that look at every preset in turn); the next
+    // SetupColors(true) applies it.
+    void SetCurrentPreset(std::shared_ptr<ColorsPreset> preset) { _currentPreset = std::move(preset); }
     const std::vector<std::shared_ptr<ColorsPreset>>& Presets() const { return _colorsPresets; }
     const std::vector<Platform::Ref<Environment::EnvironmentScene>>& EnvironmentScenes() const {
         return _environmentScenes;

@@ -1,5 +1,6 @@
 #include "presentation/ui/GamePanels.h"
 
+#include "platform/animation/ReducedMotion.h"
 #include "platform/scene/ComponentRegistry.h"
 
 namespace Pellomar::UI::Panels {
@@ -7,6 +8,9 @@ namespace Pellomar::UI::Panels {
 PLATFORM_COMPONENT(GameplayPanel);
 PLATFORM_COMPONENT(WinPanel);
 PLATFORM_COMPONENT(LosePanel);
+PLATFORM_COMPONENT(PausePanel);
+PLATFORM_COMPONENT(SettingsPanel);
+PLATFORM_COMPONENT(NoWayPanel);
 PLATFORM_COMPONENT(FadePanel);
 
 void FadePanel::PlayFadeInOut(Callback onFadeIn, Callback onFadeOut) {
@@ -21,4 +25,8 @@ void FadePanel::PlayFadeInOut(Callback onFadeIn, Callback onFadeOut) {
 
 PLATFORM_COMPONENT(DamagePanel);
 
-void DamagePanel::PlayBlink() { ShowAnimated(); }
+// Under reduced motion the screen does not flash.
+void DamagePanel::PlayBlink() {
+    if (Platform::ReducedMotion::On()) return;
+    ShowAnimated();
+}

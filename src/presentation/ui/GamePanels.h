@@ -1,5 +1,5 @@
 // The plain panels of the game screen, whose looks and animations are template data: gameplay HUD,
-// win, lose, the screen fade and the damage blink.
+// win, lose, the screen fade, the damage blink, and the pause and settings cards.
 #pragma once
 #include "presentation/ui/MenuPanel.h"
 
@@ -8,6 +8,10 @@ namespace Pellomar::UI::Panels {
 class GameplayPanel : public MenuPanel {};
 class WinPanel : public MenuPanel {};
 class LosePanel : public MenuPanel {};
+class PausePanel : public MenuPanel {};
+class SettingsPanel : public MenuPanel {};
+// The calm card shown when the field can no longer be won; its button restarts the level.
+class NoWayPanel : public MenuPanel {};
 
 class FadePanel : public MenuPanel {
 public:

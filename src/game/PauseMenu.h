@@ -1,0 +1,61 @@
+// The player's own controls beside play: the pause button (game time and sound stop; the pause card
+// offers resume and restart) and the gear button with the settings card (sound, vibration, reduced
+// motion, analytics). Placed next to GameUI; it finds its buttons by name below the UI root:
+//   "PauseButton", "SettingsButton" (gameplay HUD), "ResumeButton", "PauseRestartButton" (pause card),
+//   "SettingsDoneButton" and the switches "SoundToggle", "VibrationToggle", "MotionToggle",
+//   "AnalyticsToggle" (settings card; each shows its state in a child label).
+// It loads and applies the player's settings when the UI is created. It owns the pause state.
+#pragma once
+#include <string>
+
+#include "platform/scene/Component.h"
+#include "platform/scene/Ref.h"
+
+namespace Pellomar::UI {
+class GameUI;
+}
+
+namespace Vantrel {
+
+class Game;
+
+class PauseMenu : public Platform::Component {
+public:
+    PauseMenu() = default;
+    // A clone binds its own buttons.
+    PauseMenu(const PauseMenu& other) : Platform::Component(other) {}
+
+    // Game time stops (time scale 0), sound is held and the pause card shows; nothing when paused.
+    void Pause();
+    // Back to play with the time scale from before the pause.
+    void Resume();
+    // Resumes and asks the game for a restart of the level.
+    void RestartFromPause();
+    void OpenSettings();
+    void CloseSettings();
+    bool IsPaused() const { return _paused; }
+
+    // The text a switch shows, e.g. "SOUND: ON".
+    static std::string SwitchText(const char* name, bool on);
+
+    void OnCreate() override;
+    void OnDestroy() override;
+    void Reflect(Platform::Reflector& r) override;
+
+private:
+    void Bind(const char* objectName, void (PauseMenu::*handler)());
+    void ToggleSound();
+    void ToggleVibration();
+    void ToggleMotion();
+    void ToggleAnalytics();
+    void RefreshSwitches();
+    void SetSwitch(const char* objectName, const char* caption, bool on);
+    void Hold(bool held);
+
+    Platform::Ref<Game> _game;
+    Platform::Ref<Pellomar::UI::GameUI> _ui;
+    bool _paused = false;
+    float _timeScaleBefore = 1.0f;
+};
+
+}  // namespace Vantrel

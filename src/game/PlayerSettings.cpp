@@ -1,0 +1,52 @@
+#include "game/PlayerSettings.h"
+
+#include "platform/animation/ReducedMotion.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/audio/FeedbackPlayer.h"
+#include "platform/haptics/Haptics.h"
+#include "platform/storage/JsonRecord.h"
+#include "platform/storage/PreferenceStore.h"
+
+namespace Vantrel {
+
+void PlayerSettings::Load(const Platform::PreferenceStore& store, bool systemPrefersReducedMotion) {
+    *this = PlayerSettings{};
+    ReducedMotion = systemPrefersReducedMotion;
+    if (!store.HasKey(KEY)) return;
+    const std::string text = store.GetString(KEY);
+    // A damaged record is reported once by the reader; what it could not read keeps its default.
+    Platform::FromJson(text, *this, "settings");
+    if (Quality.empty()) Quality = QUALITY_AUTO;
+}
+
+std::string PlayerSettings::ToText() const { return Platform::ToJson(*this); }
+
+bool PlayerSettings::Save(Platform::PreferenceStore& store) const {
+    store.SetString(KEY, ToText());
+    return store.Save();
+}
+
+void PlayerSettings::Apply() const {
+    if (auto* audio = Platform::FeedbackPlayer::GetAudioDevice()) audio->SetSoundOff(!Sound);
+    Platform::Haptics::Shared().SetEnabled(Vibration);
+    Platform::ReducedMotion::Set(ReducedMotion);
+}
+
+PlayerSettings& PlayerSettings::Current() {
+    static PlayerSettings settings;
+    return settings;
+}
+
+Platform::Event<>& PlayerSettings::Changed() {
+    static Platform::Event<> changed;
+    return changed;
+}
+
+void PlayerSettings::Commit() {
+    const PlayerSettings& settings = Current();
+    settings.Apply();
+    settings.Save(Platform::PreferenceStore::Current());
+    Changed().Raise();
+}
+
+}  // namespace Vantrel

@@ -1,0 +1,71 @@
+// Keeps an eye on whether the live field can still be won: whenever the field settles after a move it
+// searches, a bounded slice per frame (never more than SLICE_SECONDS of a frame), for any sequence of
+// swipes that still wins. When none is left it shows the calm "no way to win" card, whose tap restarts
+// the level; the level itself is not failed. The first search of a level also gives the fewest swipes
+// that win it. Placed on the game object; it owns the search and when the card shows.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "levels/WinSearch.h"
+#include "platform/routines/Routine.h"
+#include "platform/routines/RoutineScheduler.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Ref.h"
+
+namespace Pellomar::UI {
+class GameUI;
+}
+namespace Vantrel::Objects {
+class FieldMover;
+}
+namespace Vantrel::Levels::Objects {
+class Field;
+class BaseBlock;
+}  // namespace Vantrel::Levels::Objects
+
+namespace Vantrel {
+
+class Game;
+
+class WinnabilityWatch : public Platform::Component {
+public:
+    static constexpr float SLICE_SECONDS = 0.0008f;
+    // States expanded between two looks at the clock.
+    static constexpr size_t STATES_PER_CHECK = 32;
+    static constexpr size_t MAX_STATES = 150'000;
+
+    WinnabilityWatch() = default;
+    WinnabilityWatch(const WinnabilityWatch& other) : Platform::Component(other) {}
+
+    // The fewest swipes that win the current level from its start; -1 while unknown.
+    int FewestSwipes() const { return _fewest; }
+    Levels::WinSearch::Status Status() const { return _search.GetStatus(); }
+    bool IsCardShown() const;
+
+    // The live field as a field model, the character on `current` (none when there is no field).
+    static std::shared_ptr<Levels::FieldModel> ModelOf(const Levels::Objects::Field& field,
+                                                       const Levels::Objects::BaseBlock* current);
+    // One frame's work (the routine calls it; tests and benchmarks may too).
+    void Tick();
+
+    void OnStart() override;
+    void Reflect(Platform::Reflector& r) override;
+
+private:
+    Platform::Routine FrameRoutine();
+    void ShowCard(bool shown);
+
+    Platform::Ref<Game> _game;
+    Platform::Ref<Objects::FieldMover> _fieldMover;
+    Platform::Ref<Pellomar::UI::GameUI> _ui;
+    Platform::RoutineHandle _routine;
+    Levels::WinSearch _search;
+    const void* _level = nullptr;
+    std::vector<std::int32_t> _signature;
+    bool _firstSearch = false;
+    int _fewest = -1;
+};
+
+}  // namespace Vantrel
