@@ -398,7 +398,10 @@ bool PreferenceStore::Save() {
     const std::string text = json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 
     const fs::path file = FilePath();
+    // The same failure again (storage still full, say) is not logged again until a write succeeds.
     auto failed = [this](const std::string& line) {
+        if (line == _lastWriteFailure) return false;
+        _lastWriteFailure = line;
         Log::Error(line);
         if (!_writeFailureNoticed) {
             _writeFailureNoticed = true;
@@ -410,7 +413,10 @@ bool PreferenceStore::Save() {
 #ifdef __EMSCRIPTEN__
     if (_inBrowser) {
         std::string error;
-        if (Web::BrowserStorage::Write(file.string(), text, error)) return true;
+        if (Web::BrowserStorage::Write(file.string(), text, error)) {
+            _lastWriteFailure.clear();
+            return true;
+        }
         return failed("Could not write preferences to browser storage: " + error);
     }
 #endif
@@ -430,6 +436,7 @@ bool PreferenceStore::Save() {
         return failed("Could not write preferences to " + file.string() + ": " + message);
     }
     SyncDirectory(_directory);
+    _lastWriteFailure.clear();
     return true;
 }
 

@@ -53,8 +53,9 @@ public:
     void DeleteAll();
     std::vector<std::string> Keys() const;
 
-    // Writes the whole store now. False (with one error line) when it could not be written; the file
-    // on disk then still holds what the last successful Save wrote.
+    // Writes the whole store now. False (with one error line, not repeated for the same failure until
+    // a write succeeds) when it could not be written; the file on disk then still holds what the last
+    // successful Save wrote.
     bool Save();
 
     // Writes reach persistent storage (a data directory that this process owns).
@@ -94,6 +95,7 @@ private:
     std::string _notice;
     int _noticeCount = 0;
     bool _writeFailureNoticed = false;
+    std::string _lastWriteFailure;
 };
 
 }  // namespace Platform
