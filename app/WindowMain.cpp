@@ -5,7 +5,9 @@
 #include <ostream>
 #include <system_error>
 
-#include "game/driver/HeadlessDriver.h"
+#include "app/CommandLine.h"
+#include "app/HeadlessDriver.h"
+#include "game/Session.h"
 #include "platform/app/Screenshot.h"
 #include "platform/app/SoundBackendLogs.h"
 #include "platform/app/WindowApp.h"
@@ -14,7 +16,7 @@
 #include "toolkit/SafeArea.h"
 #include "toolkit/SafeAreaData.h"
 
-namespace Vantrel::Window {
+namespace Vantrel::Driver {
 namespace {
 
 // Lets the intro of a level finish before a picture that follows no script.
@@ -90,8 +92,8 @@ void SimulateDevice(const WindowCommand& command, Platform::WindowApp& app) {
     app.SetSafeAreaSource([d = *device] { return Pellomar::SafeArea::SafeAreaData::Get(d); });
 }
 
-Driver::DriverOptions DriverOptionsFor(const WindowCommand& command, const std::string& dataDir) {
-    Driver::DriverOptions options;
+DriverOptions DriverOptionsFor(const WindowCommand& command, const std::string& dataDir) {
+    DriverOptions options;
     options.headless = true;  // the driver's game run; the window only draws it
     options.dataDir = dataDir;
     options.levelFile = command.levelFile;
@@ -101,8 +103,7 @@ Driver::DriverOptions DriverOptionsFor(const WindowCommand& command, const std::
 int TakeScreenshot(const WindowCommand& command, std::ostream& out, std::ostream& err) {
     std::unique_ptr<TemporaryDataDir> temporary;
     if (command.dataDir.empty()) temporary = std::make_unique<TemporaryDataDir>();
-    Driver::HeadlessDriver driver(
-        DriverOptionsFor(command, temporary ? temporary->path.string() : command.dataDir));
+    HeadlessDriver driver(DriverOptionsFor(command, temporary ? temporary->path.string() : command.dataDir));
     // Declared after the driver: the window lets go of the engine before the engine goes.
     Platform::Screenshot shot;
     std::string error;
@@ -115,7 +116,7 @@ int TakeScreenshot(const WindowCommand& command, std::ostream& out, std::ostream
         err << "error: " << error << "\n";
         return 2;
     }
-    shot.Attach(*Platform::Engine::Current());
+    shot.Attach(driver.GetEngine());
     if (command.hasScript) {
         if (!driver.RunScript(command.script, error)) {
             err << "error: " << error << "\n";
@@ -133,7 +134,7 @@ int TakeScreenshot(const WindowCommand& command, std::ostream& out, std::ostream
 }
 
 int Play(const WindowCommand& command, std::ostream& err) {
-    Driver::HeadlessDriver driver(DriverOptionsFor(command, command.dataDir));
+    Session session(SessionOptions{command.dataDir, command.levelFile, {}});
     Platform::WindowApp app;
     Platform::QuietSoundBackendLogs();
     if (!app.Open(command.window)) {
@@ -146,13 +147,13 @@ int Play(const WindowCommand& command, std::ostream& err) {
     }
     SimulateDevice(command, app);
     std::string error;
-    if (!driver.Start(error)) {
+    if (!session.Start(error)) {
         err << "error: " << error << "\n";
         return 2;
     }
     // Progress that will not be kept (a second game on the same data folder) is said where it is seen.
-    if (!driver.Store().Notice().empty()) app.GetWindow().SetTitle("Vantrel - " + driver.Store().Notice());
-    app.AttachEngine(*Platform::Engine::Current());
+    if (!session.Store().Notice().empty()) app.GetWindow().SetTitle("Vantrel - " + session.Store().Notice());
+    app.AttachEngine(session.GetEngine());
     app.Run();
     return 0;
 }
@@ -165,7 +166,7 @@ bool WantsWindow(const std::vector<std::string>& args) {
     return true;
 }
 
-std::string UsageLine() {
+std::string WindowUsageLine() {
     return "usage: vantrel [--window WxH] [--fullscreen] [--level FILE] [--data-dir DIR] [--simulate-device "
            "NAME]\n"
            "       vantrel --screenshot FILE [--script \"TOKENS\"] [--level FILE] [--window WxH] "
@@ -173,15 +174,15 @@ std::string UsageLine() {
            "       vantrel --headless ... (see below)";
 }
 
-int Run(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
+int RunWindow(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
     WindowCommand command;
     std::string error;
     if (!Parse(std::move(args), command, error)) {
-        err << "error: " << error << "\n" << UsageLine() << "\n" << Driver::UsageLine() << "\n";
+        err << "error: " << error << "\n" << WindowUsageLine() << "\n" << UsageLine() << "\n";
         return 2;
     }
     if (!command.screenshot.empty()) return TakeScreenshot(command, out, err);
     return Play(command, err);
 }
 
-}  // namespace Vantrel::Window
+}  // namespace Vantrel::Driver

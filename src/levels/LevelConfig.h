@@ -6,15 +6,12 @@
 #include <optional>
 #include <string>
 
+#include "levels/Fwd.h"
 #include "levels/LevelGrid.h"
 #include "platform/assets/DataAsset.h"
 #include "platform/events/Event.h"
 #include "platform/scene/Ref.h"
 #include "platform/scene/SceneObject.h"
-
-namespace Vantrel::Levels {
-class Stage;
-}
 
 namespace Vantrel::Levels::Storage {
 

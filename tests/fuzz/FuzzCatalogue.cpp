@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto storage = std::make_shared<LevelsStorage>();
     storage->SetAssetPath(LevelsStorage::CATALOGUE_PATH);
     Platform::AssetDatabase::FillFromJson(*storage, json, "fuzz catalogue");
-    if (json.is_object() && json.contains("_levelsByOrder") && json["_levelsByOrder"].is_array())
-        FuzzSupport::Check(storage->LevelsByOrder().size() == json["_levelsByOrder"].size() ||
+    if (json.is_object() && json.contains("LevelsByOrder") && json["LevelsByOrder"].is_array())
+        FuzzSupport::Check(storage->LevelsByOrder().size() == json["LevelsByOrder"].size() ||
                                storage->LevelsByOrder().empty(),
                            "every ordered entry keeps its place");
     storage->InitLevelsDeck();

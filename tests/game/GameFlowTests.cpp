@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/HeadlessDriver.h"
+#include "core/GameTime.h"
+#include "core/config/GameConfig.h"
 #include "field/BaseBlock.h"
 #include "field/Character.h"
 #include "field/Field.h"
@@ -10,10 +13,7 @@
 #include "field/GameScores.h"
 #include "game/Game.h"
 #include "game/GameTemplates.h"
-#include "core/config/GameConfig.h"
-#include "game/driver/HeadlessDriver.h"
 #include "input/GameInput.h"
-#include "core/GameTime.h"
 #include "input/Tutorial.h"
 #include "levels/GameSave.h"
 #include "levels/Level.h"

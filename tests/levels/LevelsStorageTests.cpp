@@ -121,8 +121,8 @@ TEST(Catalogue, AMalformedLevelKeepsItsPlaceAndIsPassedOverInPlay) {
     assets.Write("levels/pool/p.level", "S 2\n");
     assets.Write(
         "levels/catalogue.json",
-        R"({"_levelsByOrder": ["a.level", "bad.level", "c.level"], "Items": ["pool/p.level", "a.level"],
-                     "_randomStartIndex": 1})");
+        R"({"LevelsByOrder": ["a.level", "bad.level", "c.level"], "Items": ["pool/p.level", "a.level"],
+                     "RandomStartIndex": 1})");
     Platform::LogCapture log;
     auto storage = LevelsStorage::Instance();
     ASSERT_NE(storage, nullptr);

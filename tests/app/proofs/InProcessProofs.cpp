@@ -14,12 +14,12 @@
 #include <random>
 #include <string>
 
+#include "app/HeadlessDriver.h"
 #include "core/GameState.h"
 #include "core/config/GameConfig.h"
 #include "field/BaseBlock.h"
 #include "field/Field.h"
 #include "game/Game.h"
-#include "game/driver/HeadlessDriver.h"
 #include "levels/GameSave.h"
 #include "levels/Level.h"
 #include "levels/LevelsStorage.h"
