@@ -3,9 +3,9 @@
 #include <string>
 
 #include "MoverRun.h"
+#include "core/config/CharacterFieldMovementConfig.h"
 #include "field/BaseBlock.h"
 #include "field/Combo.h"
-#include "core/config/CharacterFieldMovementConfig.h"
 #include "field/FieldMover.h"
 #include "game/Game.h"
 #include "input/GameInput.h"
