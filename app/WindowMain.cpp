@@ -7,11 +7,13 @@
 
 #include "app/CommandLine.h"
 #include "app/HeadlessDriver.h"
+#include "game/PlayerSettings.h"
 #include "game/Session.h"
 #include "platform/app/Screenshot.h"
 #include "platform/app/SoundBackendLogs.h"
 #include "platform/app/WindowApp.h"
 #include "platform/engine/Engine.h"
+#include "platform/storage/PreferenceStore.h"
 #include "toolkit/SafeArea.h"
 #include "toolkit/SafeAreaData.h"
 
@@ -91,6 +93,14 @@ void SimulateDevice(const WindowCommand& command, Platform::WindowApp& app) {
     app.SetSafeAreaSource([d = *device] { return Pellomar::SafeArea::SafeAreaData::Get(d); });
 }
 
+// The player's quality setting governs the window unless --quality chose for this run.
+void FollowQualitySetting(const WindowCommand& command, Platform::WindowApp& app) {
+    if (command.window.Quality != "auto") return;
+    app.SetQuality(PlayerSettings::Current().Quality);
+    static const Platform::EventKey key(&app);
+    PlayerSettings::Changed().Subscribe(key, [&app] { app.SetQuality(PlayerSettings::Current().Quality); });
+}
+
 DriverOptions DriverOptionsFor(const WindowCommand& command, const std::string& dataDir) {
     DriverOptions options;
     options.headless = true;  // the driver's game run; the window only draws it
@@ -150,7 +160,10 @@ int Play(const WindowCommand& command, std::ostream& err) {
         err << "error: " << error << "\n";
         return 2;
     }
+    // Progress that will not be kept (a second game on the same data folder) is said where it is seen.
+    if (!session.Store().Notice().empty()) app.GetWindow().SetTitle("Vantrel - " + session.Store().Notice());
     app.AttachEngine(session.GetEngine());
+    FollowQualitySetting(command, app);
     app.Run();
     return 0;
 }
@@ -164,7 +177,8 @@ bool WantsWindow(const std::vector<std::string>& args) {
 }
 
 std::string WindowUsageLine() {
-    return "usage: vantrel [--window WxH] [--fullscreen] [--level FILE] [--data-dir DIR] [--simulate-device "
+    return "usage: vantrel [--window WxH] [--fullscreen] [--quality auto|high|medium|low] [--level FILE] "
+           "[--data-dir DIR] [--simulate-device "
            "NAME]\n"
            "       vantrel --screenshot FILE [--script \"TOKENS\"] [--level FILE] [--window WxH] "
            "[--simulate-device NAME]\n"

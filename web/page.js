@@ -9,10 +9,12 @@
   const progress = document.getElementById("progress");
   const errorBox = document.getElementById("error");
   const errorText = document.getElementById("error-text");
+  const noticeBox = document.getElementById("notice");
 
   const hook = {
     readyAt: null,   // ms since navigation when the first interactive frame was drawn
     error: null,
+    notice: null,
     logs: [],
     state() {
       if (!hook.running) return { state: hook.error ? "Error" : "Loading" };
@@ -41,12 +43,10 @@
   document.addEventListener("dblclick", block, { passive: false });
   document.addEventListener("contextmenu", block);
 
+  // Only whether the browser knows WebGL 2 at all: making a context here just to throw it away costs
+  // a noticeable part of the start. A device that knows it but cannot make one is told so by the game.
   function hasWebGl2() {
-    try {
-      return !!document.createElement("canvas").getContext("webgl2");
-    } catch (e) {
-      return false;
-    }
+    return typeof window.WebGL2RenderingContext === "function";
   }
   if (typeof WebAssembly !== "object") {
     showError("This browser cannot run WebAssembly. Please open the game in a current browser.");
@@ -103,12 +103,26 @@
       hook.readyAt = performance.now();
       loading.classList.add("done");
       canvas.focus({ preventScroll: true });
+      registerServiceWorker();
     },
     onGameError: showError,
+    // A line that stays over the game while it plays on (progress that will not be kept).
+    onGameNotice(text) {
+      hook.notice = text;
+      noticeBox.textContent = text;
+      noticeBox.hidden = false;
+    },
     onAbort(what) {
       showError("The game stopped unexpectedly (" + what + "). Reload the page to play on; your progress is saved.");
     },
   };
+
+  // Installed to a home screen or not, a second visit starts from the service worker's cache. It is
+  // registered once the game runs, so it never competes with the first download.
+  function registerServiceWorker() {
+    if ("serviceWorker" in navigator && window.isSecureContext)
+      navigator.serviceWorker.register("sw.js").catch((e) => keep("service worker: " + e));
+  }
 
   const script = document.createElement("script");
   script.src = "vantrel.js";

@@ -11,6 +11,7 @@
 
 #include "app/Report.h"
 #include "game/Game.h"
+#include "game/PlayerSettings.h"
 #include "game/Session.h"
 #include "levels/LevelImporter.h"
 #include "platform/app/BrowserPage.h"
@@ -53,6 +54,7 @@ struct WebGame {
     Vantrel::Session session;
     Platform::WindowApp app;
     long frames = 0;
+    int noticesShown = 0;
 
     explicit WebGame(Vantrel::SessionOptions options) : session(std::move(options)) {}
 };
@@ -223,9 +225,20 @@ int main() {
         return 1;
     }
     game.app.AttachEngine(game.session.GetEngine());
+    // The player's quality setting ("auto" unless chosen) governs the page's drawing.
+    game.app.SetQuality(Vantrel::PlayerSettings::Current().Quality);
+    Vantrel::PlayerSettings::Changed().Subscribe(Platform::EventKey(&game.app), [] {
+        game.app.SetQuality(Vantrel::PlayerSettings::Current().Quality);
+    });
     g_game = &game;
     Platform::Web::BrowserPage::RunMainLoop(game.app, [] {
         if (++g_game->frames == 1) Platform::Web::BrowserPage::ReportReady();
+        // Storage that will not keep progress is said once on screen (the store has logged it).
+        const Platform::PreferenceStore& store = g_game->driver.Store();
+        if (store.NoticeCount() != g_game->noticesShown) {
+            g_game->noticesShown = store.NoticeCount();
+            Platform::Web::BrowserPage::ShowNotice(store.Notice());
+        }
     });
     return 0;
 }
