@@ -7,8 +7,9 @@
 namespace Vantrel::Driver {
 
 HeadlessDriver::HeadlessDriver(DriverOptions options)
-    : _session(std::make_unique<Vantrel::Session>(SessionOptions{
-          std::move(options.dataDir), std::move(options.levelFile), std::move(options.configure)})) {}
+    : _session(std::make_unique<Vantrel::Session>(
+          SessionOptions{std::move(options.dataDir), std::move(options.levelFile),
+                         std::move(options.configure), std::move(options.collector)})) {}
 
 HeadlessDriver::~HeadlessDriver() = default;
 
@@ -18,8 +19,9 @@ bool HeadlessDriver::Start(std::string& error, bool waitForFirstLevel) {
 bool HeadlessDriver::RunScript(const std::string& script, std::string& error) {
     return Driver::RunScript(*_session, script, error);
 }
-bool HeadlessDriver::Autoplay(int levels, std::vector<std::string>& lines, std::string& error) {
-    return Driver::Autoplay(*_session, levels, lines, error);
+bool HeadlessDriver::Autoplay(int levels, const std::function<void(const std::string&)>& onLine,
+                              std::string& error) {
+    return Driver::Autoplay(*_session, levels, onLine, error);
 }
 Platform::Json HeadlessDriver::Report() const { return Driver::Report(*_session); }
 std::string HeadlessDriver::Summary() const { return Driver::Summary(*_session); }
@@ -29,6 +31,6 @@ Game* HeadlessDriver::GetGame() const { return _session->GetGame(); }
 Platform::Engine& HeadlessDriver::GetEngine() const { return _session->GetEngine(); }
 Platform::ScriptedInput& HeadlessDriver::Input() const { return _session->Input(); }
 Platform::PreferenceStore& HeadlessDriver::Store() const { return _session->Store(); }
-Platform::FileAnalyticsClient& HeadlessDriver::Analytics() const { return _session->Analytics(); }
+Platform::TrackerClient& HeadlessDriver::Analytics() const { return _session->Analytics(); }
 
 }  // namespace Vantrel::Driver

@@ -11,7 +11,7 @@
 
 namespace Platform {
 class Engine;
-class FileAnalyticsClient;
+class TrackerClient;
 class PreferenceStore;
 class ScriptedInput;
 }  // namespace Platform
@@ -34,6 +34,8 @@ struct DriverOptions {
     std::string script;
     bool json = false;
     int autoplay = -1;  // levels to autoplay; -1 when not asked
+    // The analytics collector's address; empty: VANTREL_COLLECTOR, then the game configuration.
+    std::string collector;
     // Tests adjust a copy of the shipped configuration for one run (never the shared asset).
     std::function<void(Configs::GameConfig&)> configure;
 };
@@ -51,7 +53,9 @@ public:
     bool Start(std::string& error, bool waitForFirstLevel = true);
     // See ScriptRunner.h.
     bool RunScript(const std::string& script, std::string& error);
-    bool Autoplay(int levels, std::vector<std::string>& lines, std::string& error);
+    // Plays `levels` levels with the solver's solutions; one line per level goes to `onLine` as soon
+    // as the level is decided (nothing of it is kept, so a long run stays the same size).
+    bool Autoplay(int levels, const std::function<void(const std::string&)>& onLine, std::string& error);
 
     Platform::Json Report() const;
     std::string Summary() const;
@@ -65,7 +69,7 @@ public:
     Platform::Engine& GetEngine() const;
     Platform::ScriptedInput& Input() const;
     Platform::PreferenceStore& Store() const;
-    Platform::FileAnalyticsClient& Analytics() const;
+    Platform::TrackerClient& Analytics() const;
 
 private:
     std::unique_ptr<Vantrel::Session> _session;

@@ -13,6 +13,7 @@
 #include "platform/app/SoundBackendLogs.h"
 #include "platform/app/WindowApp.h"
 #include "platform/engine/Engine.h"
+#include "platform/storage/PreferenceStore.h"
 #include "toolkit/SafeArea.h"
 #include "toolkit/SafeAreaData.h"
 
@@ -142,7 +143,7 @@ int TakeScreenshot(const WindowCommand& command, std::ostream& out, std::ostream
 }
 
 int Play(const WindowCommand& command, std::ostream& err) {
-    Session session(SessionOptions{command.dataDir, command.levelFile, {}});
+    Session session(SessionOptions{command.dataDir, command.levelFile, {}, {}});
     Platform::WindowApp app;
     Platform::QuietSoundBackendLogs();
     if (!app.Open(command.window)) {
@@ -159,6 +160,8 @@ int Play(const WindowCommand& command, std::ostream& err) {
         err << "error: " << error << "\n";
         return 2;
     }
+    // Progress that will not be kept (a second game on the same data folder) is said where it is seen.
+    if (!session.Store().Notice().empty()) app.GetWindow().SetTitle("Vantrel - " + session.Store().Notice());
     app.AttachEngine(session.GetEngine());
     FollowQualitySetting(command, app);
     app.Run();

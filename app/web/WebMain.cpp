@@ -30,11 +30,31 @@
 
 namespace {
 
+// The analytics collector named by the page's address (?collector=URL); empty when none.
+// JavaScript inside: kept as written.
+// clang-format off
+EM_JS(char*, vantrel_page_collector, (), {
+    const text = new URLSearchParams(location.search).get("collector") || "";
+    const size = lengthBytesUTF8(text) + 1;
+    const out = _malloc(size);
+    stringToUTF8(text, out, size);
+    return out;
+});
+// clang-format on
+
+std::string PageCollector() {
+    char* text = vantrel_page_collector();
+    std::string collector(text);
+    std::free(text);
+    return collector;
+}
+
 struct WebGame {
     // The window app draws the session's scene and feeds it input.
     Vantrel::Session session;
     Platform::WindowApp app;
     long frames = 0;
+    int noticesShown = 0;
 
     explicit WebGame(Vantrel::SessionOptions options) : session(std::move(options)) {}
 };
@@ -181,6 +201,7 @@ EMSCRIPTEN_KEEPALIVE const char* vantrel_query() {
 
 int main() {
     Vantrel::SessionOptions sessionOptions;
+    sessionOptions.collector = PageCollector();
     std::string playtestError;
     if (!PreparePlaytest(sessionOptions, playtestError)) {
         Platform::Web::BrowserPage::ShowError("The play-test level cannot be played: " + playtestError);
@@ -212,6 +233,12 @@ int main() {
     g_game = &game;
     Platform::Web::BrowserPage::RunMainLoop(game.app, [] {
         if (++g_game->frames == 1) Platform::Web::BrowserPage::ReportReady();
+        // Storage that will not keep progress is said once on screen (the store has logged it).
+        const Platform::PreferenceStore& store = g_game->driver.Store();
+        if (store.NoticeCount() != g_game->noticesShown) {
+            g_game->noticesShown = store.NoticeCount();
+            Platform::Web::BrowserPage::ShowNotice(store.Notice());
+        }
     });
     return 0;
 }

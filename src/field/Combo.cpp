@@ -34,6 +34,7 @@ void Combo::OnLevelLoaded() {
     BaseGameBehaviour::OnLevelLoaded();
     _comboTimer = -1.0f;
     _currentLevel = 0;
+    _highestLevel = 0;
     _comboTimerChecking = false;
 }
 
@@ -54,6 +55,7 @@ void Combo::AddComboLevel() {
     if (_comboTimer > 0.0f) {
         _comboTimerChecking = false;
         ++_currentLevel;
+        if (_currentLevel > _highestLevel) _highestLevel = _currentLevel;
         if (auto* display = CurrentCharacterCombo()) display->SetComboLevel(_currentLevel);
         if (_ui)
             if (auto* panel = _ui->template Get<Pellomar::UI::Panels::ComboPanel>())

@@ -1,10 +1,13 @@
 #include "game/Game.h"
 
+#include <cmath>
+
 #include "core/BaseGameBehaviour.h"
 #include "core/ExtensionMethods.h"
 #include "core/GameTime.h"
 #include "core/config/GameConfig.h"
 #include "field/Character.h"
+#include "field/Combo.h"
 #include "field/Field.h"
 #include "field/FieldMover.h"
 #include "field/GameScores.h"
@@ -115,6 +118,7 @@ Platform::Routine Game::LoadNewLevel(bool isRestart) {
     co_await Platform::NextFrame{};
 
     auto storage = LevelsStorage::Instance();
+    _levelIndex = _save->Level();
     std::shared_ptr<Levels::Storage::LevelConfig> configuration;
     // A restart before any level was loaded has nothing to repeat: it loads as a first start does.
     if (isRestart && _previousLevelConfig)
@@ -122,10 +126,10 @@ Platform::Routine Game::LoadNewLevel(bool isRestart) {
     else if (_config && _config->IsTesting && _config->TestLevel)
         configuration = _config->TestLevel;
     else if (storage)
-        configuration = storage->GetLevelConfig(_save->Level(), _previousLevelConfig);
+        configuration = storage->GetLevelConfig(_levelIndex, _previousLevelConfig);
     if (!configuration || !configuration->Stage()) {
         // Nothing to build: the state stays Reset and the run goes on without a level.
-        Platform::Log::Error("no level to load for level index " + std::to_string(_save->Level()));
+        Platform::Log::Error("no level to load for level index " + std::to_string(_levelIndex));
         _loadNewLevelRoutine = {};
         co_return;
     }
@@ -144,17 +148,20 @@ Platform::Routine Game::LoadNewLevel(bool isRestart) {
     if (!LevelLoaded.IsEmpty()) LevelLoaded.Raise();
     if (_ui) {
         _ui->Show<GameplayPanel>(false);
-        _ui->SetCurrentLevel(_save->Level() + 1);
+        _ui->SetCurrentLevel(_levelIndex + 1);
         _ui->InitLevelProgress();
     }
     if (_tutorial) _tutorial->OnLevelLoaded(storage && storage->IsFirstLevel(configuration));
     _loadNewLevelRoutine = {};
     _state = GameState::WaitingForStart;
+    _playStartedAt = -1.0f;
+    _swipesBeforeLevel = _fieldMover ? _fieldMover->AcceptedSwipes() : 0;
     ReportLevelEvent("level_start", nullptr);
 }
 
 void Game::OnLevelStarted() {
     _state = GameState::Playing;
+    _playStartedAt = Platform::Time::UnscaledTimeSinceStart();
     if (!LevelStarted.IsEmpty()) LevelStarted.Raise();
 }
 
@@ -167,6 +174,9 @@ void Game::OnLevelCleared() {
 
 void Game::ShowLevelWin() {
     _state = GameState::ShowingWinResult;
+    // The win is stored now, not when Continue's fade ends: a game closed on the win panel starts at
+    // the next level. The record keeps its meaning (the level to play next).
+    if (_save->Level() == _levelIndex) _save->IncreaseLevel();
     WinSummary::Record(*this);
     Platform::Ref<Game> self(this);
     Utils::LevelDelayedCall(_config ? _config->ShowLevelWinDelay : 0.0f, [self] {
@@ -224,7 +234,8 @@ void Game::FadeOut() {
 }
 
 void Game::LoadNextLevel() {
-    _save->IncreaseLevel();
+    // Normally the win has already moved the record on; advance only a record that still points here.
+    if (_save->Level() == _levelIndex) _save->IncreaseLevel();
     StartLoading(false);
 }
 
@@ -275,8 +286,25 @@ void Game::OnStageCleared(Levels::Stage* stage) {
 }
 
 void Game::ReportLevelEvent(const char* name, const char* result) {
-    Platform::AnalyticsParams params{{"level_number", Platform::AnalyticsValue(_save->Level() + 1)}};
+    Platform::AnalyticsParams params{{"level_number", Platform::AnalyticsValue(_levelIndex + 1)}};
     if (result) params.push_back({"result", Platform::AnalyticsValue(result)});
+    // What a designer needs to judge the level: which file, how it went, how far the player got.
+    const Levels::Level* level = _currentLevel.Get();
+    const std::string path = level && level->Config() ? level->Config()->StagePath() : std::string();
+    const Levels::Objects::Field* field = level && level->Stage() ? level->Stage()->Field() : nullptr;
+    const Scores::Combo* combo = _scores ? _scores->Combo() : nullptr;
+    const bool started = result != nullptr && _playStartedAt >= 0.0f;
+    const float played = started ? Platform::Time::UnscaledTimeSinceStart() - _playStartedAt : 0.0f;
+    params.push_back({"level_file", Platform::AnalyticsValue(path.substr(path.find_last_of('/') + 1))});
+    params.push_back(
+        {"swipes", Platform::AnalyticsValue(
+                       result && _fieldMover ? _fieldMover->AcceptedSwipes() - _swipesBeforeLevel : 0)});
+    params.push_back(
+        {"duration_ms", Platform::AnalyticsValue(static_cast<int>(std::lround(played * 1000.0f)))});
+    params.push_back(
+        {"blocks_left", Platform::AnalyticsValue(field ? static_cast<int>(field->AliveBlocks().size()) : 0)});
+    params.push_back(
+        {"highest_combo", Platform::AnalyticsValue(result && combo ? combo->HighestLevel() : 0)});
     auto& client = Platform::AnalyticsClient::Current();
     client.Report(name, std::move(params));
     client.SendBuffered();

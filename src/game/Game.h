@@ -29,6 +29,8 @@ public:
     GameState State() const override { return _state; }
     Levels::Level* CurrentLevel() const override { return _currentLevel.Get(); }
     Characters::Character* Character() const override { return _character.Get(); }
+    // The stored index of the level on the field (the record already points past it once it is won).
+    int LevelIndex() const { return _levelIndex; }
 
     bool IsPlaying() const { return _state == GameState::Playing; }
     bool IsWin() const { return _state == GameState::ShowingWinResult; }
@@ -76,6 +78,11 @@ private:
     Platform::Routine LoadNewLevel(bool isRestart);
     void ReportLevelEvent(const char* name, const char* result);
 
+    // Unscaled seconds at the tap that started play; negative before it.
+    float _playStartedAt = -1.0f;
+    // The mover counts swipes over the whole run; the level's own are those after this.
+    int _swipesBeforeLevel = 0;
+
     std::shared_ptr<Configs::GameConfig> _config;
     std::shared_ptr<Levels::Level::Factory> _levelFactory;
     std::shared_ptr<Levels::Storage::LevelsStorage> _levelsStorage;
@@ -100,6 +107,7 @@ private:
     std::shared_ptr<Levels::Storage::LevelConfig> _previousLevelConfig;
     Platform::RoutineHandle _frameRoutine;
     bool _continueFadePending = false;
+    int _levelIndex = 0;
 };
 
 }  // namespace Vantrel
