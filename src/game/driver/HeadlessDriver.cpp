@@ -327,6 +327,9 @@ bool HeadlessDriver::RunScript(const std::string& script, std::string& error) {
                 return false;
             }
             button->Press();
+            if (!s.options.levelFile.empty())
+                Platform::Log::Info("continue: a --level run plays " + s.options.levelFile +
+                                    " again as the next level");
             s.NextLevelAndTap();
         } else if (token == "restart") {
             Platform::Button* button = s.FindButton("RestartButton", "Lose");
