@@ -5,8 +5,10 @@
 #include <ostream>
 #include <system_error>
 
+#include "app/CommandLine.h"
+#include "app/HeadlessDriver.h"
 #include "core/config/GameConfig.h"
-#include "game/driver/HeadlessDriver.h"
+#include "game/Session.h"
 #include "levels/LevelConfig.h"
 #include "levels/LevelsStorage.h"
 #include "platform/app/Screenshot.h"
@@ -16,7 +18,7 @@
 #include "toolkit/SafeArea.h"
 #include "toolkit/SafeAreaData.h"
 
-namespace Vantrel::Window {
+namespace Vantrel::Driver {
 namespace {
 
 // Lets the intro of a level finish before a picture that follows no script.
@@ -104,8 +106,8 @@ int CatalogueIndexOf(const std::string& levelFile) {
     return -1;
 }
 
-Driver::DriverOptions DriverOptionsFor(const WindowCommand& command, const std::string& dataDir) {
-    Driver::DriverOptions options;
+DriverOptions DriverOptionsFor(const WindowCommand& command, const std::string& dataDir) {
+    DriverOptions options;
     options.headless = true;  // the driver's game run; the window only draws it
     options.dataDir = dataDir;
     options.levelFile = command.levelFile;
@@ -124,8 +126,7 @@ Driver::DriverOptions DriverOptionsFor(const WindowCommand& command, const std::
 int TakeScreenshot(const WindowCommand& command, std::ostream& out, std::ostream& err) {
     std::unique_ptr<TemporaryDataDir> temporary;
     if (command.dataDir.empty()) temporary = std::make_unique<TemporaryDataDir>();
-    Driver::HeadlessDriver driver(
-        DriverOptionsFor(command, temporary ? temporary->path.string() : command.dataDir));
+    HeadlessDriver driver(DriverOptionsFor(command, temporary ? temporary->path.string() : command.dataDir));
     // Declared after the driver: the window lets go of the engine before the engine goes.
     Platform::Screenshot shot;
     std::string error;
@@ -138,7 +139,7 @@ int TakeScreenshot(const WindowCommand& command, std::ostream& out, std::ostream
         err << "error: " << error << "\n";
         return 2;
     }
-    shot.Attach(*Platform::Engine::Current());
+    shot.Attach(driver.GetEngine());
     if (command.hasScript) {
         if (!driver.RunScript(command.script, error)) {
             err << "error: " << error << "\n";
@@ -156,7 +157,7 @@ int TakeScreenshot(const WindowCommand& command, std::ostream& out, std::ostream
 }
 
 int Play(const WindowCommand& command, std::ostream& err) {
-    Driver::HeadlessDriver driver(DriverOptionsFor(command, command.dataDir));
+    Session session(SessionOptions{command.dataDir, command.levelFile, {}});
     Platform::WindowApp app;
     Platform::QuietSoundBackendLogs();
     if (!app.Open(command.window)) {
@@ -169,11 +170,11 @@ int Play(const WindowCommand& command, std::ostream& err) {
     }
     SimulateDevice(command, app);
     std::string error;
-    if (!driver.Start(error)) {
+    if (!session.Start(error)) {
         err << "error: " << error << "\n";
         return 2;
     }
-    app.AttachEngine(*Platform::Engine::Current());
+    app.AttachEngine(session.GetEngine());
     app.Run();
     return 0;
 }
@@ -186,7 +187,7 @@ bool WantsWindow(const std::vector<std::string>& args) {
     return true;
 }
 
-std::string UsageLine() {
+std::string WindowUsageLine() {
     return "usage: vantrel [--window WxH] [--fullscreen] [--level FILE] [--data-dir DIR] [--simulate-device "
            "NAME]\n"
            "       vantrel --screenshot FILE [--script \"TOKENS\"] [--level FILE] [--window WxH] "
@@ -194,15 +195,15 @@ std::string UsageLine() {
            "       vantrel --headless ... (see below)";
 }
 
-int Run(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
+int RunWindow(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
     WindowCommand command;
     std::string error;
     if (!Parse(std::move(args), command, error)) {
-        err << "error: " << error << "\n" << UsageLine() << "\n" << Driver::UsageLine() << "\n";
+        err << "error: " << error << "\n" << WindowUsageLine() << "\n" << UsageLine() << "\n";
         return 2;
     }
     if (!command.screenshot.empty()) return TakeScreenshot(command, out, err);
     return Play(command, err);
 }
 
-}  // namespace Vantrel::Window
+}  // namespace Vantrel::Driver

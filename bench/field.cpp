@@ -1,5 +1,6 @@
 // Field play hot paths on a full 15x15 field built from the shipped block templates: the farthest-free
-// block search (it scans every block at each grid step) and one frame of the character's box sweep.
+// block search (it scans every block at each grid step) and one frame of the character's box sweep;
+// and cloning the block and character templates.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -13,6 +14,7 @@
 #include "platform/assets/JsonFieldReader.h"
 #include "platform/assets/TemplateLoader.h"
 #include "platform/engine/Engine.h"
+#include "platform/scene/Scene.h"
 #include "platform/time/Time.h"
 
 using namespace Vantrel::Levels::Objects;
@@ -40,7 +42,7 @@ struct Bench {
         Platform::Scene& scene = engine.GetScene();
         auto& root = scene.CreateObject("Field");
         field = &root.AddComponent<Field>();
-        Fill(*field, R"({"DistanceBetweenNearestBlocks": 1, "_blocksCheckThreshold": 0.3})");
+        Fill(*field, R"({"DistanceBetweenNearestBlocks": 1, "BlocksCheckThreshold": 0.3})");
         for (int row = 0; row < SIDE; ++row)
             for (int col = 0; col < SIDE; ++col) {
                 auto* obj = Platform::TemplateLoader::Instantiate("templates/blocks/base.json", scene, &root);
@@ -98,5 +100,20 @@ void BM_ContactSweepFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ContactSweepFrame);
+
+// A clone of a shipped template, as a level load makes one per block and one of the character: every
+// component made fresh and given its declared fields, references remapped into the copy.
+void BM_CloneTemplate(benchmark::State& state, const char* path) {
+    Platform::Time::Reset();
+    Platform::Engine engine;
+    auto source = Platform::TemplateLoader::Load(path);
+    if (!source) return state.SkipWithError("template missing");
+    for (auto _ : state) {
+        auto copy = Platform::Scene::CloneDetached(*source);
+        benchmark::DoNotOptimize(copy.get());
+    }
+}
+BENCHMARK_CAPTURE(BM_CloneTemplate, Block, "templates/blocks/base.json")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_CloneTemplate, Character, "templates/character.json")->Unit(benchmark::kMicrosecond);
 
 }  // namespace

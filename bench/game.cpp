@@ -6,9 +6,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/HeadlessDriver.h"
 #include "core/BaseGameBehaviour.h"
 #include "game/Game.h"
-#include "game/driver/HeadlessDriver.h"
 #include "levels/Level.h"
 #include "levels/LevelConfig.h"
 #include "platform/di/Container.h"

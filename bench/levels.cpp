@@ -59,7 +59,7 @@ std::vector<LevelGrid> ShippedLevels() {
     text << in.rdbuf();
     const auto json = nlohmann::json::parse(text.str(), nullptr, false);
     if (json.is_discarded()) return grids;
-    for (const char* key : {"_levelsByOrder", "Items"})
+    for (const char* key : {"LevelsByOrder", "Items"})
         for (const auto& f : json.value(key, nlohmann::json::array()))
             if (f.is_string())
                 if (auto grid = LoadLevelFile((LevelsDir() / f.get<std::string>()).string()))

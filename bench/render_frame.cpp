@@ -2,9 +2,9 @@
 // GL ES context, with the frame's draw calls as a counter. Skips when no context can be made.
 #include <benchmark/benchmark.h>
 
+#include "app/render_demo/ShowcaseScene.h"
 #include "platform/render/Gl.h"
 #include "platform/render/Renderer.h"
-#include "platform/render/ShowcaseScene.h"
 #include "platform/window/Window.h"
 
 namespace {
@@ -20,7 +20,7 @@ void RenderShowcaseFrame(benchmark::State& state) {
         return;
     }
     Platform::Renderer renderer;
-    Platform::ShowcaseScene scene;
+    Vantrel::Demo::ShowcaseScene scene;
     if (!renderer.Init({static_cast<int>(state.range(0)), static_cast<int>(state.range(1))}) ||
         !scene.Create(renderer)) {
         state.SkipWithError("renderer failed to start");

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <memory>
 
-#include "game/driver/HeadlessDriver.h"
+#include "app/HeadlessDriver.h"
 #include "platform/app/WindowApp.h"
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"

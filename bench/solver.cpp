@@ -41,7 +41,7 @@ const Catalogue& Shipped() {
         const auto json = nlohmann::json::parse(text.str(), nullptr, false);
         if (json.is_discarded()) return c;
         std::set<std::string> files;
-        for (const char* key : {"_levelsByOrder", "Items"})
+        for (const char* key : {"LevelsByOrder", "Items"})
             for (const auto& f : json.value(key, nlohmann::json::array()))
                 if (f.is_string()) files.insert(f.get<std::string>());
         for (const auto& file : files) {

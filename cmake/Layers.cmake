@@ -1,8 +1,9 @@
 # One library per layer of src/, each seeing only its own headers and those of the layers below it, so
 # an include that points upward does not compile. Lowest first:
 #   platform, core, presentation, levels, input, effects, field, toolkit, devtools, game
-# (app/, tools/ and bench/ sit on top and link the aggregate vantrel_game). DEVELOPERS.md draws the
-# picture; scripts/layers checks the same order over the sources and counts the includes.
+# and app (app/: the command line, the script runner and the report, in vantrel_app). tools/, tests/
+# and bench/ sit on top. DEVELOPERS.md draws the picture; scripts/layers checks the same order over the
+# sources and counts the includes.
 #
 # A layer's headers are reached as "LAYER/...": every layer gets an include folder of its own in the
 # build tree holding one link, LAYER -> src/LAYER, and only the libraries that link the layer see it.
@@ -10,9 +11,13 @@ set(VANTREL_LAYER_INCLUDE "${CMAKE_BINARY_DIR}/layers")
 
 function(vantrel_layer_include layer out)
   set(root "${VANTREL_LAYER_INCLUDE}/${layer}")
+  set(folder "${CMAKE_SOURCE_DIR}/src/${layer}")
+  if(layer STREQUAL "app")
+    set(folder "${CMAKE_SOURCE_DIR}/app")
+  endif()
   file(MAKE_DIRECTORY "${root}")
   if(NOT EXISTS "${root}/${layer}")
-    file(CREATE_LINK "${CMAKE_SOURCE_DIR}/src/${layer}" "${root}/${layer}" SYMBOLIC)
+    file(CREATE_LINK "${folder}" "${root}/${layer}" SYMBOLIC)
   endif()
   set(${out} "${root}" PARENT_SCOPE)
 endfunction()
@@ -90,3 +95,16 @@ add_library(vantrel_game STATIC)
 target_link_libraries(vantrel_game PUBLIC vantrel_core vantrel_presentation vantrel_level_rules vantrel_levels
   vantrel_input vantrel_effects vantrel_field vantrel_toolkit vantrel_devtools vantrel_gameflow
   "$<LINK_LIBRARY:WHOLE_ARCHIVE,vantrel_platform>")
+
+# The app layer: what the executables (vantrel, the browser page), tests and benchmarks share on top of
+# the game: the headless driver, the script runner, the report and the command line. The executables'
+# own entry points stay out of it.
+vantrel_layer_include(app app_root)
+add_library(vantrel_app STATIC
+  ${CMAKE_SOURCE_DIR}/app/CommandLine.cpp
+  ${CMAKE_SOURCE_DIR}/app/HeadlessDriver.cpp
+  ${CMAKE_SOURCE_DIR}/app/Report.cpp
+  ${CMAKE_SOURCE_DIR}/app/ScriptRunner.cpp)
+target_include_directories(vantrel_app PUBLIC "${app_root}")
+target_link_libraries(vantrel_app PUBLIC "$<LINK_LIBRARY:WHOLE_ARCHIVE,vantrel_game>")
+vantrel_warnings(vantrel_app)

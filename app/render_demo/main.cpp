@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/render_demo/ShowcaseScene.h"
 #include "platform/log/Log.h"
 #include "platform/render/Renderer.h"
-#include "platform/render/ShowcaseScene.h"
 #include "platform/window/Window.h"
 
 int main(int argc, char** argv) {
@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     Platform::Log::Info("render_demo: " + window.GlVersion() + " on " + window.Driver());
 
     Platform::Renderer renderer;
-    Platform::ShowcaseScene scene;
+    Vantrel::Demo::ShowcaseScene scene;
     if (!renderer.Init({samples, 2048}) || !scene.Create(renderer)) return 1;
 
     if (!screenshot.empty()) {

@@ -1,5 +1,5 @@
-// The game in the browser: the same game run as the window build (the driver's game scene drawn by
-// the window app), one frame per browser animation frame, progress in the browser's storage. The page
+// The game in the browser: the same game session as the window build (its scene drawn by the window
+// app), one frame per browser animation frame, progress in the browser's storage. The page
 // reads the game's state through vantrel_query() (level, state, hint, buttons) for its own tests.
 // A play-test from the level editor hands the page one level's text, which the game plays alone.
 #include <emscripten.h>
@@ -9,16 +9,18 @@
 #include <fstream>
 #include <string>
 
+#include "app/Report.h"
 #include "game/Game.h"
 #include "game/PauseMenu.h"
 #include "game/PlayerSettings.h"
-#include "game/driver/HeadlessDriver.h"
+#include "game/Session.h"
 #include "levels/LevelImporter.h"
 #include "platform/animation/ReducedMotion.h"
 #include "platform/app/BrowserPage.h"
 #include "platform/app/WindowApp.h"
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
+#include "platform/scene/Json.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/storage/PreferenceStore.h"
@@ -31,11 +33,12 @@
 namespace {
 
 struct WebGame {
-    Vantrel::Driver::HeadlessDriver driver;
+    // The window app draws the session's scene and feeds it input.
+    Vantrel::Session session;
     Platform::WindowApp app;
     long frames = 0;
 
-    explicit WebGame(Vantrel::Driver::DriverOptions options) : driver(std::move(options)) {}
+    explicit WebGame(Vantrel::SessionOptions options) : session(std::move(options)) {}
 };
 
 // A play-test level lives in the page's memory, and its progress apart from the player's.
@@ -72,7 +75,7 @@ EM_JS(char*, vantrel_playtest_level, (), {
 
 // Points the run at the play-test level, if the page has one. The text goes through the game's level
 // reader first, so a level it refuses is reported with the reader's own line and never played.
-bool PreparePlaytest(Vantrel::Driver::DriverOptions& options, std::string& error) {
+bool PreparePlaytest(Vantrel::SessionOptions& options, std::string& error) {
     char* raw = vantrel_playtest_level();
     if (!raw) return true;
     const std::string text(raw);
@@ -166,10 +169,10 @@ EMSCRIPTEN_KEEPALIVE const char* vantrel_query() {
     if (!g_game) {
         j["state"] = "Loading";
     } else {
-        const Platform::Json report = g_game->driver.Report();
+        const Platform::Json report = Vantrel::Driver::Report(g_game->session);
         for (const char* key : {"result", "state", "level_number", "alive", "swipes", "character"})
             j[key] = report[key];
-        Platform::Scene& scene = g_game->driver.GetEngine().GetScene();
+        Platform::Scene& scene = g_game->session.GetEngine().GetScene();
         const char* hint = HintName(scene);
         j["hint"] = hint ? Platform::Json(hint) : Platform::Json(nullptr);
         j["buttons"] = Buttons(scene);
@@ -190,14 +193,13 @@ EMSCRIPTEN_KEEPALIVE const char* vantrel_query() {
 }  // extern "C"
 
 int main() {
-    Vantrel::Driver::DriverOptions driverOptions;
-    driverOptions.headless = true;  // the driver's game run; the window app draws it and feeds it input
+    Vantrel::SessionOptions sessionOptions;
     std::string playtestError;
-    if (!PreparePlaytest(driverOptions, playtestError)) {
+    if (!PreparePlaytest(sessionOptions, playtestError)) {
         Platform::Web::BrowserPage::ShowError("The play-test level cannot be played: " + playtestError);
         return 1;
     }
-    static WebGame game(driverOptions);
+    static WebGame game(sessionOptions);
     Platform::WindowApp::Options options;
     int width = 0, height = 0;
     Platform::Web::BrowserPage::CanvasCssSize(width, height);
@@ -210,11 +212,11 @@ int main() {
         return 1;
     }
     std::string error;
-    if (!game.driver.Start(error)) {
+    if (!game.session.Start(error)) {
         Platform::Web::BrowserPage::ShowError("The game could not start: " + error + ".");
         return 1;
     }
-    game.app.AttachEngine(game.driver.GetEngine());
+    game.app.AttachEngine(game.session.GetEngine());
     g_game = &game;
     Platform::Web::BrowserPage::RunMainLoop(game.app, [] {
         if (++g_game->frames == 1) Platform::Web::BrowserPage::ReportReady();

@@ -31,7 +31,7 @@ add_custom_target(vantrel_web_assets DEPENDS "${VANTREL_SITE_ASSETS_STAMP}")
 add_executable(vantrel_web "${CMAKE_CURRENT_LIST_DIR}/WebMain.cpp")
 set_target_properties(vantrel_web PROPERTIES OUTPUT_NAME vantrel SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/app/web" LINK_DEPENDS "${VANTREL_SITE_ASSETS_STAMP}")
-target_link_libraries(vantrel_web PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,vantrel_game>")
+target_link_libraries(vantrel_web PRIVATE vantrel_app "$<LINK_LIBRARY:WHOLE_ARCHIVE,vantrel_game>")
 vantrel_warnings(vantrel_web)
 add_dependencies(vantrel_web vantrel_web_assets)
 target_link_options(vantrel_web PRIVATE

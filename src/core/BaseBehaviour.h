@@ -15,8 +15,6 @@ namespace Pellomar {
 class BaseBehaviour : public Platform::Component {
 public:
     BaseBehaviour() = default;
-    // A clone starts uninitialised and re-reads its own transform and body.
-    BaseBehaviour(const BaseBehaviour& other) : Platform::Component(other) {}
 
     Platform::Transform* transform();
     Platform::RigidBody* MainRb();

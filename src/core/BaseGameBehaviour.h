@@ -4,13 +4,10 @@
 #include <memory>
 
 #include "core/BaseBehaviour.h"
+#include "core/Fwd.h"
 #include "platform/scene/Ref.h"
 
 namespace Vantrel {
-class GameContext;
-namespace Configs {
-class GameConfig;
-}
 namespace Levels {
 class Stage;
 }
@@ -24,9 +21,6 @@ public:
     using Pellomar::BaseBehaviour::OnStageStarted;
 
     BaseGameBehaviour() = default;
-    // A copy has subscribed to nothing yet, whatever its original did.
-    BaseGameBehaviour(const BaseGameBehaviour& other)
-        : Pellomar::BaseBehaviour(other), _game(other._game), _gameConfig(other._gameConfig) {}
     BaseGameBehaviour& operator=(const BaseGameBehaviour&) = delete;
     // An object released without the scene's destroy pass (a detached effect that outlived its block)
     // must still leave the game events, or the next raise would call into freed memory.

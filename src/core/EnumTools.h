@@ -6,7 +6,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/scene/Json.h"
+#include "platform/scene/EnumNames.h"
 
 namespace Pellomar {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/scene/Json.h"
+#include "platform/scene/EnumNames.h"
 
 namespace Vantrel::Objects {
 

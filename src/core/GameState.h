@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/scene/Json.h"
+#include "platform/scene/EnumNames.h"
 
 namespace Vantrel {
 

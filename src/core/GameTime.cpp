@@ -11,8 +11,8 @@ void GameTime::Init() { BaseGameBehaviour::Init(); }
 
 void GameTime::Reflect(Platform::Reflector& r) {
     BaseGameBehaviour::Reflect(r);
-    r.Field("_timescaleTarget", _timescaleTarget);
-    r.Field("_timescaleLerpK", _timescaleLerpK);
+    r.Field("TimescaleTarget", _timescaleTarget);
+    r.Field("TimescaleLerpK", _timescaleLerpK);
 }
 
 }  // namespace Vantrel::Objects

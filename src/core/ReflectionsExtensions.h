@@ -64,11 +64,9 @@ NamedField FindField(TObj& obj, std::string_view name) {
     return finder;
 }
 
-// The same slot functions exist once per field type, so equal function pointers mean an equal type.
 template <class T>
 bool SlotHoldsType(const Platform::ValueSlot& slot) {
-    T probe{};
-    return slot.read == Platform::ValueSlot::Of(probe).read;
+    return slot.type == &Platform::TypeOf<T>();
 }
 
 std::optional<std::any> CallMethod(void* obj, ReflectedMethods* methods, std::string_view name,

@@ -64,11 +64,11 @@ void FlyCam::OnFrame() {
 }
 
 void FlyCam::Reflect(Platform::Reflector& r) {
-    r.Field("movementSpeed", movementSpeed);
-    r.Field("fastMovementSpeed", fastMovementSpeed);
-    r.Field("freeLookSensitivity", freeLookSensitivity);
-    r.Field("zoomSensitivity", zoomSensitivity);
-    r.Field("fastZoomSensitivity", fastZoomSensitivity);
+    r.Field("MovementSpeed", movementSpeed);
+    r.Field("FastMovementSpeed", fastMovementSpeed);
+    r.Field("FreeLookSensitivity", freeLookSensitivity);
+    r.Field("ZoomSensitivity", zoomSensitivity);
+    r.Field("FastZoomSensitivity", fastZoomSensitivity);
 }
 
 PLATFORM_COMPONENT(FlyCam);

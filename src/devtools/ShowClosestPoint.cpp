@@ -17,7 +17,7 @@ void ShowClosestPoint::OnFrame() {
     Platform::DebugDraw::WireSphere(collider->ClosestPoint(location), GIZMO_RADIUS);
 }
 
-void ShowClosestPoint::Reflect(Platform::Reflector& r) { r.Field("location", location); }
+void ShowClosestPoint::Reflect(Platform::Reflector& r) { r.Field("Location", location); }
 
 PLATFORM_COMPONENT(ShowClosestPoint);
 

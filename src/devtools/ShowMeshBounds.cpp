@@ -113,8 +113,8 @@ void ShowMeshBounds::Detect(const glm::vec3& p1, const glm::vec3& p2, const glm:
 }
 
 void ShowMeshBounds::Reflect(Platform::Reflector& r) {
-    r.Field("color", color);
-    r.Field("_useMeshBounds", _useMeshBounds);
+    r.Field("Color", color);
+    r.Field("UseMeshBounds", _useMeshBounds);
 }
 
 PLATFORM_COMPONENT(ShowMeshBounds);

@@ -12,9 +12,9 @@ namespace Vantrel::Levels::Objects {
 
 void BaseFracturedObject::Reflect(Platform::Reflector& r) {
     BaseGameObject::Reflect(r);
-    r.Refs("_fracturedFxObjects", _fracturedFxObjects);
-    r.Ref("_burstFx", _burstFx);
-    r.Field("_isLevelParentForFx", _isLevelParentForFx);
+    r.Refs("FracturedFxObjects", _fracturedFxObjects);
+    r.Ref("BurstFx", _burstFx);
+    r.Field("IsLevelParentForFx", _isLevelParentForFx);
 }
 
 void BaseFracturedObject::Init() {

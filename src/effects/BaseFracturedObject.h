@@ -4,11 +4,8 @@
 #include <vector>
 
 #include "core/BaseGameBehaviour.h"
+#include "effects/Fwd.h"
 #include "platform/scene/Ref.h"
-
-namespace Vantrel::Fx {
-class BreakFracturedObjectFx;
-}
 
 namespace Vantrel::Levels::Objects {
 

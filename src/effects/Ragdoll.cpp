@@ -19,24 +19,6 @@ std::vector<Platform::Ref<T>> Gather(const Platform::SceneObject& root) {
 }
 }  // namespace
 
-Ragdoll::Ragdoll(const Ragdoll& other)
-    : BaseGameObject(other),
-      DamageLayers(other.DamageLayers),
-      Hip(other.Hip),
-      Spine(other.Spine),
-      Head(other.Head),
-      LeftLeg(other.LeftLeg),
-      LeftUpLeg(other.LeftUpLeg),
-      LeftArm(other.LeftArm),
-      LeftForeArm(other.LeftForeArm),
-      RightLeg(other.RightLeg),
-      RightUpLeg(other.RightUpLeg),
-      RightArm(other.RightArm),
-      RightForeArm(other.RightForeArm),
-      _rigidbodies(other._rigidbodies),
-      _colliders(other._colliders),
-      _ragdollParts(other._ragdollParts) {}
-
 void Ragdoll::Init() {
     BaseGameObject::Init();
     _rigidbodies = Gather<Platform::RigidBody>(GetObject());
@@ -130,9 +112,9 @@ void Ragdoll::Reflect(Platform::Reflector& r) {
     r.Ref("RightUpLeg", RightUpLeg);
     r.Ref("RightArm", RightArm);
     r.Ref("RightForeArm", RightForeArm);
-    r.Refs("_rigidbodies", _rigidbodies);
-    r.Refs("_colliders", _colliders);
-    r.Refs("_ragdollParts", _ragdollParts);
+    r.Refs("Rigidbodies", _rigidbodies);
+    r.Refs("Colliders", _colliders);
+    r.Refs("RagdollParts", _ragdollParts);
 }
 
 void RagdollPart::Init() {

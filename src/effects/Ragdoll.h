@@ -20,8 +20,6 @@ class RagdollPart;
 class Ragdoll : public BaseGameObject {
 public:
     Ragdoll() = default;
-    // A clone has its own (empty) subscriber list.
-    Ragdoll(const Ragdoll& other);
 
     // Layers a subscriber may test the reported layer against; the ragdoll itself never filters.
     std::uint32_t DamageLayers = 0;

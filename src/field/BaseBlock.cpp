@@ -20,11 +20,11 @@ void BaseBlock::Reflect(Platform::Reflector& r) {
     r.Field("IsStartBlock", _isStartBlock);
     r.Field("Type", _type);
     r.Field("IsDead", _isDead);
-    r.Ref("_fracturedObject", _fracturedObject);
-    r.Ref("_hitPointPips", _hitPointPips);
-    r.Field("_baseColorIndex", _baseColorIndex);
-    r.Refs("_baseColorMeshRenderers", _baseColorMeshRenderers);
-    r.Refs("_baseColorParticleSystemsRenderers", _baseColorParticleSystemsRenderers);
+    r.Ref("FracturedObject", _fracturedObject);
+    r.Ref("HitPointPips", _hitPointPips);
+    r.Field("BaseColorIndex", _baseColorIndex);
+    r.Refs("BaseColorMeshRenderers", _baseColorMeshRenderers);
+    r.Refs("BaseColorParticleSystemsRenderers", _baseColorParticleSystemsRenderers);
 }
 
 void BaseBlock::AddDamage(std::int32_t damage) {

@@ -43,14 +43,14 @@ void Character::Reflect(Platform::Reflector& r) {
     r.Ref("CharacterCollider", _characterCollider);
     r.Field("Size", _size);
     r.Ref("CharacterCombo", _characterCombo);
-    r.Refs("_baseColorMeshRenderers", _baseColorMeshRenderers);
-    r.Refs("_baseColorSkinnedMeshRenderers", _baseColorSkinnedMeshRenderers);
-    r.Refs("_baseColorParticleSystemsRenderers", _baseColorParticleSystemsRenderers);
-    r.Ref("_animator", _animator);
-    r.Field("_deadFxIndex", _deadFxIndex);
-    r.Ref("_cloth", _cloth);
-    r.Ref("_colorsRoot", _colorsRoot);
-    r.Ref("_winFx", _winFx);
+    r.Refs("BaseColorMeshRenderers", _baseColorMeshRenderers);
+    r.Refs("BaseColorSkinnedMeshRenderers", _baseColorSkinnedMeshRenderers);
+    r.Refs("BaseColorParticleSystemsRenderers", _baseColorParticleSystemsRenderers);
+    r.Ref("Animator", _animator);
+    r.Field("DeadFxIndex", _deadFxIndex);
+    r.Ref("Cloth", _cloth);
+    r.Ref("ColorsRoot", _colorsRoot);
+    r.Ref("WinFx", _winFx);
 }
 
 void Character::Init() {

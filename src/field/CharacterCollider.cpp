@@ -20,21 +20,13 @@ bool Contains(const std::vector<Platform::Ref<Platform::Collider>>& list, const 
 }
 }  // namespace
 
-CharacterCollider::CharacterCollider(const CharacterCollider& other)
-    : BaseGameObject(other),
-      _physicsCollider(other._physicsCollider),
-      _trigger(other._trigger),
-      _raycastLayerMask(other._raycastLayerMask),
-      _hitsBufferSize(other._hitsBufferSize),
-      _helper(other._helper) {}
-
 void CharacterCollider::Reflect(Platform::Reflector& r) {
     BaseGameObject::Reflect(r);
     r.Ref("PhysicsCollider", _physicsCollider);
     r.Ref("Trigger", _trigger);
-    r.Field("_raycastLayerMask", _raycastLayerMask);
-    r.Field("_hitsBufferSize", _hitsBufferSize);
-    r.Ref("_helper", _helper);
+    r.Field("RaycastLayerMask", _raycastLayerMask);
+    r.Field("HitsBufferSize", _hitsBufferSize);
+    r.Ref("Helper", _helper);
 }
 
 void CharacterCollider::Init() {

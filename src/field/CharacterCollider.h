@@ -19,8 +19,6 @@ public:
     static inline Platform::Event<Character*, Levels::Objects::BaseBlock*> OnBlockTriggerExit;
 
     CharacterCollider() = default;
-    // A clone starts with empty contact sets and no buffer, like a fresh detector.
-    CharacterCollider(const CharacterCollider& other);
 
     void Init() override;
     void OnUpdate() override;

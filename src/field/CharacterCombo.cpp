@@ -12,9 +12,9 @@ namespace Vantrel::Characters {
 
 void CharacterCombo::Reflect(Platform::Reflector& r) {
     BaseGameObject::Reflect(r);
-    r.Ref("_comboLabelRoot", _comboLabelRoot);
-    r.Ref("_comboLabelText", _comboLabelText);
-    r.Ref("_comboLabelAnimator", _comboLabelAnimator);
+    r.Ref("ComboLabelRoot", _comboLabelRoot);
+    r.Ref("ComboLabelText", _comboLabelText);
+    r.Ref("ComboLabelAnimator", _comboLabelAnimator);
     r.Refs("ComboParticleSystems", _comboParticleSystems);
 }
 

@@ -6,12 +6,9 @@
 #include <vector>
 
 #include "core/BaseGameBehaviour.h"
+#include "core/Fwd.h"
 #include "field/FieldTypes.h"
 #include "platform/scene/Ref.h"
-
-namespace Configs {
-class ComboConfig;
-}
 
 namespace Vantrel::Characters {
 

@@ -6,7 +6,7 @@
 #include <span>
 
 #include "core/config/CharacterDeathType.h"
-#include "platform/scene/Json.h"
+#include "platform/scene/EnumNames.h"
 
 namespace Vantrel::Characters {
 

@@ -16,8 +16,6 @@ namespace Vantrel::Tools {
 class CollisionNotifier : public Platform::Component {
 public:
     CollisionNotifier() = default;
-    // Subscribers and open contacts are not copied.
-    CollisionNotifier(const CollisionNotifier& other) : Platform::Component(other) {}
 
     Platform::Event<Platform::Collider*> TriggerEnteredEvent;
     Platform::Event<Platform::Collider*> TriggerExitedEvent;

@@ -20,9 +20,9 @@ namespace Vantrel::Scores {
 void Combo::Reflect(Platform::Reflector& r) {
     BaseGameBehaviour::Reflect(r);
     r.Inject(_ui);
-    r.Ref("_soundFeedback", _soundFeedback);
-    r.Field("_pitchedSound", _pitchedSound);
-    r.Field("_pitchIncreaseByLevel", _pitchIncreaseByLevel);
+    r.Ref("SoundFeedback", _soundFeedback);
+    r.Field("PitchedSound", _pitchedSound);
+    r.Field("PitchIncreaseByLevel", _pitchIncreaseByLevel);
 }
 
 void Combo::Init() {
@@ -82,10 +82,11 @@ void Combo::AddComboLevel() {
 }
 
 float Combo::GetCharacterSpeedMultiplier() const {
-    const int totalLevels = _comboConfig ? _comboConfig->TotalLevels : 5;
-    const float addition = _comboConfig ? _comboConfig->CharacterSpeedMultiplierAddition : 0.1f;
-    const int level = std::min(_currentLevel, totalLevels - 1);
-    return 1.0f + static_cast<float>(level + 1) * addition;
+    // Before Init the tuning asset's construction defaults apply.
+    static const ::Configs::ComboConfig DEFAULTS;
+    const ::Configs::ComboConfig& config = _comboConfig ? *_comboConfig : DEFAULTS;
+    const int level = std::min(_currentLevel, config.TotalLevels - 1);
+    return 1.0f + static_cast<float>(level + 1) * config.CharacterSpeedMultiplierAddition;
 }
 
 void Combo::DisableCombo() {

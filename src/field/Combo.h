@@ -6,12 +6,9 @@
 #include <memory>
 
 #include "core/BaseGameBehaviour.h"
+#include "core/Fwd.h"
 #include "field/FieldTypes.h"
 #include "platform/scene/Ref.h"
-
-namespace Configs {
-class ComboConfig;
-}
 
 namespace Vantrel::Scores {
 

@@ -17,7 +17,7 @@ using Vantrel::Objects::Direction;
 void Field::Reflect(Platform::Reflector& r) {
     BaseGameObject::Reflect(r);
     r.Field("DistanceBetweenNearestBlocks", _distanceBetweenNearestBlocks);
-    r.Field("_blocksCheckThreshold", _blocksCheckThreshold);
+    r.Field("BlocksCheckThreshold", _blocksCheckThreshold);
 }
 
 void Field::Init() {

@@ -16,14 +16,14 @@
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Reflect.h"
 
-namespace Vantrel::Cameras {
+namespace Vantrel::Levels::Objects {
 
 PLATFORM_COMPONENT(FieldFraming);
 
 void FieldFraming::Reflect(Platform::Reflector& r) {
     Component::Reflect(r);
     r.Inject(_game);
-    r.Ref("_camera", _camera);
+    r.Ref("Camera", _camera);
     r.Field("Margin", Margin);
     r.Field("TopInset", TopInset);
     r.Field("BottomInset", BottomInset);
@@ -85,4 +85,4 @@ void FieldFraming::OnAfterFrame() {
                                         TopInset, BottomInset);
 }
 
-}  // namespace Vantrel::Cameras
+}  // namespace Vantrel::Levels::Objects

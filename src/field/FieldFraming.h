@@ -4,18 +4,13 @@
 #pragma once
 #include <glm/vec3.hpp>
 
+#include "core/Fwd.h"
+#include "field/Fwd.h"
 #include "platform/cameras/VirtualCamera.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Ref.h"
 
-namespace Vantrel {
-class GameContext;
-}
 namespace Vantrel::Levels::Objects {
-class Field;
-}
-
-namespace Vantrel::Cameras {
 
 class FieldFraming : public Platform::Component {
 public:
@@ -42,4 +37,4 @@ private:
     glm::vec3 _authoredOffset{0.0f};
 };
 
-}  // namespace Vantrel::Cameras
+}  // namespace Vantrel::Levels::Objects

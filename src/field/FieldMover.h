@@ -6,13 +6,10 @@
 
 #include "core/Direction.h"
 #include "core/FieldMoverState.h"
+#include "core/Fwd.h"
 #include "field/FieldTypes.h"
 #include "input/SwipeGate.h"
 #include "platform/scene/Ref.h"
-
-namespace Configs {
-class CharacterFieldMovementConfig;
-}
 
 namespace Vantrel::Objects {
 

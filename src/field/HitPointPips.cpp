@@ -14,8 +14,8 @@ PLATFORM_COMPONENT(HitPointPips);
 
 void HitPointPips::Reflect(Platform::Reflector& r) {
     Component::Reflect(r);
-    r.Refs("_pips", _pips);
-    r.Field("_spacing", _spacing);
+    r.Refs("Pips", _pips);
+    r.Field("Spacing", _spacing);
 }
 
 std::vector<std::array<int, 2>> HitPointPips::Layout(int hp) {

@@ -1,12 +1,9 @@
 // The concrete factory behind Character::Factory: an active clone of the character template beside
 // the template, bound as the current Character and injected. Keeps only the container.
 #pragma once
+#include "field/Fwd.h"
 #include "platform/di/Container.h"
 #include "platform/scene/Ref.h"
-
-namespace Vantrel::Characters {
-class Character;
-}
 
 namespace Vantrel::Factories {
 

@@ -2,15 +2,17 @@
 
 #include "core/BaseGameBehaviour.h"
 #include "core/ExtensionMethods.h"
+#include "core/GameTime.h"
 #include "core/config/GameConfig.h"
 #include "field/Character.h"
 #include "field/Field.h"
 #include "field/FieldMover.h"
 #include "field/GameScores.h"
-#include "game/GameServices.h"
 #include "game/GameTemplates.h"
 #include "game/LevelDelayedCalls.h"
 #include "game/WinSummary.h"
+#include "input/GameInput.h"
+#include "input/Tutorial.h"
 #include "levels/GameSave.h"
 #include "levels/Level.h"
 #include "levels/LevelConfig.h"
@@ -23,6 +25,12 @@
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Reflect.h"
 #include "platform/time/Time.h"
+#include "presentation/cameras/GameCameras.h"
+#include "presentation/colours/ColorsChanger.h"
+#include "presentation/feedback/GameSound.h"
+#include "presentation/ui/GamePanels.h"
+#include "presentation/ui/GameUI.h"
+#include "toolkit/TemplateFactory.h"
 
 namespace Vantrel {
 
@@ -30,6 +38,10 @@ PLATFORM_COMPONENT(Game);
 
 namespace Utils = Vantrel::Tools::Utils;
 using Levels::Storage::LevelsStorage;
+using Pellomar::UI::Panels::FadePanel;
+using Pellomar::UI::Panels::GameplayPanel;
+using Pellomar::UI::Panels::LosePanel;
+using Pellomar::UI::Panels::WinPanel;
 
 void Game::Reflect(Platform::Reflector& r) {
     GameBase::Reflect(r);
@@ -38,8 +50,14 @@ void Game::Reflect(Platform::Reflector& r) {
     r.Inject(_levelsStorage);
     r.Inject(_save);
     r.Inject(_characterFactory);
-    GameServices::InjectPresentation(r, _ui, _tutorial, _cameras, _gameTime, _gameInput, _colorsChanger,
-                                     _sound, _templateFactory);
+    r.Inject(_ui);
+    r.Inject(_tutorial);
+    r.Inject(_cameras);
+    r.Inject(_gameTime);
+    r.Inject(_gameInput);
+    r.Inject(_colorsChanger);
+    r.Inject(_sound);
+    r.Inject(_templateFactory);
     r.Inject(_scores);
     r.Inject(_gameTemplates);
     r.Inject(_fieldMover);
@@ -52,7 +70,7 @@ void Game::OnCreate() {
     for (auto* level : GetObject().GetComponentsInChildren<Levels::Level>(true))
         Pellomar::ExtensionMethods::DestroySceneObject(level, 0.0f);
     if (_gameTemplates) Pellomar::ExtensionMethods::Deactivate(_gameTemplates->Character());
-    Platform::Time::SetTargetFrameRate(60);
+    Platform::Time::SetTargetFrameRate(Configs::GameConfig::TARGET_FRAME_RATE);
 }
 
 void Game::OnStart() {
@@ -61,18 +79,18 @@ void Game::OnStart() {
     if (_config && _config->IsStartFromLevel) _save->SetCurrentLevel(_config->StartFromLevelNum);
     if (auto storage = LevelsStorage::Instance()) storage->InitLevelsDeck();
 
-    GameServices::InitCameras(_cameras);
-    GameServices::InitTutorial(_tutorial);
+    if (_cameras) _cameras->Init();
+    if (_tutorial) _tutorial->Init();
     if (_scores) _scores->Init();
-    GameServices::InitGameTime(_gameTime);
-    GameServices::InitGameInput(_gameInput);
+    if (_gameTime) _gameTime->Init();
+    if (_gameInput) _gameInput->Init();
     if (_gameTemplates) _gameTemplates->Init();
     if (_fieldMover) _fieldMover->Init();
-    GameServices::InitColorsChanger(_colorsChanger);
-    GameServices::InitSound(_sound);
+    if (_colorsChanger) _colorsChanger->Init();
+    if (_sound) _sound->Init();
 
     if (auto* engine = Platform::Engine::Current())
-        Platform::PhysicsWorld::For(*engine).SetGravity({0.0f, -20.0f, 0.0f});
+        Platform::PhysicsWorld::For(*engine).SetGravity(Configs::GameConfig::GRAVITY);
     _frameRoutine = Platform::StartRoutine(*this, FrameRoutine());
     StartLoading(false);
 }
@@ -122,12 +140,14 @@ Platform::Routine Game::LoadNewLevel(bool isRestart) {
         Utils::levelDelayedCallsPack = std::make_shared<Tools::CancellableMethodsPack>(*_currentLevel);
     if (_character) _character->Init();
     if (_currentLevel) _currentLevel->Init();
-    GameServices::SetupColors(_colorsChanger, isRestart);
+    if (_colorsChanger) _colorsChanger->SetupColors(isRestart);
     if (!LevelLoaded.IsEmpty()) LevelLoaded.Raise();
-    GameServices::ShowGameplay(_ui);
-    GameServices::SetCurrentLevel(_ui, _save->Level() + 1);
-    GameServices::InitLevelProgress(_ui);
-    GameServices::TutorialLevelLoaded(_tutorial, storage && storage->IsFirstLevel(configuration));
+    if (_ui) {
+        _ui->Show<GameplayPanel>(false);
+        _ui->SetCurrentLevel(_save->Level() + 1);
+        _ui->InitLevelProgress();
+    }
+    if (_tutorial) _tutorial->OnLevelLoaded(storage && storage->IsFirstLevel(configuration));
     _loadNewLevelRoutine = {};
     _state = GameState::WaitingForStart;
     ReportLevelEvent("level_start", nullptr);
@@ -150,9 +170,9 @@ void Game::ShowLevelWin() {
     WinSummary::Record(*this);
     Platform::Ref<Game> self(this);
     Utils::LevelDelayedCall(_config ? _config->ShowLevelWinDelay : 0.0f, [self] {
-        if (!self) return;
-        GameServices::HideGameplay(self->_ui);
-        GameServices::ShowWin(self->_ui);
+        if (!self || !self->_ui) return;
+        self->_ui->Hide<GameplayPanel>();
+        self->_ui->Show<WinPanel>(false);
     });
     ReportLevelEvent("level_finish", "win");
 }
@@ -166,8 +186,10 @@ void Game::OnLevelFailed() {
 
 void Game::ShowLevelFail() {
     _state = GameState::ShowingFailResult;
-    GameServices::HideGameplay(_ui);
-    GameServices::ShowLose(_ui);
+    if (_ui) {
+        _ui->Hide<GameplayPanel>();
+        _ui->Show<LosePanel>(false);
+    }
     ReportLevelEvent("level_finish", "lose");
 }
 
@@ -176,15 +198,29 @@ void Game::OnPressedContinue() {
     // A second press during the fade-in would advance the stored level twice and skip a level.
     if (_continueFadePending) return;
     _continueFadePending = true;
-    GameServices::HideWin(_ui);
+    if (_ui) _ui->Hide<WinPanel>();
     Platform::Ref<Game> self(this);
-    GameServices::FadeIn(_ui, [self] {
+    FadeIn([self] {
         if (!self) return;
         self->_continueFadePending = false;
         self->LoadNextLevel();
-        GameServices::FadeOut(self->_ui);
+        self->FadeOut();
     });
-    GameServices::PlayButtonClick(_sound);
+    if (_sound) _sound->PlayButtonClick();
+}
+
+void Game::FadeIn(std::function<void()> completion) {
+    FadePanel* fade = _ui ? _ui->Get<FadePanel>() : nullptr;
+    if (!fade) {
+        // Without a fade panel the screen simply does not fade; the load must still happen.
+        if (completion) completion();
+        return;
+    }
+    fade->ShowAnimated(std::move(completion));
+}
+
+void Game::FadeOut() {
+    if (FadePanel* fade = _ui ? _ui->Get<FadePanel>() : nullptr) fade->HideAnimated({});
 }
 
 void Game::LoadNextLevel() {
@@ -195,14 +231,14 @@ void Game::LoadNextLevel() {
 void Game::OnPressedRestart() {
     if (_loadNewLevelRoutine) return;
     if (_state == GameState::ShowingWinResult || _state == GameState::Reset) return;
-    GameServices::PlayButtonClick(_sound);
+    if (_sound) _sound->PlayButtonClick();
     _state = GameState::Reset;
-    GameServices::HideAll(_ui);
+    if (_ui) _ui->HideAll(std::nullopt);
     Platform::Ref<Game> self(this);
-    GameServices::FadeIn(_ui, [self] {
+    FadeIn([self] {
         if (!self) return;
         self->StartLoading(true);
-        GameServices::FadeOut(self->_ui);
+        self->FadeOut();
     });
 }
 

@@ -2,53 +2,25 @@
 // loading, win/loss presentation, progress and analytics. Raises the game events it inherits; it does
 // not listen to them. The services, factories and assets it drives are injected.
 #pragma once
+#include <functional>
 #include <memory>
 
+#include "core/Fwd.h"
 #include "core/GameContext.h"
 #include "core/GameEvents.h"
 #include "core/GameState.h"
 #include "field/Character.h"
+#include "field/Fwd.h"
+#include "game/Fwd.h"
+#include "input/Fwd.h"
+#include "levels/Fwd.h"
 #include "levels/Level.h"
 #include "platform/routines/Routine.h"
 #include "platform/routines/RoutineScheduler.h"
 #include "platform/scene/Ref.h"
+#include "presentation/Fwd.h"
 #include "presentation/colours/ColorsTarget.h"
-
-namespace Pellomar::Saves {
-class LevelsGameSave;
-}
-namespace Pellomar::Tools {
-class TemplateFactory;
-}
-namespace Pellomar::UI {
-class GameUI;
-}
-namespace Vantrel::Configs {
-class GameConfig;
-}
-namespace Vantrel::Levels::Storage {
-class LevelConfig;
-class LevelsStorage;
-}  // namespace Vantrel::Levels::Storage
-namespace Vantrel::Tutorials {
-class Tutorial;
-}
-namespace Vantrel::Cameras {
-class GameCameras;
-}
-namespace Vantrel::Scores {
-class GameScores;
-}
-namespace Vantrel::Objects {
-class GameTime;
-class GameInput;
-class GameTemplates;
-class FieldMover;
-class ColorsChanger;
-}  // namespace Vantrel::Objects
-namespace Vantrel::Sounds {
-class GameSound;
-}
+#include "toolkit/Fwd.h"
 
 namespace Vantrel {
 
@@ -97,6 +69,9 @@ private:
     using Pellomar::BaseBehaviour::OnStageStarted;
 
     void ShowLevelFail();
+    // Fades the screen in; completion runs once it has (at once when there is no fade panel).
+    void FadeIn(std::function<void()> completion);
+    void FadeOut();
     void StartLoading(bool isRestart);
     Platform::Routine LoadNewLevel(bool isRestart);
     void ReportLevelEvent(const char* name, const char* result);

@@ -1,20 +1,28 @@
 #include "game/GameInstaller.h"
 
+#include "core/GameTime.h"
 #include "core/config/GameConfig.h"
 #include "field/Character.h"
 #include "field/FieldMover.h"
 #include "field/GameScores.h"
 #include "game/CharacterFactory.h"
 #include "game/Game.h"
-#include "game/GameServices.h"
 #include "game/GameTemplates.h"
 #include "game/LevelFactory.h"
+#include "input/GameInput.h"
+#include "input/Tutorial.h"
 #include "levels/GameSave.h"
 #include "levels/Level.h"
 #include "levels/LevelBuilder.h"
 #include "levels/LevelsStorage.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Reflect.h"
+#include "presentation/cameras/GameCameras.h"
+#include "presentation/colours/ColorsChanger.h"
+#include "presentation/feedback/GameSound.h"
+#include "presentation/ui/GameUI.h"
+#include "toolkit/TemplateFactory.h"
+#include "toolkit/TouchInput.h"
 
 namespace Vantrel::Tools {
 
@@ -22,15 +30,20 @@ PLATFORM_COMPONENT(GameInstaller);
 
 void GameInstaller::Reflect(Platform::Reflector& r) {
     SceneInstaller::Reflect(r);
-    r.Ref("_game", _game);
-    r.Ref("_gameScores", _gameScores);
-    r.Ref("_levelBuilder", _levelBuilder);
-    r.Ref("_gameTemplates", _gameTemplates);
-    r.Ref("_fieldMover", _fieldMover);
-    r.Asset("_gameConfig", _gameConfig);
-    r.Asset("_levels", _levels);
-    GameServices::ReflectInstaller(r, _gameUI, _gameCameras, _tutorial, _gameTime, _gameInput, _colorsChanger,
-                                   _gameSound);
+    r.Ref("Game", _game);
+    r.Ref("GameScores", _gameScores);
+    r.Ref("LevelBuilder", _levelBuilder);
+    r.Ref("GameTemplates", _gameTemplates);
+    r.Ref("FieldMover", _fieldMover);
+    r.Asset("GameConfig", _gameConfig);
+    r.Asset("Levels", _levels);
+    r.Ref("GameUI", _gameUI);
+    r.Ref("GameCameras", _gameCameras);
+    r.Ref("Tutorial", _tutorial);
+    r.Ref("GameTime", _gameTime);
+    r.Ref("GameInput", _gameInput);
+    r.Ref("ColorsChanger", _colorsChanger);
+    r.Ref("GameSound", _gameSound);
 }
 
 void GameInstaller::InstallBindings(Platform::Container& container) {
@@ -40,15 +53,18 @@ void GameInstaller::InstallBindings(Platform::Container& container) {
     // The layers below the game see it, and the mover, through the interfaces they declare.
     container.Bind<GameContext>().FromInstance(Platform::Ref<GameContext>(_game));
     container.Bind<Pellomar::Saves::LevelsGameSave>().AsSingle();
-    GameServices::BindUi(container, _gameUI);
+    container.Bind<Pellomar::UI::GameUI>().FromInstance(_gameUI);
     container.Bind<Scores::GameScores>().FromInstance(_gameScores);
-    GameServices::BindCamerasAndTutorial(container, _gameCameras, _tutorial);
+    container.Bind<Cameras::GameCameras>().FromInstance(_gameCameras);
+    container.Bind<Tutorials::Tutorial>().FromInstance(_tutorial);
     container.Bind<Levels::LevelBuilder>().FromInstance(_levelBuilder);
-    GameServices::BindTimeAndInput(container, _gameTime, _gameInput);
+    container.Bind<Objects::GameTime>().FromInstance(_gameTime);
+    container.Bind<Objects::GameInput>().FromInstance(_gameInput);
     container.Bind<Objects::GameTemplates>().FromInstance(_gameTemplates);
     container.Bind<Objects::FieldMover>().FromInstance(_fieldMover);
     container.Bind<Objects::SwipeGate>().FromInstance(Platform::Ref<Objects::SwipeGate>(_fieldMover));
-    GameServices::BindColorsAndSound(container, _colorsChanger, _gameSound);
+    container.Bind<Objects::ColorsChanger>().FromInstance(_colorsChanger);
+    container.Bind<Sounds::GameSound>().FromInstance(_gameSound);
     if (_gameConfig) container.Bind<Configs::GameConfig>().FromInstance(_gameConfig);
 
     Level* levelBase = _gameTemplates ? _gameTemplates->LevelBase() : nullptr;
@@ -70,7 +86,11 @@ void GameInstaller::InstallBindings(Platform::Container& container) {
     });
 
     if (_levels) container.Bind<Levels::Storage::LevelsStorage>().FromInstance(_levels);
-    GameServices::BindToolkitSingles(container);
+    // One touch tracker and one template factory for the scene, each made by the container on first
+    // request. No component of the game injects the tracker; it is there for scene data that does.
+    // The factory takes whatever templates BindTemplatesToFactory bound before it was first resolved.
+    container.Bind<Pellomar::Inputs::TouchInput>().AsSingle();
+    container.Bind<Pellomar::Tools::TemplateFactory>().AsSingle();
 }
 
 }  // namespace Vantrel::Tools

@@ -4,43 +4,14 @@
 #pragma once
 #include <memory>
 
+#include "core/Fwd.h"
+#include "field/Fwd.h"
+#include "game/Fwd.h"
+#include "input/Fwd.h"
+#include "levels/Fwd.h"
 #include "platform/di/SceneInstaller.h"
 #include "platform/scene/Ref.h"
-
-namespace Vantrel {
-class Game;
-}
-namespace Pellomar::UI {
-class GameUI;
-}
-namespace Vantrel::Scores {
-class GameScores;
-}
-namespace Vantrel::Cameras {
-class GameCameras;
-}
-namespace Vantrel::Tutorials {
-class Tutorial;
-}
-namespace Vantrel::Levels {
-class LevelBuilder;
-}
-namespace Vantrel::Objects {
-class GameTime;
-class GameInput;
-class GameTemplates;
-class FieldMover;
-class ColorsChanger;
-}  // namespace Vantrel::Objects
-namespace Vantrel::Sounds {
-class GameSound;
-}
-namespace Vantrel::Configs {
-class GameConfig;
-}
-namespace Vantrel::Levels::Storage {
-class LevelsStorage;
-}
+#include "presentation/Fwd.h"
 
 namespace Vantrel::Tools {
 

@@ -2,14 +2,9 @@
 // the character template. It owns nothing; both templates are objects of the game scene.
 #pragma once
 #include "core/BaseGameBehaviour.h"
+#include "field/Fwd.h"
+#include "levels/Fwd.h"
 #include "platform/scene/Ref.h"
-
-namespace Vantrel::Characters {
-class Character;
-}
-namespace Vantrel::Levels {
-class Level;
-}
 
 namespace Vantrel::Objects {
 

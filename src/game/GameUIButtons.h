@@ -2,12 +2,10 @@
 // it connects GameUI's pressed events to Game::OnPressedContinue and Game::OnPressedRestart.
 // It owns only those two subscriptions.
 #pragma once
+#include "game/Fwd.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Ref.h"
-
-namespace Pellomar::UI {
-class GameUI;
-}
+#include "presentation/Fwd.h"
 
 namespace Vantrel {
 
@@ -16,8 +14,6 @@ class Game;
 class GameUIButtons : public Platform::Component {
 public:
     GameUIButtons() = default;
-    // A clone wires its own UI, not the original's.
-    GameUIButtons(const GameUIButtons& other) : Platform::Component(other) {}
 
     void OnCreate() override;
     void OnDestroy() override;

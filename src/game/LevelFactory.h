@@ -3,20 +3,13 @@
 #pragma once
 #include <memory>
 
+#include "game/Fwd.h"
+#include "levels/Fwd.h"
 #include "platform/di/Container.h"
 #include "platform/scene/Ref.h"
 
 namespace Platform {
 class Transform;
-}
-namespace Vantrel::Levels {
-class Level;
-namespace Storage {
-class LevelConfig;
-}
-}  // namespace Vantrel::Levels
-namespace Vantrel::Objects {
-class GameTemplates;
 }
 
 namespace Vantrel::Factories {

@@ -22,8 +22,6 @@ class Game;
 class PauseMenu : public Platform::Component {
 public:
     PauseMenu() = default;
-    // A clone binds its own buttons.
-    PauseMenu(const PauseMenu& other) : Platform::Component(other) {}
 
     // Game time stops (time scale 0), sound is held and the pause card shows; nothing when paused.
     void Pause();

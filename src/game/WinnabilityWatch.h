@@ -37,7 +37,6 @@ public:
     static constexpr size_t MAX_STATES = 150'000;
 
     WinnabilityWatch() = default;
-    WinnabilityWatch(const WinnabilityWatch& other) : Platform::Component(other) {}
 
     // The fewest swipes that win the current level from its start; -1 while unknown.
     int FewestSwipes() const { return _fewest; }

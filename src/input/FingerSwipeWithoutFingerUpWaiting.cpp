@@ -14,16 +14,6 @@ namespace Vantrel::Objects {
 
 PLATFORM_COMPONENT(FingerSwipeWithoutFingerUpWaiting);
 
-FingerSwipeWithoutFingerUpWaiting::FingerSwipeWithoutFingerUpWaiting(
-    const FingerSwipeWithoutFingerUpWaiting& other)
-    : Platform::FingerSwipeBase(other),
-      IgnoreStartedOverGui(other.IgnoreStartedOverGui),
-      IgnoreIsOverGui(other.IgnoreIsOverGui),
-      RequiredSelectable(other.RequiredSelectable),
-      _game(other._game),
-      _gameConfig(other._gameConfig),
-      _fieldMover(other._fieldMover) {}
-
 void FingerSwipeWithoutFingerUpWaiting::Reflect(Platform::Reflector& r) {
     Platform::FingerSwipeBase::Reflect(r);
     r.Inject(_game);

@@ -4,26 +4,17 @@
 #pragma once
 #include <memory>
 
+#include "core/Fwd.h"
+#include "input/Fwd.h"
 #include "platform/gestures/FingerSelectable.h"
 #include "platform/gestures/FingerSwipeBase.h"
 #include "platform/scene/Ref.h"
-
-namespace Vantrel {
-class GameContext;
-namespace Configs {
-class GameConfig;
-}
-namespace Objects {
-class SwipeGate;
-}
-}  // namespace Vantrel
 
 namespace Vantrel::Objects {
 
 class FingerSwipeWithoutFingerUpWaiting : public Platform::FingerSwipeBase {
 public:
     FingerSwipeWithoutFingerUpWaiting() = default;
-    FingerSwipeWithoutFingerUpWaiting(const FingerSwipeWithoutFingerUpWaiting& other);
 
     bool IgnoreStartedOverGui = true;
     bool IgnoreIsOverGui = false;

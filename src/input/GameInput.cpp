@@ -14,10 +14,10 @@ PLATFORM_COMPONENT(GameInput);
 
 void GameInput::Reflect(Platform::Reflector& r) {
     BaseGameBehaviour::Reflect(r);
-    r.Ref("_leftSwipeHandler", _leftSwipeHandler);
-    r.Ref("_rightSwipeHandler", _rightSwipeHandler);
-    r.Ref("_topSwipeHandler", _topSwipeHandler);
-    r.Ref("_bottomSwipeHandler", _bottomSwipeHandler);
+    r.Ref("LeftSwipeHandler", _leftSwipeHandler);
+    r.Ref("RightSwipeHandler", _rightSwipeHandler);
+    r.Ref("TopSwipeHandler", _topSwipeHandler);
+    r.Ref("BottomSwipeHandler", _bottomSwipeHandler);
 }
 
 void GameInput::SwipeLeft() { OnSwipe.Raise(Direction::Left); }

@@ -5,10 +5,7 @@
 #include "input/TutorialType.h"
 #include "platform/scene/Ref.h"
 #include "platform/scene/Transform.h"
-
-namespace Pellomar::UI {
-class GameUI;
-}
+#include "presentation/Fwd.h"
 
 namespace Vantrel::Tutorials {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/scene/Json.h"
+#include "platform/scene/EnumNames.h"
 
 namespace Vantrel::Tutorials {
 

@@ -20,7 +20,7 @@ void Level::Reflect(Platform::Reflector& r) {
     r.Inject(_levelBuilder);
     r.Inject(_cameras);
     r.Inject(_gameTime);
-    r.Asset("_config", _config);
+    r.Asset("Config", _config);
 }
 
 Level* Level::CreateStage(const std::shared_ptr<Storage::LevelConfig>& config, bool) {

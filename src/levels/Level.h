@@ -4,17 +4,14 @@
 #include <memory>
 
 #include "core/BaseGameBehaviour.h"
+#include "core/Fwd.h"
+#include "levels/Fwd.h"
 #include "platform/di/Factory.h"
 #include "platform/scene/Ref.h"
+#include "presentation/Fwd.h"
 
 namespace Platform {
 class Transform;
-}
-namespace Vantrel::Cameras {
-class GameCameras;
-}
-namespace Vantrel::Objects {
-class GameTime;
 }
 
 namespace Vantrel::Levels {

@@ -6,15 +6,12 @@
 #include <optional>
 #include <string>
 
+#include "levels/Fwd.h"
 #include "levels/LevelGrid.h"
 #include "platform/assets/DataAsset.h"
 #include "platform/events/Event.h"
 #include "platform/scene/Ref.h"
 #include "platform/scene/SceneObject.h"
-
-namespace Vantrel::Levels {
-class Stage;
-}
 
 namespace Vantrel::Levels::Storage {
 
@@ -46,7 +43,7 @@ public:
     // The level file the stage was read from, relative to the assets folder (or as given).
     const std::string& StagePath() const { return _stagePath; }
 
-    // A JSON LevelConfig names its level file: {"Stage": "levels/ordered/01-first-steps.level"}.
+    // A JSON LevelConfig names its level file: {"Stage": "levels/ordered/001-first-steps.level"}.
     void Reflect(Platform::Reflector& r) override;
     void OnLoaded() override;
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <set>
 
 namespace Vantrel::Levels {
@@ -305,8 +306,11 @@ std::vector<GeneratedLevel> GenerateLevels(const GeneratorOptions& options) {
     const int h = std::clamp(options.height, 1, LevelGrid::MAX_SIDE);
     if (options.count <= 0) return out;
     uint64_t seed = Mix(options.seed, static_cast<uint64_t>(w) * 131 + static_cast<uint64_t>(h));
-    seed = Mix(seed, static_cast<uint64_t>(options.minDifficulty * 10) * 7919 +
-                         static_cast<uint64_t>(std::min(options.maxDifficulty, 1e6) * 10));
+    // The band joins the seed in tenths, clamped so that any band converts to an integer.
+    auto tenths = [](double v) {
+        return static_cast<uint64_t>(std::llround(std::clamp(v, -1e6, 1e6) * 10) + 10'000'000);
+    };
+    seed = Mix(seed, tenths(options.minDifficulty) * 7919 + tenths(options.maxDifficulty));
     if (options.mechanics)
         seed = Mix(seed, 1 + static_cast<uint64_t>(options.mechanics->holes) +
                              2 * static_cast<uint64_t>(options.mechanics->hardBlocks) +

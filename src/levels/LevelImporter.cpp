@@ -84,7 +84,7 @@ std::shared_ptr<Platform::SceneObject> LevelImporter::BuildStage(const LevelGrid
     const std::string where = "level '" + grid.name + "'";
     WriteFields(field,
                 Platform::Json{{"DistanceBetweenNearestBlocks", grid.pitch},
-                               {"_blocksCheckThreshold", grid.pitch * CHECK_THRESHOLD_SHARE}},
+                               {"BlocksCheckThreshold", grid.pitch * CHECK_THRESHOLD_SHARE}},
                 where + ", object 'Field'");
 
     for (const LevelCell& cell : grid.cells) {
@@ -99,7 +99,7 @@ std::shared_ptr<Platform::SceneObject> LevelImporter::BuildStage(const LevelGrid
                         Platform::Json{{"Hp", cell.hp},
                                        {"IsStartBlock", cell.isStart},
                                        {"Type", hard ? "Hard" : "Base"},
-                                       {"_baseColorIndex", (cell.col + cell.row) % BASE_COLOR_COUNT}},
+                                       {"BaseColorIndex", (cell.col + cell.row) % BASE_COLOR_COUNT}},
                         where + ", object '" + block->Name() + "'");
         } else {
             Platform::Log::Error(where + ": block template has no BaseBlock component");

@@ -22,9 +22,9 @@ void LevelsStorage::ForgetInstance() {
 }
 
 void LevelsStorage::Reflect(Platform::Reflector& r) {
-    r.Field("_randomStartIndex", _randomStartIndex);
-    r.Field("_autoParse", AutoParseField());
-    r.Field("_levelsByOrder", _levelsByOrderNames);
+    r.Field("RandomStartIndex", _randomStartIndex);
+    r.Field("AutoParse", AutoParseField());
+    r.Field("LevelsByOrder", _levelsByOrderNames);
     r.Field("Items", _itemNames);
 }
 

@@ -7,12 +7,11 @@
 #include <vector>
 
 #include "core/BaseGameBehaviour.h"
+#include "levels/Fwd.h"
 #include "platform/scene/Ref.h"
+#include "presentation/Fwd.h"
 #include "presentation/colours/ColorsTarget.h"
 
-namespace Vantrel::Objects {
-class ColorsPreset;
-}
 namespace Vantrel::Levels::Objects {
 class Field;
 }

@@ -5,11 +5,8 @@
 #include <vector>
 
 #include "levels/AssetStorage.h"
+#include "levels/Fwd.h"
 #include "platform/scene/SceneObject.h"
-
-namespace Vantrel::Levels {
-class Stage;
-}
 
 namespace Vantrel::Levels::Storage {
 

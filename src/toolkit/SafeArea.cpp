@@ -52,12 +52,12 @@ void SafeArea::ApplySafeArea(Platform::UiRect rect) {
 
 void SafeArea::Reflect(Platform::Reflector& r) {
     BaseUIBehaviour::Reflect(r);
-    r.Field("_x", _x);
-    r.Field("_y", _y);
-    r.Field("_left", _left);
-    r.Field("_right", _right);
-    r.Field("_bottom", _bottom);
-    r.Field("_top", _top);
+    r.Field("X", _x);
+    r.Field("Y", _y);
+    r.Field("Left", _left);
+    r.Field("Right", _right);
+    r.Field("Bottom", _bottom);
+    r.Field("Top", _top);
 }
 
 PLATFORM_COMPONENT(SafeArea);

@@ -13,7 +13,7 @@ std::shared_ptr<TemplateCatalog> TemplateCatalog::_instance;
 bool TemplateCatalog::_cached = false;
 std::map<std::type_index, std::vector<Platform::Ref<BaseBehaviour>>> TemplateCatalog::_cachedTemplates;
 
-void TemplateCatalog::Reflect(Platform::Reflector& r) { r.Field("_templatesPaths", _templatesPaths); }
+void TemplateCatalog::Reflect(Platform::Reflector& r) { r.Field("TemplatesPaths", _templatesPaths); }
 
 void TemplateCatalog::OnLoaded() {
     // Data assets cannot point into template files, so the listed paths are what the templates are

@@ -42,15 +42,15 @@ float iPhoneXSetup::FieldOfViewForSensor(float baseFieldOfView, float sensorWidt
 }
 
 void iPhoneXSetup::Reflect(Platform::Reflector& r) {
-    r.Ref("canvasMain", canvasMain);
-    r.Ref("vcam", vcam);
-    r.Field("aspect", aspect);
-    r.Field("minAspect", minAspect);
-    r.Field("maxAspect", maxAspect);
-    r.Field("minMatch", minMatch);
-    r.Field("maxMatch", maxMatch);
-    r.Field("minSensorSize", minSensorSize);
-    r.Field("maxSensorSize", maxSensorSize);
+    r.Ref("CanvasMain", canvasMain);
+    r.Ref("Vcam", vcam);
+    r.Field("Aspect", aspect);
+    r.Field("MinAspect", minAspect);
+    r.Field("MaxAspect", maxAspect);
+    r.Field("MinMatch", minMatch);
+    r.Field("MaxMatch", maxMatch);
+    r.Field("MinSensorSize", minSensorSize);
+    r.Field("MaxSensorSize", maxSensorSize);
 }
 
 PLATFORM_COMPONENT(iPhoneXSetup);

@@ -19,11 +19,11 @@
 #include <map>
 #include <sstream>
 
+#include "app/HeadlessDriver.h"
 #include "field/BaseBlock.h"
 #include "field/Field.h"
 #include "field/FieldMover.h"
 #include "game/Game.h"
-#include "game/driver/HeadlessDriver.h"
 #include "levels/Level.h"
 #include "levels/Stage.h"
 #include "platform/app/WindowApp.h"

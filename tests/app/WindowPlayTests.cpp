@@ -7,9 +7,9 @@
 #include <unistd.h>
 #include <filesystem>
 
+#include "app/HeadlessDriver.h"
 #include "core/GameState.h"
 #include "game/Game.h"
-#include "game/driver/HeadlessDriver.h"
 #include "platform/app/WindowApp.h"
 #include "platform/audio/FeedbackPlayer.h"
 #include "platform/engine/Engine.h"

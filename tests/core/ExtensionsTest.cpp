@@ -13,6 +13,7 @@
 #include "platform/log/Log.h"
 #include "platform/random/Random.h"
 #include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/Json.h"
 #include "platform/time/Time.h"
 
 using namespace Platform;

@@ -208,7 +208,7 @@ TEST_F(Fracture, BurstWithoutLevelParentStaysAndIsTurnedUpright) {
     auto f = FieldTests::BuildField(scene, "S 1");
     BaseBlock* block = f.At(1, 0);
     auto* fractured = block->FracturedObject();
-    FieldTests::Fill(*fractured, R"({"_isLevelParentForFx": false})");
+    FieldTests::Fill(*fractured, R"({"IsLevelParentForFx": false})");
     Platform::SceneObject* burst = fractured->BurstFx();
     burst->GetTransform().SetRotation(glm::angleAxis(glm::radians(45.0f), glm::vec3(1, 0, 0)));
     block->AddDamage(1);

@@ -21,7 +21,7 @@ protected:
         sound = &obj.AddComponent<Platform::FeedbackPlayer>();
         sound->AddSound("swipe");
         combo = &obj.AddComponent<Combo>();
-        FieldTests::Fill(*combo, R"({"_pitchedSound": 0, "_pitchIncreaseByLevel": 0.1})");
+        FieldTests::Fill(*combo, R"({"PitchedSound": 0, "PitchIncreaseByLevel": 0.1})");
         NullRefs refs(obj);  // points the feedback reference at the player
         combo->Reflect(refs);
         combo->Init();

@@ -8,6 +8,7 @@
 #include "game/Game.h"
 #include "input/GameInput.h"
 #include "platform/assets/AssetDatabase.h"
+#include "platform/scene/Json.h"
 #include "platform/scene/Scene.h"
 #include "platform/time/Time.h"
 

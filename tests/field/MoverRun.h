@@ -9,10 +9,11 @@
 #include <memory>
 #include <string>
 
+#include "app/HeadlessDriver.h"
 #include "field/Character.h"
 #include "field/FieldMover.h"
 #include "game/Game.h"
-#include "game/driver/HeadlessDriver.h"
+#include "platform/scene/Json.h"
 #include "platform/scene/Scene.h"
 
 namespace FieldTests {

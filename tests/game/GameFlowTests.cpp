@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/HeadlessDriver.h"
 #include "core/config/GameConfig.h"
 #include "game/Game.h"
-#include "game/driver/HeadlessDriver.h"
 #include "levels/GameSave.h"
 #include "levels/Level.h"
 #include "levels/LevelConfig.h"

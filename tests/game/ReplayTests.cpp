@@ -5,12 +5,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/CommandLine.h"
 #include "game/Game.h"
-#include "game/driver/HeadlessDriver.h"
 #include "levels/LevelImporter.h"
 #include "levels/LevelSolver.h"
 #include "levels/LevelsStorage.h"
 #include "platform/log/Log.h"
+#include "platform/scene/Json.h"
 
 using Vantrel::Driver::DriverOptions;
 using Vantrel::Driver::HeadlessDriver;

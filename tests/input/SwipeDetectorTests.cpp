@@ -217,10 +217,10 @@ TEST_F(SwipeDetectors, GameInputTurnsEachDetectorsSwipeIntoItsDirection) {
     AddDetectors();
     auto object = Platform::SceneObject::Create("Input");
     auto& input = object->AddComponent<GameInput>();
-    const Platform::Json fields{{"_leftSwipeHandler", "Left"},
-                                {"_rightSwipeHandler", "Right"},
-                                {"_topSwipeHandler", "Top"},
-                                {"_bottomSwipeHandler", "Bottom"}};
+    const Platform::Json fields{{"LeftSwipeHandler", "Left"},
+                                {"RightSwipeHandler", "Right"},
+                                {"TopSwipeHandler", "Top"},
+                                {"BottomSwipeHandler", "Bottom"}};
     Platform::JsonFieldReader reader(fields, "test", [this](const std::string& path) -> Platform::Object* {
         auto* o = engine.GetScene().Find(path);
         return o ? o->GetComponent<FingerSwipeWithoutFingerUpWaiting>() : nullptr;

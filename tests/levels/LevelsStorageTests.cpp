@@ -93,8 +93,8 @@ TEST(Catalogue, ReadsTheCatalogueFileAndSkipsAMalformedLevel) {
     assets.Write("levels/bad.level", "S 1\n1 Q 1\n");
     assets.Write("levels/pool/c.level", "S 2\n");
     assets.Write("levels/catalogue.json",
-                 R"({"_levelsByOrder": ["a.level", "bad.level"], "Items": ["pool/c.level", "a.level"],
-                     "_randomStartIndex": 1})");
+                 R"({"LevelsByOrder": ["a.level", "bad.level"], "Items": ["pool/c.level", "a.level"],
+                     "RandomStartIndex": 1})");
     Platform::LogCapture log;
     auto storage = LevelsStorage::Instance();
     ASSERT_NE(storage, nullptr);

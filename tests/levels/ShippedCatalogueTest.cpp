@@ -38,7 +38,7 @@ protected:
         text << in.rdbuf();
         _json = nlohmann::json::parse(text.str(), nullptr, false);
         ASSERT_FALSE(_json.is_discarded());
-        for (const char* key : {"_levelsByOrder", "Items"}) {
+        for (const char* key : {"LevelsByOrder", "Items"}) {
             ASSERT_TRUE(_json.contains(key) && _json[key].is_array()) << key;
             for (const auto& file : _json[key]) {
                 ASSERT_TRUE(file.is_string());
@@ -56,10 +56,10 @@ protected:
 };
 
 TEST_F(ShippedCatalogue, HasTheOrderedLevelsAndARandomPool) {
-    EXPECT_GE(_json["_levelsByOrder"].size(), 100u);
+    EXPECT_GE(_json["LevelsByOrder"].size(), 100u);
     EXPECT_GE(_json["Items"].size(), 40u);
-    ASSERT_TRUE(_json["_randomStartIndex"].is_number_integer());
-    EXPECT_EQ(_json["_randomStartIndex"].get<int>(), 0);
+    ASSERT_TRUE(_json["RandomStartIndex"].is_number_integer());
+    EXPECT_EQ(_json["RandomStartIndex"].get<int>(), 0);
 }
 
 TEST_F(ShippedCatalogue, EveryLevelParsesAndItsFewestSwipesReplayToAWin) {
@@ -85,7 +85,7 @@ TEST_F(ShippedCatalogue, EveryLevelParsesAndItsFewestSwipesReplayToAWin) {
 }
 
 TEST_F(ShippedCatalogue, FirstLevelIsTheSwipeRightTutorial) {
-    const auto grid = Load(_json["_levelsByOrder"][0].get<std::string>());
+    const auto grid = Load(_json["LevelsByOrder"][0].get<std::string>());
     ASSERT_TRUE(grid.has_value());
     EXPECT_EQ(grid->hint, "swipe-right");
     const FieldModel model(*grid);
@@ -98,7 +98,7 @@ TEST_F(ShippedCatalogue, FirstLevelIsTheSwipeRightTutorial) {
 // The curve: plain levels first, then one mechanic at a time (holes, Hard blocks, hit points), each
 // first met on a level that uses nothing else new; difficulty rises, and the pool sits in the upper band.
 TEST_F(ShippedCatalogue, OrderTeachesOneMechanicAtATimeRisesAndLeavesThePoolHigh) {
-    const auto& ordered = _json["_levelsByOrder"];
+    const auto& ordered = _json["LevelsByOrder"];
     std::vector<double> difficulty;
     std::vector<size_t> firstUse(std::size(MECHANIC_NAMES), 0);
     bool threeHp = false;
@@ -142,7 +142,7 @@ TEST_F(ShippedCatalogue, OrderTeachesOneMechanicAtATimeRisesAndLeavesThePoolHigh
     std::sort(sorted.begin(), sorted.end());
     const double median = sorted[sorted.size() / 2];
     const auto& items = _json["Items"];
-    for (size_t i = _json["_randomStartIndex"].get<size_t>(); i < items.size(); ++i) {
+    for (size_t i = _json["RandomStartIndex"].get<size_t>(); i < items.size(); ++i) {
         const auto grid = Load(items[i].get<std::string>());
         ASSERT_TRUE(grid.has_value()) << items[i];
         EXPECT_GE(GradeLevel(*grid).difficulty, median) << items[i];
@@ -264,8 +264,8 @@ TEST(LevelsTool, CheckFailsOnAlikeUnsolvableUnreadableAndFarBelowTrendLevels) {
     s.Write("levels/stuck.level", "1 S 1\n");
     s.Write("levels/broken.level", "S ?\n");
     s.Write("levels/catalogue.json",
-            R"({"_levelsByOrder": ["o0.level", "o1.level", "o2.level", "o3.level", "o4.level", "easy.level"],
-                "Items": ["mirror.level", "stuck.level", "broken.level", "o4.level"], "_randomStartIndex": 0})");
+            R"({"LevelsByOrder": ["o0.level", "o1.level", "o2.level", "o3.level", "o4.level", "easy.level"],
+                "Items": ["mirror.level", "stuck.level", "broken.level", "o4.level"], "RandomStartIndex": 0})");
     const ToolRun run = RunTool("check --assets '" + s.dir.string() + "'");
     EXPECT_EQ(run.exitCode, 1);
     for (const char* needle :
@@ -286,7 +286,7 @@ TEST(LevelsTool, GenerateWritesTheSameFilesForTheSameArgumentsUnlikeTheShippedOn
     std::stringstream text;
     text << in.rdbuf();
     const auto catalogue = nlohmann::json::parse(text.str());
-    for (const char* key : {"_levelsByOrder", "Items"})
+    for (const char* key : {"LevelsByOrder", "Items"})
         for (const auto& file : catalogue[key])
             shipped.insert(
                 CanonicalKey(*LoadLevelFile((AssetsDir() / "levels" / file.get<std::string>()).string())));

@@ -19,9 +19,9 @@ public:
         std::filesystem::create_directories(_root);
         Write(
             "templates/blocks/base.json",
-            R"({"name":"Block","tag":"Block","children":[{"name":"Visual"}],"components":[{"type":"BaseBlock"}]})");
+            R"({"Name":"Block","Tag":"Block","Children":[{"Name":"Visual"}],"Components":[{"$type":"BaseBlock"}]})");
         Write("templates/blocks/hard.json",
-              R"({"name":"HardBlock","tag":"Block","components":[{"type":"BaseBlock","Type":"Hard"}]})");
+              R"({"Name":"HardBlock","Tag":"Block","Components":[{"$type":"BaseBlock","Type":"Hard"}]})");
         Use(_root.string());
     }
     ~TempAssets() {

@@ -52,7 +52,7 @@ inline BuiltField BuildField(Platform::Scene& scene, std::string_view text,
     out.root = &scene.CreateObject("Field", parent);
     out.field = &out.root->AddComponent<Vantrel::Levels::Objects::Field>();
     Fill(*out.field, "{\"DistanceBetweenNearestBlocks\": " + std::to_string(grid->pitch) +
-                         ", \"_blocksCheckThreshold\": " + std::to_string(grid->pitch * 0.3f) + "}");
+                         ", \"BlocksCheckThreshold\": " + std::to_string(grid->pitch * 0.3f) + "}");
     for (const auto& cell : grid->cells) {
         bool hard = cell.type == Vantrel::Levels::LevelCellType::Hard;
         auto* obj = Platform::TemplateLoader::Instantiate(

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "app/HeadlessDriver.h"
 #include "core/config/GameConfig.h"
 #include "field/FieldMover.h"
 #include "game/Game.h"
-#include "game/driver/HeadlessDriver.h"
 #include "platform/engine/Engine.h"
 #include "platform/gestures/Gestures.h"
 #include "platform/input/ScriptedInput.h"

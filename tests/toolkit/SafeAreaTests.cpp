@@ -58,16 +58,16 @@ TEST_F(SafeAreaTest, EdgesMoveInOnlyWhereChosen) {
     };
     const Case cases[] = {
         {R"({})", {0, 0}, {1, 1}},
-        {R"({"_top": true})", {0, 0}, {1, (2436.0f - 88.0f) / 2436.0f}},
-        {R"({"_left": true, "_bottom": true})", {40.0f / 1125.0f, 102.0f / 2436.0f}, {1, 1}},
-        {R"({"_right": true, "_top": true, "_bottom": true})",
+        {R"({"Top": true})", {0, 0}, {1, (2436.0f - 88.0f) / 2436.0f}},
+        {R"({"Left": true, "Bottom": true})", {40.0f / 1125.0f, 102.0f / 2436.0f}, {1, 1}},
+        {R"({"Right": true, "Top": true, "Bottom": true})",
          {0, 102.0f / 2436.0f},
          {1085.0f / 1125.0f, (2436.0f - 88.0f) / 2436.0f}},
         // Without the horizontal extent the full width is used, whatever the safe area's x.
-        {R"({"_x": false, "_left": true, "_right": true, "_top": true})",
+        {R"({"X": false, "Left": true, "Right": true, "Top": true})",
          {0, 0},
          {1, (2436.0f - 88.0f) / 2436.0f}},
-        {R"({"_y": false, "_top": true, "_bottom": true, "_left": true})", {40.0f / 1125.0f, 0}, {1, 1}},
+        {R"({"Y": false, "Top": true, "Bottom": true, "Left": true})", {40.0f / 1125.0f, 0}, {1, 1}},
     };
     for (const Case& c : cases) {
         SafeArea& area = MakePanel(Json::parse(c.fields));
@@ -85,7 +85,7 @@ TEST_F(SafeAreaTest, EdgesMoveInOnlyWhereChosen) {
 TEST_F(SafeAreaTest, AppliesAgainOnlyWhenTheSafeAreaChangesOrAfterReenabling) {
     Screen::SetSize(1125, 2436);
     Screen::SetSafeArea({0, 102, 1125, 2246});
-    SafeArea& area = MakePanel(Json::parse(R"({"_top": true})"));
+    SafeArea& area = MakePanel(Json::parse(R"({"Top": true})"));
     _engine.Step(1);
     const float top = Rect(area).AnchorMax().y;
 

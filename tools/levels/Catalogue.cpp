@@ -43,20 +43,20 @@ bool ReadCatalogue(const fs::path& levelsDir, bool grade, const Levels::GraderOp
         return false;
     };
     if (json.is_discarded() || !json.is_object()) return fail("not a JSON object");
-    for (const char* key : {"_levelsByOrder", "Items"}) {
+    for (const char* key : {"LevelsByOrder", "Items"}) {
         if (!json.contains(key) || !json[key].is_array())
             return fail(std::string("'") + key + "' must be an array");
         for (const auto& item : json[key])
             if (!item.is_string()) return fail(std::string("'") + key + "' must hold only file names");
     }
-    if (!json.contains("_randomStartIndex") || !json["_randomStartIndex"].is_number_integer())
-        return fail("'_randomStartIndex' must be an integer");
-    const auto& ordered = json["_levelsByOrder"];
+    if (!json.contains("RandomStartIndex") || !json["RandomStartIndex"].is_number_integer())
+        return fail("'RandomStartIndex' must be an integer");
+    const auto& ordered = json["LevelsByOrder"];
     const auto& items = json["Items"];
-    const auto start = json["_randomStartIndex"].get<long long>();
-    if (ordered.empty()) return fail("'_levelsByOrder' is empty");
+    const auto start = json["RandomStartIndex"].get<long long>();
+    if (ordered.empty()) return fail("'LevelsByOrder' is empty");
     if (start < 0 || start >= static_cast<long long>(items.size()))
-        return fail("'_randomStartIndex' " + std::to_string(start) + " leaves no level for the random pool");
+        return fail("'RandomStartIndex' " + std::to_string(start) + " leaves no level for the random pool");
     for (size_t i = 0; i < ordered.size(); ++i)
         out.entries.push_back({"order", static_cast<int>(i) + 1, ordered[i].get<std::string>(), {}, {}});
     for (size_t i = static_cast<size_t>(start); i < items.size(); ++i)

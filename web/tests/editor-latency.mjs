@@ -30,12 +30,12 @@ S 4 2 2 3 1 2 2 1 3 3 3
 4 1 2 2 3 1 4 3 3 X 3 3
 `;
 // The shipped 12×12 with a block drawn on an island, as happens mid-drawing: the shape alone proves it.
-const ISLAND_12 = shipped("pool/p12-cathedral.level").replace(/\n1 2 2 1 1 1 1 1 1 1 1 1\n?$/, "\n1 2 2 1 1 1 1 1 1 . . 1\n");
+const ISLAND_12 = shipped("pool/p32-cathedral.level").replace(/\n1 2 2 1 1 1 1 1 1 1 1 1\n?$/, "\n1 2 2 1 1 1 1 1 1 . . 1\n");
 const LEVELS = [
-  { label: "8×8 Terraces (shipped)", text: shipped("ordered/21-terraces.level") },
-  { label: "8×8 Mosaic (shipped)", text: shipped("pool/p06-mosaic.level") },
-  { label: "11×11 Summit (shipped)", text: shipped("ordered/24-summit.level") },
-  { label: "12×12 Cathedral (shipped)", text: shipped("pool/p12-cathedral.level") },
+  { label: "8×8 Terraces (shipped)", text: shipped("ordered/074-terraces.level") },
+  { label: "8×8 Mosaic (shipped)", text: shipped("ordered/079-mosaic.level") },
+  { label: "11×11 Summit (shipped)", text: shipped("pool/p37-summit.level") },
+  { label: "12×12 Cathedral (shipped)", text: shipped("pool/p32-cathedral.level") },
   { label: "12×12 Cathedral + island", text: ISLAND_12 },
   { label: "12×12 Lattice (unsolvable)", text: LATTICE_12 },
 ];

@@ -2,6 +2,7 @@
 // win-panel delay and the four tuning assets it references by asset path. Loaded once, never changed.
 #pragma once
 #include <cstdint>
+#include <glm/vec3.hpp>
 #include <memory>
 
 #include "core/FloatRange.h"
@@ -22,6 +23,10 @@ namespace Vantrel::Configs {
 class GameConfig : public Pellomar::SingletonAsset<GameConfig> {
 public:
     static constexpr const char* ASSET_TYPE = "GameConfig";
+    // What the game sets when its scene starts: the frame rate it asks the platform for and the
+    // world's gravity (world units per second squared, Y up). Constants, not asset data.
+    static constexpr int TARGET_FRAME_RATE = 60;
+    static constexpr glm::vec3 GRAVITY{0.0f, -20.0f, 0.0f};
 
     // Stage placement offsets as authored; no field of the configuration holds one in this game.
     struct StagesPlacementConfig {

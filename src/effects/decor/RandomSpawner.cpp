@@ -34,9 +34,9 @@ void RandomSpawner::Clear() { EM::DestroyChildren(transform()); }
 
 void RandomSpawner::Reflect(Platform::Reflector& r) {
     Pellomar::BaseBehaviour::Reflect(r);
-    r.Refs("_templates", _templates);
-    r.Field("_scale", _scale);
-    r.Field("_rotation", _rotation);
+    r.Refs("Templates", _templates);
+    r.Field("Scale", _scale);
+    r.Field("Rotation", _rotation);
 }
 
 PLATFORM_COMPONENT(RandomSpawner);

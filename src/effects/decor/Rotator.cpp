@@ -24,7 +24,7 @@ void Rotator::OnUpdate() {
 
 void Rotator::Reflect(Platform::Reflector& r) {
     Vantrel::Objects::BaseGameBehaviour::Reflect(r);
-    r.Field("_speed", _speed);
+    r.Field("Speed", _speed);
 }
 
 PLATFORM_COMPONENT(Rotator);

@@ -60,9 +60,9 @@ void SphereSpawner::Clear() { EM::DestroyChildren(transform()); }
 
 void SphereSpawner::Reflect(Platform::Reflector& r) {
     Pellomar::BaseBehaviour::Reflect(r);
-    r.Refs("_templates", _templates);
-    r.Field("_count", _count);
-    r.Field("_scaleMultiplier", _scaleMultiplier);
+    r.Refs("Templates", _templates);
+    r.Field("Count", _count);
+    r.Field("ScaleMultiplier", _scaleMultiplier);
 }
 
 PLATFORM_COMPONENT(SphereSpawner);

@@ -47,9 +47,9 @@ void VerticesSpawner::OnStart() {
 
 void VerticesSpawner::Reflect(Platform::Reflector& r) {
     Pellomar::BaseBehaviour::Reflect(r);
-    r.Refs("_templates", _templates);
-    r.Field("_chance", _chance);
-    r.Field("_scaleMultiplier", _scaleMultiplier);
+    r.Refs("Templates", _templates);
+    r.Field("Chance", _chance);
+    r.Field("ScaleMultiplier", _scaleMultiplier);
 }
 
 PLATFORM_COMPONENT(VerticesSpawner);

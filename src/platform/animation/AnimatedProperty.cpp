@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/scene/Json.h"
 #include "platform/scene/Reflect.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
@@ -101,7 +102,7 @@ public:
         FieldFinder f(field);
         c.Reflect(f);
         if (!f.Slot) return false;
-        const Json j = f.Slot->write(f.Slot->field);
+        const Json j = WriteValue(f.Slot->field, *f.Slot->type);
         return j.is_number() || j.is_boolean() ||
                (j.is_array() && j.size() <= 4 && !j.empty() && j[0].is_number());
     }
@@ -113,7 +114,7 @@ public:
         FieldFinder f(_field);
         c->Reflect(f);
         if (!f.Slot) return out;
-        const Json j = f.Slot->write(f.Slot->field);
+        const Json j = WriteValue(f.Slot->field, *f.Slot->type);
         if (j.is_boolean()) return glm::vec4(j.get<bool>() ? 1.0f : 0.0f);
         if (j.is_number()) return glm::vec4(j.get<float>(), 0.0f, 0.0f, 0.0f);
         if (j.is_array())
@@ -127,7 +128,7 @@ public:
         FieldFinder f(_field);
         c->Reflect(f);
         if (!f.Slot) return;
-        Json j = f.Slot->write(f.Slot->field);
+        Json j = WriteValue(f.Slot->field, *f.Slot->type);
         if (j.is_boolean())
             j = v.x > 0.5f;
         else if (j.is_number_integer())
@@ -137,7 +138,7 @@ public:
         else if (j.is_array())
             for (size_t i = 0; i < j.size() && i < 4; ++i) j[i] = v[static_cast<int>(i)];
         std::string error;
-        f.Slot->read(j, f.Slot->field, error);
+        ReadValue(j, f.Slot->field, *f.Slot->type, error);
     }
 
 private:

@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/scene/Json.h"
+#include "platform/scene/EnumNames.h"
 
 namespace Platform {
 
@@ -68,7 +68,8 @@ public:
         v("PreWrap", PreWrap);
         v("PostWrap", PostWrap);
         // Data may list keys in any order; evaluation needs them sorted.
-        if constexpr (requires { v.ok; }) Sort();
+        if constexpr (requires { v.Reads(); })
+            if (v.Reads()) Sort();
     }
 
 private:

@@ -54,13 +54,6 @@ void Unregister(Animator* a) {
 }
 }  // namespace
 
-Animator::Animator(const Animator& other)
-    : Component(other),
-      Speed(other.Speed),
-      UseUnscaledTime(other.UseUnscaledTime),
-      CalmUnderReducedMotion(other.CalmUnderReducedMotion),
-      _controller(other._controller) {}
-
 void Animator::SetController(std::shared_ptr<AnimatorController> controller) {
     if (_bound) WriteDefaultValues();
     Unbind();

@@ -17,8 +17,6 @@ namespace Platform {
 class Animator : public Component {
 public:
     Animator() = default;
-    // A copy takes the settings and the controller; playing state and subscribers start afresh.
-    Animator(const Animator& other);
 
     const std::shared_ptr<AnimatorController>& Controller() const { return _controller; }
     void SetController(std::shared_ptr<AnimatorController> controller);

@@ -88,7 +88,13 @@ bool AssetDatabase::FillFromJson(DataAsset& asset, const Json& json, const std::
         Log::Error("asset '" + fileForErrors + "' must hold a JSON object");
         return false;
     }
-    JsonFieldReader reader(json, "asset '" + fileForErrors + "'");
+    const std::string where = "asset '" + fileForErrors + "'";
+    DeclaredFields declared;
+    asset.Reflect(declared);
+    for (auto it = json.begin(); it != json.end(); ++it)
+        if (!it.key().starts_with('$') && !declared.All.count(it.key()))
+            ReportUnknownField(where, it.key(), declared.All);
+    JsonFieldReader reader(json, where);
     asset.Reflect(reader);
     asset.OnLoaded();
     // A wrong field keeps its default; the asset is still usable.

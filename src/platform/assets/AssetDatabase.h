@@ -9,7 +9,7 @@
 #include <typeindex>
 
 #include "platform/assets/DataAsset.h"
-#include "platform/scene/Json.h"
+#include "platform/scene/JsonFwd.h"
 
 namespace Platform {
 

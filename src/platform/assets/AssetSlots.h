@@ -21,7 +21,10 @@ AssetSlot MakeAssetSlot(std::shared_ptr<T>& field) {
                          if (field) out.push_back(field->AssetPath());
                          return out;
                      },
-                     [&field]() { field = nullptr; }, false};
+                     [&field]() { field = nullptr; },
+                     false,
+                     &field,
+                     &detail::CopyAs<std::shared_ptr<T>>};
 }
 
 template <class T>
@@ -38,7 +41,10 @@ AssetSlot MakeAssetListSlot(std::vector<std::shared_ptr<T>>& field) {
                          for (auto& a : field) out.push_back(a ? a->AssetPath() : std::string());
                          return out;
                      },
-                     [&field]() { field.clear(); }, true};
+                     [&field]() { field.clear(); },
+                     true,
+                     &field,
+                     &detail::CopyAs<std::vector<std::shared_ptr<T>>>};
 }
 
 }  // namespace Platform

@@ -1,5 +1,8 @@
 #include "platform/assets/JsonFieldReader.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "platform/log/Log.h"
 
 namespace Platform {
@@ -16,7 +19,7 @@ void JsonFieldReader::Value(const char* name, const ValueSlot& slot) {
     auto it = _json.find(name);
     if (it == _json.end()) return;
     std::string error;
-    if (!slot.read(*it, slot.field, error)) Fail(name, error);
+    if (!ReadValue(*it, slot.field, *slot.type, error)) Fail(name, error);
 }
 
 Object* JsonFieldReader::Resolve(const char* field, const Json& value) {
@@ -73,6 +76,26 @@ void JsonFieldReader::AssetField(const char* name, const AssetSlot& slot) {
     if (it->is_null()) return slot.clear();
     if (!it->is_string()) return Fail(name, "expected an asset path");
     if (!slot.load(it->get<std::string>())) Fail(name, "cannot load asset '" + it->get<std::string>() + "'");
+}
+
+namespace {
+std::string Folded(std::string_view name) {
+    std::string out;
+    if (name.starts_with("m_")) name.remove_prefix(2);
+    for (char c : name)
+        if (c != '_') out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+}  // namespace
+
+void ReportUnknownField(const std::string& where, const std::string& key,
+                        const std::set<std::string>& declared) {
+    std::string message = where + ": unknown field '" + key + "'";
+    const std::string folded = Folded(key);
+    auto near = std::find_if(declared.begin(), declared.end(),
+                             [&](const std::string& d) { return Folded(d) == folded; });
+    if (near != declared.end()) message += " (the field is written '" + *near + "')";
+    Log::Error(message);
 }
 
 void JsonFieldWriter::AssetField(const char* name, const AssetSlot& slot) {

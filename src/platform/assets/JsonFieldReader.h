@@ -2,8 +2,10 @@
 // resolved through a callback, since only the caller knows what a path in its file means.
 #pragma once
 #include <functional>
+#include <set>
 #include <string>
 
+#include "platform/scene/Json.h"
 #include "platform/scene/Reflect.h"
 
 namespace Platform {
@@ -35,13 +37,39 @@ private:
     bool _ok = true;
 };
 
+// The names a type declares in Reflect, and which of them are references.
+class DeclaredFields final : public Reflector {
+public:
+    std::set<std::string> All;
+    std::set<std::string> References;
+
+protected:
+    void Value(const char* name, const ValueSlot&) override { All.insert(name); }
+    void Reference(const char* name, const RefSlot&) override { Add(name, true); }
+    void ReferenceList(const char* name, const RefListSlot&) override { Add(name, true); }
+    void AssetField(const char* name, const AssetSlot&) override { Add(name, false); }
+
+private:
+    void Add(const char* name, bool reference) {
+        All.insert(name);
+        if (reference) References.insert(name);
+    }
+};
+
+// One error line for a key in data that names none of the declared fields; a key that differs from a
+// declared one only in case or underscores names it ("_hp" for "Hp"), since data keys are PascalCase.
+void ReportUnknownField(const std::string& where, const std::string& key,
+                        const std::set<std::string>& declared);
+
 // Writes reflected values back to JSON (the inspector and tests); references as nothing but null/true.
 class JsonFieldWriter final : public Reflector {
 public:
     Json Result;
 
 protected:
-    void Value(const char* name, const ValueSlot& slot) override { Result[name] = slot.write(slot.field); }
+    void Value(const char* name, const ValueSlot& slot) override {
+        Result[name] = WriteValue(slot.field, *slot.type);
+    }
     void AssetField(const char* name, const AssetSlot& slot) override;
 };
 

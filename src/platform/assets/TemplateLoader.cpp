@@ -29,17 +29,6 @@ std::set<std::string>& InProgress() {
     return files;
 }
 
-// Learns which of a component's field names are references; those are read only once the whole
-// tree exists, because a path may point at an object further down the file.
-class RefNameCollector final : public Reflector {
-public:
-    std::set<std::string> Names;
-
-protected:
-    void Reference(const char* name, const RefSlot&) override { Names.insert(name); }
-    void ReferenceList(const char* name, const RefListSlot&) override { Names.insert(name); }
-};
-
 struct PendingRefs {
     Component* component;
     Json fields;
@@ -56,18 +45,18 @@ public:
             Fail(path + "[" + std::to_string(index) + "]", "expected a JSON object");
             return nullptr;
         }
-        auto nameIt = j.find("name");
+        auto nameIt = j.find("Name");
         if (nameIt != j.end() && !nameIt->is_string()) {
-            Fail(path + "[" + std::to_string(index) + "]", "field 'name': expected a string");
+            Fail(path + "[" + std::to_string(index) + "]", "field 'Name': expected a string");
             return nullptr;
         }
 
         std::shared_ptr<SceneObject> obj;
         std::string name = nameIt != j.end() ? nameIt->get<std::string>() : std::string();
-        if (auto t = j.find("template"); t != j.end()) {
+        if (auto t = j.find("Template"); t != j.end()) {
             std::string where = path + (name.empty() ? "[" + std::to_string(index) + "]" : name);
             if (!t->is_string()) {
-                Fail(where, "field 'template': expected an asset path");
+                Fail(where, "field 'Template': expected an asset path");
                 return nullptr;
             }
             const std::string templatePath = t->get<std::string>();
@@ -88,27 +77,33 @@ public:
         path += obj->Name();
 
         const std::string where = Where(path);
+        static const std::set<std::string> OBJECT_KEYS = {"Name",     "Tag",      "Layer", "Active",
+                                                          "Position", "Rotation", "Scale", "Components",
+                                                          "Children", "Template"};
+        for (auto it = j.begin(); it != j.end(); ++it)
+            if (!it.key().starts_with('$') && !OBJECT_KEYS.count(it.key()))
+                ReportUnknownField(where, it.key(), OBJECT_KEYS);
         JsonFieldReader reader(j, where);
         std::string tag = obj->Tag();
         int layer = obj->Layer();
         bool active = obj->ActiveSelf();
-        reader.Field("tag", tag);
-        reader.Field("layer", layer);
-        reader.Field("active", active);
+        reader.Field("Tag", tag);
+        reader.Field("Layer", layer);
+        reader.Field("Active", active);
         obj->SetTag(std::move(tag));
         obj->SetLayer(layer);
         obj->GetTransform().Reflect(reader);
 
-        if (auto comps = j.find("components"); comps != j.end()) {
+        if (auto comps = j.find("Components"); comps != j.end()) {
             if (!comps->is_array()) {
-                Fail(path, "field 'components': expected a list");
+                Fail(path, "field 'Components': expected a list");
                 return nullptr;
             }
             for (const auto& cj : *comps) AddComponent(*obj, cj, path);
         }
-        if (auto children = j.find("children"); children != j.end()) {
+        if (auto children = j.find("Children"); children != j.end()) {
             if (!children->is_array()) {
-                Fail(path, "field 'children': expected a list");
+                Fail(path, "field 'Children': expected a list");
                 return nullptr;
             }
             for (size_t i = 0; i < children->size(); ++i)
@@ -164,11 +159,11 @@ private:
     }
 
     void AddComponent(SceneObject& obj, const Json& cj, const std::string& path) {
-        if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
-            Fail(path, "a component needs a \"type\" name");
+        if (!cj.is_object() || !cj.contains("$type") || !cj["$type"].is_string()) {
+            Fail(path, "a component needs a \"$type\" name");
             return;
         }
-        const std::string type = cj["type"].get<std::string>();
+        const std::string type = cj["$type"].get<std::string>();
         const auto* entry = ComponentRegistry::Find(type);
         if (!entry) {
             Fail(path, "unknown component type '" + type + "'");
@@ -184,16 +179,21 @@ private:
         if (!component) component = &obj.AttachComponent(entry->create());
 
         const std::string where = Where(path);
-        RefNameCollector refs;
-        component->Reflect(refs);
+        DeclaredFields names;
+        component->Reflect(names);
         Json values = Json::object(), refFields = Json::object();
         for (auto it = cj.begin(); it != cj.end(); ++it) {
-            if (it.key() == "type") continue;
-            (refs.Names.count(it.key()) ? refFields : values)[it.key()] = it.value();
+            const std::string& key = it.key();
+            if (key.starts_with('$')) continue;
+            if (key != "Enabled" && !names.All.count(key)) {
+                ReportUnknownField(where + ", component '" + type + "'", key, names.All);
+                continue;
+            }
+            (names.References.count(key) ? refFields : values)[key] = it.value();
         }
         JsonFieldReader reader(values, where);
         bool enabled = component->Enabled();
-        reader.Field("enabled", enabled);
+        reader.Field("Enabled", enabled);
         component->Reflect(reader);
         component->SetEnabled(enabled);
         if (!refFields.empty()) _pending.push_back({component, std::move(refFields), where});

@@ -30,9 +30,6 @@ HapticPulse ToPulse(FeedbackHaptic haptic) {
 }
 }  // namespace
 
-FeedbackPlayer::FeedbackPlayer(const FeedbackPlayer& other)
-    : Component(other), _sounds(other._sounds), _haptics(other._haptics) {}
-
 void FeedbackPlayer::SetAudioDevice(AudioDevice* device) { Device() = device; }
 AudioDevice* FeedbackPlayer::GetAudioDevice() { return Device(); }
 

@@ -8,7 +8,7 @@
 
 #include "platform/events/Event.h"
 #include "platform/scene/Component.h"
-#include "platform/scene/Json.h"
+#include "platform/scene/EnumNames.h"
 
 namespace Platform {
 
@@ -72,8 +72,6 @@ public:
     static constexpr std::size_t RECENT_SOUNDS = 32;
 
     FeedbackPlayer() = default;
-    // Copies take the set, not the record or the OnPlay subscribers.
-    FeedbackPlayer(const FeedbackPlayer& other);
 
     // Raised at the end of every play: the place where further effects of the set hook in.
     Event<> OnPlay;

@@ -7,7 +7,7 @@
 #include "platform/cameras/CameraPose.h"
 #include "platform/cameras/VirtualCamera.h"
 #include "platform/scene/Component.h"
-#include "platform/scene/Json.h"
+#include "platform/scene/EnumNames.h"
 
 namespace Platform {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/scene/Component.h"
-#include "platform/scene/Json.h"
+#include "platform/scene/EnumNames.h"
 #include "platform/scene/Transform.h"
 
 namespace Platform {

@@ -25,18 +25,6 @@ std::vector<VirtualCamera*>& EnabledList() {
 
 const std::vector<VirtualCamera*>& VirtualCamera::AllEnabled() { return EnabledList(); }
 
-VirtualCamera::VirtualCamera(const VirtualCamera& other)
-    : Component(other),
-      Priority(other.Priority),
-      Follow(other.Follow),
-      FollowOffset(other.FollowOffset),
-      OffsetInTargetSpace(other.OffsetInTargetSpace),
-      Damping(other.Damping),
-      LookAt(other.LookAt),
-      FieldOfView(other.FieldOfView),
-      Near(other.Near),
-      Far(other.Far) {}
-
 NoiseStage* VirtualCamera::GetNoise() const {
     return ObjectPtr() ? GetObject().GetComponent<NoiseStage>() : nullptr;
 }

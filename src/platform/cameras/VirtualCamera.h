@@ -16,7 +16,6 @@ class ImpulseListener;
 class VirtualCamera : public Component {
 public:
     VirtualCamera() = default;
-    VirtualCamera(const VirtualCamera& other);
 
     int Priority = 10;
     Ref<Transform> Follow;

@@ -21,8 +21,6 @@ public:
 class SceneContext : public Component {
 public:
     SceneContext() : _container(std::make_shared<Container>()) {}
-    // A copy is another scene's context: it gets a container of its own.
-    SceneContext(const SceneContext& other) : Component(other), _container(std::make_shared<Container>()) {}
 
     Container& GetContainer() const { return *_container; }
     const std::shared_ptr<Container>& SharedContainer() const { return _container; }

@@ -7,9 +7,6 @@
 
 namespace Platform {
 
-FingerSelectable::FingerSelectable(const FingerSelectable& other)
-    : Component(other), _deselectOnUp(other._deselectOnUp) {}
-
 void FingerSelectable::Select(Finger* finger) {
     _isSelected = true;
     _finger = finger;

@@ -12,7 +12,6 @@ class Reflector;
 class FingerSelectable final : public Component {
 public:
     FingerSelectable() = default;
-    FingerSelectable(const FingerSelectable& other);
 
     bool IsSelected() const { return _isSelected; }
     // The finger holding the selection (null when selected without one, or after it lifted).

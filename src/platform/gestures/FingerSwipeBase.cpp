@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "platform/gestures/Gestures.h"
+#include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Reflect.h"
 
 namespace Platform {
 
-FingerSwipeBase::FingerSwipeBase(const FingerSwipeBase& other)
-    : Component(other), _requiredAngle(other._requiredAngle), _requiredArc(other._requiredArc) {}
+PLATFORM_COMPONENT(FingerSwipeBase);
 
 float FingerSwipeBase::HeadingOf(glm::vec2 d) {
     float deg = glm::degrees(std::atan2(d.x, d.y));

@@ -16,8 +16,6 @@ class Reflector;
 class FingerSwipeBase : public Component {
 public:
     FingerSwipeBase() = default;
-    // Copies the settings; subscribers stay with the original.
-    FingerSwipeBase(const FingerSwipeBase& other);
 
     float RequiredAngle() const { return _requiredAngle; }
     void SetRequiredAngle(float degrees) { _requiredAngle = degrees; }

@@ -27,9 +27,6 @@ ColliderBounds BoundsOfPoints(const glm::vec3* points, int count) {
 
 // --- Collider ---
 
-Collider::Collider(const Collider& other)
-    : Component(other), _isTrigger(other._isTrigger), _center(other._center) {}
-
 Collider::~Collider() {
     if (_world) _world->Unregister(*this);
 }

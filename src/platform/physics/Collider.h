@@ -26,7 +26,6 @@ enum class ColliderShape { Box, Sphere, Capsule };
 class Collider : public Component {
 public:
     Collider() = default;
-    Collider(const Collider& other);
     ~Collider() override;
 
     virtual ColliderShape Shape() const = 0;

@@ -7,15 +7,6 @@
 
 namespace Platform {
 
-SwingJoint::SwingJoint(const SwingJoint& other)
-    : Component(other),
-      _connectedBody(other._connectedBody),
-      _anchor(other._anchor),
-      _twistAxis(other._twistAxis),
-      _swingLimit(other._swingLimit),
-      _twistLimit(other._twistLimit),
-      _enableCollision(other._enableCollision) {}
-
 SwingJoint::~SwingJoint() {
     if (_world) _world->Unregister(*this);
 }

@@ -19,7 +19,6 @@ struct JointProxy;
 class SwingJoint final : public Component {
 public:
     SwingJoint() = default;
-    SwingJoint(const SwingJoint& other);
     ~SwingJoint() override;
 
     Ref<RigidBody> ConnectedBody() const { return _connectedBody; }

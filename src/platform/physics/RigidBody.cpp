@@ -9,17 +9,6 @@
 
 namespace Platform {
 
-RigidBody::RigidBody(const RigidBody& other)
-    : Component(other),
-      _mass(other._mass),
-      _drag(other._drag),
-      _angularDrag(other._angularDrag),
-      _useGravity(other._useGravity),
-      _isKinematic(other._isKinematic),
-      _freezeRotation(other._freezeRotation),
-      _velocity(other.Velocity()),
-      _angularVelocity(other.AngularVelocity()) {}
-
 RigidBody::~RigidBody() {
     if (_world) _world->Unregister(*this);
 }

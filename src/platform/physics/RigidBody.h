@@ -21,7 +21,6 @@ struct BodyProxy;
 class RigidBody final : public Component {
 public:
     RigidBody() = default;
-    RigidBody(const RigidBody& other);
     ~RigidBody() override;
 
     float Mass() const { return _mass; }

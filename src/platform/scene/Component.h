@@ -17,8 +17,6 @@ struct Collision;
 class Component : public Object {
 public:
     Component() = default;
-    // A copy starts a fresh life: not attached, not created, not started.
-    Component(const Component& other) : Object(other), _enabled(other._enabled) {}
     ~Component() override = default;
 
     SceneObject& GetObject() const { return *_object; }

@@ -1,5 +1,6 @@
 // Component types by name: how data files and clones create them. Each type registers once with
-// PLATFORM_COMPONENT(Type) in its .cpp; the registry owns nothing but the factories.
+// PLATFORM_COMPONENT(Type) in its .cpp; the registry owns nothing but the factories. A clone is made
+// fresh and then takes the original's declared fields (Scene), so no type needs a copy constructor.
 #pragma once
 #include <functional>
 #include <memory>
@@ -19,17 +20,12 @@ public:
         std::string name;
         std::type_index type;
         std::function<std::shared_ptr<Component>()> create;
-        std::function<std::shared_ptr<Component>(const Component&)> clone;
     };
 
     template <class T>
     static bool Register(const char* name) {
         static_assert(std::is_base_of_v<Component, T>);
-        Entry e{name, typeid(T), [] { return std::make_shared<T>(); }, nullptr};
-        if constexpr (std::is_copy_constructible_v<T>) {
-            e.clone = [](const Component& c) { return std::make_shared<T>(static_cast<const T&>(c)); };
-        }
-        Add(std::move(e));
+        Add(Entry{name, typeid(T), [] { return std::make_shared<T>(); }});
         return true;
     }
 

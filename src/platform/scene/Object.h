@@ -9,8 +9,8 @@ namespace Platform {
 class Object : public std::enable_shared_from_this<Object> {
 public:
     Object() = default;
-    // Copies keep the name only; ownership and identity are never copied.
-    Object(const Object& other) : std::enable_shared_from_this<Object>(other), _name(other._name) {}
+    // Identity is never copied: a clone is a new object that takes the declared fields (Scene).
+    Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
     virtual ~Object() = default;
 

@@ -7,29 +7,31 @@
 #include <typeindex>
 #include <vector>
 
-#include "platform/scene/Json.h"
 #include "platform/scene/Ref.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/ValueType.h"
 
 namespace Platform {
 
 class DataAsset;
 
-// A plain value: reads and writes itself as JSON.
+// A plain value; its ValueType says how to read, write and copy it.
 struct ValueSlot {
     void* field;
-    bool (*read)(const Json&, void* field, std::string& error);
-    Json (*write)(const void* field);
+    const ValueType* type;
 
     template <class T>
     static ValueSlot Of(T& v) {
-        return {&v,
-                [](const Json& j, void* f, std::string& e) { return ReadJson(j, *static_cast<T*>(f), e); },
-                [](const void* f) { return WriteJson(*static_cast<const T*>(f)); }};
+        return {&v, &TypeOf<T>()};
     }
 };
 
 namespace detail {
+template <class T>
+void CopyAs(void* to, const void* from) {
+    *static_cast<T*>(to) = *static_cast<const T*>(from);
+}
+
 // Resolves an object named in data to what a Ref<T> can hold: the object, its transform or a component.
 template <class T>
 T* ResolveTarget(Object* target) {
@@ -57,6 +59,7 @@ struct RefSlot {
     // false when target has nothing of that type.
     bool (*set)(void* field, Object* target);
     const char* typeName;
+    void (*copy)(void* to, const void* from);
 
     template <class T>
     static RefSlot Of(Ref<T>& r) {
@@ -66,7 +69,7 @@ struct RefSlot {
                     *static_cast<Ref<T>*>(f) = Ref<T>(t);
                     return t != nullptr || target == nullptr;
                 },
-                typeid(T).name()};
+                typeid(T).name(), &detail::CopyAs<Ref<T>>};
     }
 };
 
@@ -77,18 +80,21 @@ struct RefListSlot {
     Object* (*get)(const void* field, size_t index);
     void (*resize)(void* field, size_t size);
     bool (*set)(void* field, size_t index, Object* target);
+    void (*copy)(void* to, const void* from);
 
     template <class T>
     static RefListSlot Of(std::vector<Ref<T>>& list) {
         using L = std::vector<Ref<T>>;
-        return {&list, [](const void* f) { return static_cast<const L*>(f)->size(); },
+        return {&list,
+                [](const void* f) { return static_cast<const L*>(f)->size(); },
                 [](const void* f, size_t i) -> Object* { return (*static_cast<const L*>(f))[i].Get(); },
                 [](void* f, size_t n) { static_cast<L*>(f)->resize(n); },
                 [](void* f, size_t i, Object* target) {
                     T* t = detail::ResolveTarget<T>(target);
                     (*static_cast<L*>(f))[i] = Ref<T>(t);
                     return t != nullptr || target == nullptr;
-                }};
+                },
+                &detail::CopyAs<L>};
     }
 };
 
@@ -98,6 +104,8 @@ struct AssetSlot {
     std::function<std::vector<std::string>()> paths;    // the paths currently held
     std::function<void()> clear;
     bool isList;
+    void* field;
+    void (*copy)(void* to, const void* from);
 };
 
 // A field the injection container fills by type.
@@ -105,6 +113,8 @@ struct InjectSlot {
     std::type_index type;
     std::function<void(const std::shared_ptr<void>&)> set;
     std::function<bool()> isSet;
+    void* field;
+    void (*copy)(void* to, const void* from);
 };
 
 // Defined in platform/assets/AssetSlots.h, which every data asset's header includes.
@@ -144,14 +154,15 @@ public:
                              [&ref](const std::shared_ptr<void>& p) {
                                  ref = Platform::Ref<T>(std::shared_ptr<T>(p, static_cast<T*>(p.get())));
                              },
-                             [&ref]() { return static_cast<bool>(ref); }});
+                             [&ref]() { return static_cast<bool>(ref); }, &ref,
+                             &detail::CopyAs<Platform::Ref<T>>});
     }
     template <class T>
     void Inject(std::shared_ptr<T>& ptr) {
         Injection(InjectSlot{
             typeid(T),
             [&ptr](const std::shared_ptr<void>& p) { ptr = std::shared_ptr<T>(p, static_cast<T*>(p.get())); },
-            [&ptr]() { return static_cast<bool>(ptr); }});
+            [&ptr]() { return static_cast<bool>(ptr); }, &ptr, &detail::CopyAs<std::shared_ptr<T>>});
     }
 
 protected:

@@ -324,6 +324,57 @@ private:
     const std::unordered_map<const Object*, Object*>& _map;
 };
 
+// Lists where each declared field lives and how it is copied, in declaration order.
+class FieldCopies final : public Reflector {
+public:
+    struct Field {
+        void* at;
+        void (*copy)(void* to, const void* from);
+    };
+    explicit FieldCopies(std::vector<Field>& fields) : _fields(fields) { _fields.clear(); }
+
+protected:
+    void Value(const char*, const ValueSlot& s) override { _fields.push_back({s.field, s.type->copy}); }
+    void Reference(const char*, const RefSlot& s) override { _fields.push_back({s.field, s.copy}); }
+    void ReferenceList(const char*, const RefListSlot& s) override { _fields.push_back({s.field, s.copy}); }
+    void AssetField(const char*, const AssetSlot& s) override { _fields.push_back({s.field, s.copy}); }
+    void Injection(const InjectSlot& s) override { _fields.push_back({s.field, s.copy}); }
+
+private:
+    std::vector<Field>& _fields;
+};
+
+// A clone is a fresh component of the same type that takes the original's declared fields; what a
+// type keeps undeclared (caches, contact sets, live physics) starts as in a new component.
+std::shared_ptr<Component> CloneComponent(const Component& original, const std::string& objectName) {
+    const auto* entry = ComponentRegistry::Find(std::type_index(typeid(original)));
+    if (!entry) {
+        Log::Error("cannot clone component of type '" + std::string(typeid(original).name()) + "' on '" +
+                   objectName + "': it is not registered");
+        return nullptr;
+    }
+    std::shared_ptr<Component> copy = entry->create();
+    // Reused between clones: a level load copies thousands of fields.
+    static std::vector<FieldCopies::Field> from, to;
+    {
+        FieldCopies list(from);
+        // Reflect only declares the fields here; nothing is written to the original.
+        const_cast<Component&>(original).Reflect(list);
+    }
+    {
+        FieldCopies list(to);
+        copy->Reflect(list);
+    }
+    if (from.size() != to.size()) {
+        Log::Error("cannot clone component '" + entry->name + "' on '" + objectName +
+                   "': a copy declares other fields than the original");
+        return copy;
+    }
+    for (size_t i = 0; i < to.size(); ++i)
+        if (to[i].copy == from[i].copy) to[i].copy(to[i].at, from[i].at);
+    return copy;
+}
+
 std::shared_ptr<SceneObject> CopyTree(const SceneObject& src, std::unordered_map<const Object*, Object*>& map,
                                       std::vector<Component*>& copies) {
     auto dst = std::make_shared<SceneObject>(src.Name());
@@ -331,18 +382,10 @@ std::shared_ptr<SceneObject> CopyTree(const SceneObject& src, std::unordered_map
     dst->SetLayer(src.Layer());
     map[&src] = dst.get();
     for (auto& c : src.Components()) {
-        std::shared_ptr<Component> copy;
-        const Component& original = *c;
-        if (auto* t = dynamic_cast<const Transform*>(&original)) {
-            copy = std::make_shared<Transform>(*t);
-        } else if (auto* entry = ComponentRegistry::Find(std::type_index(typeid(original)));
-                   entry && entry->clone) {
-            copy = entry->clone(original);
-        } else {
-            Log::Error("cannot clone component of type '" + std::string(typeid(original).name()) + "' on '" +
-                       src.Name() + "': it is not registered or not copyable");
-            continue;
-        }
+        std::shared_ptr<Component> copy = CloneComponent(*c, src.Name());
+        if (!copy) continue;
+        copy->SetName(c->Name());
+        copy->SetEnabled(c->Enabled());
         map[c.get()] = copy.get();
         copies.push_back(copy.get());
         dst->AttachComponent(std::move(copy));

@@ -7,12 +7,6 @@
 
 namespace Platform {
 
-Transform::Transform(const Transform& other)
-    : Component(other),
-      _localPosition(other._localPosition),
-      _localRotation(other._localRotation),
-      _localScale(other._localScale) {}
-
 void Transform::MarkDirty() {
     if (_dirty) return;  // descendants of a dirty transform are dirty already
     _dirty = true;
@@ -123,9 +117,9 @@ Transform* Transform::Find(std::string_view path) const {
 int Transform::SiblingIndex() const { return GetObject().SiblingIndex(); }
 
 void Transform::Reflect(Reflector& r) {
-    r.Field("position", _localPosition);
-    r.Field("rotation", _localRotation);
-    r.Field("scale", _localScale);
+    r.Field("Position", _localPosition);
+    r.Field("Rotation", _localRotation);
+    r.Field("Scale", _localScale);
     _dirty = false;
     MarkDirty();
 }

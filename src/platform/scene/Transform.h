@@ -12,7 +12,6 @@ namespace Platform {
 class Transform final : public Component {
 public:
     Transform() = default;
-    Transform(const Transform& other);
 
     glm::vec3 LocalPosition() const { return _localPosition; }
     void SetLocalPosition(const glm::vec3& p);

@@ -9,9 +9,6 @@ namespace Platform {
 
 PLATFORM_COMPONENT(Button);
 
-Button::Button(const Button& other)
-    : Component(other), _interactable(other._interactable), _pressedScale(other._pressedScale) {}
-
 bool Button::IsInteractable() const {
     return _interactable && IsActiveAndEnabled() && CanvasGroup::AllowsInteraction(GetObject());
 }

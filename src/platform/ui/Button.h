@@ -12,8 +12,6 @@ namespace Platform {
 class Button final : public Component {
 public:
     Button() = default;
-    // Copies take the settings, not the listeners (they belong to the original's subscribers).
-    Button(const Button& other);
 
     // Raised once per accepted click, after the press state has ended.
     Event<> OnClick;

@@ -5,7 +5,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/scene/Component.h"
-#include "platform/scene/Json.h"
+#include "platform/scene/EnumNames.h"
 
 namespace Platform {
 

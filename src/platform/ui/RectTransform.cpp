@@ -13,14 +13,6 @@ namespace Platform {
 
 PLATFORM_COMPONENT(RectTransform);
 
-RectTransform::RectTransform(const RectTransform& other)
-    : Component(other),
-      _anchorMin(other._anchorMin),
-      _anchorMax(other._anchorMax),
-      _pivot(other._pivot),
-      _sizeDelta(other._sizeDelta),
-      _anchoredPosition(other.AnchoredPosition()) {}
-
 RectTransform* RectTransform::ParentRect() const {
     SceneObject* object = ObjectPtr();
     if (!object || !object->Parent()) return nullptr;

@@ -26,7 +26,6 @@ class SceneObject;
 class RectTransform final : public Component {
 public:
     RectTransform() = default;
-    RectTransform(const RectTransform& other);
 
     glm::vec2 AnchorMin() const { return _anchorMin; }
     glm::vec2 AnchorMax() const { return _anchorMax; }

@@ -13,16 +13,6 @@ namespace Platform {
 
 PLATFORM_COMPONENT(Slider);
 
-Slider::Slider(const Slider& other)
-    : Component(other),
-      _minValue(other._minValue),
-      _maxValue(other._maxValue),
-      _value(other._value),
-      _wholeNumbers(other._wholeNumbers),
-      _interactable(other._interactable),
-      _fillRect(other._fillRect),
-      _handleRect(other._handleRect) {}
-
 float Slider::Clamp(float value) const {
     if (std::isnan(value)) value = std::min(_minValue, _maxValue);
     value = std::clamp(value, std::min(_minValue, _maxValue), std::max(_minValue, _maxValue));

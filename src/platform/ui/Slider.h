@@ -16,7 +16,6 @@ class RectTransform;
 class Slider final : public Component {
 public:
     Slider() = default;
-    Slider(const Slider& other);
 
     // Raised with the new value whenever SetValue (or a drag) changes it.
     Event<float> OnValueChanged;

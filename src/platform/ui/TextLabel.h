@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/scene/Json.h"
+#include "platform/scene/EnumNames.h"
 #include "platform/ui/UiGraphic.h"
 
 namespace Platform {

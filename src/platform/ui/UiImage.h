@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/scene/Json.h"
+#include "platform/scene/EnumNames.h"
 #include "platform/ui/UiGraphic.h"
 
 namespace Platform {

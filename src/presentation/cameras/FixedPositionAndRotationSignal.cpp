@@ -8,17 +8,17 @@
 namespace Vantrel::Tools {
 
 void FixedPositionAndRotationSignal::Reflect(Platform::Reflector& r) {
-    r.Field("m_XCurve", m_XCurve);
+    r.Field("XCurve", m_XCurve);
     r.Field("XMultiplier", XMultiplier);
-    r.Field("m_YCurve", m_YCurve);
+    r.Field("YCurve", m_YCurve);
     r.Field("YMultiplier", YMultiplier);
-    r.Field("m_ZCurve", m_ZCurve);
+    r.Field("ZCurve", m_ZCurve);
     r.Field("ZMultiplier", ZMultiplier);
-    r.Field("m_XRotationCurve", m_XRotationCurve);
+    r.Field("XRotationCurve", m_XRotationCurve);
     r.Field("XRotationMultiplier", XRotationMultiplier);
-    r.Field("m_YRotationCurve", m_YRotationCurve);
+    r.Field("YRotationCurve", m_YRotationCurve);
     r.Field("YRotationMultiplier", YRotationMultiplier);
-    r.Field("m_ZRotationCurve", m_ZRotationCurve);
+    r.Field("ZRotationCurve", m_ZRotationCurve);
     r.Field("ZRotationMultiplier", ZRotationMultiplier);
 }
 

@@ -13,9 +13,9 @@ void GameCameras::Reflect(Platform::Reflector& r) {
     r.Ref("MainCamera", _mainCamera);
     r.Ref("GameplayCam", _gameplayCam);
     r.Ref("WinCam", _winCam);
-    r.Ref("_rootAnimator", _rootAnimator);
-    r.Ref("_cameraFollowTarget", _cameraFollowTarget);
-    r.Ref("_winCameraFollowTarget", _winCameraFollowTarget);
+    r.Ref("RootAnimator", _rootAnimator);
+    r.Ref("CameraFollowTarget", _cameraFollowTarget);
+    r.Ref("WinCameraFollowTarget", _winCameraFollowTarget);
 }
 
 void GameCameras::Init() {

@@ -19,8 +19,8 @@ PLATFORM_COMPONENT(ColorsChanger);
 
 void ColorsChanger::Reflect(Platform::Reflector& r) {
     BaseGameBehaviour::Reflect(r);
-    r.Assets("_colorsPresets", _colorsPresets);
-    r.Ref("_environmentsRoot", _environmentsRoot);
+    r.Assets("ColorsPresets", _colorsPresets);
+    r.Ref("EnvironmentsRoot", _environmentsRoot);
 }
 
 void ColorsChanger::Init() {

@@ -9,10 +9,10 @@ PLATFORM_COMPONENT(GameSound);
 
 void GameSound::Reflect(Platform::Reflector& r) {
     BaseGameBehaviour::Reflect(r);
-    r.Ref("_winFeedback", _winFeedback);
-    r.Ref("_buttonClickFeedback", _buttonClickFeedback);
-    r.Ref("_loseFeedback", _loseFeedback);
-    r.Ref("_blockBreakFeedback", _blockBreakFeedback);
+    r.Ref("WinFeedback", _winFeedback);
+    r.Ref("ButtonClickFeedback", _buttonClickFeedback);
+    r.Ref("LoseFeedback", _loseFeedback);
+    r.Ref("BlockBreakFeedback", _blockBreakFeedback);
 }
 
 void GameSound::Play(const Platform::Ref<Platform::FeedbackPlayer>& player) {

@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "platform/scene/Json.h"
+#include "platform/scene/EnumNames.h"
 
 namespace Vantrel::Tools {
 

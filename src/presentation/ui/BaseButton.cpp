@@ -24,21 +24,13 @@ Platform::Event<std::int32_t>& BaseButton::ClickSoundEvent() {
     return event;
 }
 
-BaseButton::BaseButton(const BaseButton& other)
-    : BaseUIBehaviour(other),
-      _image(other._image),
-      _button(other._button),
-      _ignoreTransparentPixel(other._ignoreTransparentPixel),
-      _texts(other._texts),
-      _clickSound(other._clickSound) {}
-
 void BaseButton::Reflect(Platform::Reflector& r) {
     BaseUIBehaviour::Reflect(r);
-    r.Ref("_image", _image);
-    r.Ref("_button", _button);
-    r.Field("_ignoreTransparentPixel", _ignoreTransparentPixel);
-    r.Refs("_texts", _texts);
-    r.Field("_clickSound", _clickSound);
+    r.Ref("Image", _image);
+    r.Ref("Button", _button);
+    r.Field("IgnoreTransparentPixel", _ignoreTransparentPixel);
+    r.Refs("Texts", _texts);
+    r.Field("ClickSound", _clickSound);
 }
 
 std::string BaseButton::Text() const {

@@ -23,7 +23,6 @@ namespace Pellomar {
 class BaseButton : public BaseUIBehaviour {
 public:
     BaseButton() = default;
-    BaseButton(const BaseButton& other);
 
     static Platform::Event<std::int32_t>& ClickSoundEvent();
     static inline Platform::Event<BaseButton*> PressedEvent;

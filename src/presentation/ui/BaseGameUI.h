@@ -14,7 +14,6 @@ namespace Pellomar::UI {
 class BaseGameUI : public BaseUIBehaviour {
 public:
     BaseGameUI() = default;
-    BaseGameUI(const BaseGameUI& other) : BaseUIBehaviour(other) {}
 
     MenuPanel* Show(std::type_index panelType, bool closeOthers);
     MenuPanel* Hide(std::type_index panelType);

@@ -10,7 +10,6 @@ namespace Pellomar {
 class BaseUIBehaviour : public BaseBehaviour {
 public:
     BaseUIBehaviour() = default;
-    BaseUIBehaviour(const BaseUIBehaviour& other) : BaseBehaviour(other) {}
 
     Platform::RectTransform* rectTransform();
 

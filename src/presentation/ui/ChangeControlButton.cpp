@@ -9,7 +9,7 @@ PLATFORM_COMPONENT(ChangeControlButton);
 
 void ChangeControlButton::Reflect(Platform::Reflector& r) {
     BaseBehaviour::Reflect(r);
-    r.Ref("_buttonLabel", _buttonLabel);
+    r.Ref("ButtonLabel", _buttonLabel);
 }
 
 void ChangeControlButton::SetButtonLabel(const std::string& label) {

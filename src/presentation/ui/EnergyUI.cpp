@@ -10,11 +10,11 @@ PLATFORM_COMPONENT(EnergyUI);
 
 void EnergyUI::Reflect(Platform::Reflector& r) {
     BaseBehaviour::Reflect(r);
-    r.Ref("_energyCircle", _energyCircle);
-    r.Refs("_multiplierTexts", _multiplierTexts);
-    r.Field("_newMultiplierAnimationDuration", _newMultiplierAnimationDuration);
-    r.Field("_newMultiplierAnimationEase", _newMultiplierAnimationEase);
-    r.Field("_newMultiplierAnimationScale", _newMultiplierAnimationScale);
+    r.Ref("EnergyCircle", _energyCircle);
+    r.Refs("MultiplierTexts", _multiplierTexts);
+    r.Field("NewMultiplierAnimationDuration", _newMultiplierAnimationDuration);
+    r.Field("NewMultiplierAnimationEase", _newMultiplierAnimationEase);
+    r.Field("NewMultiplierAnimationScale", _newMultiplierAnimationScale);
 }
 
 void EnergyUI::Init() {

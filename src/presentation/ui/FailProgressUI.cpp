@@ -13,11 +13,11 @@ PLATFORM_COMPONENT(FailProgressUI);
 
 void FailProgressUI::Reflect(Platform::Reflector& r) {
     BaseBehaviour::Reflect(r);
-    r.Field("_showDuration", _showDuration);
-    r.Field("_hideDuration", _hideDuration);
-    r.Field("_showFillAreaThreshold", _showFillAreaThreshold);
-    r.Ref("_progressSlider", _progressSlider);
-    r.Ref("_sliderFill", _sliderFill);
+    r.Field("ShowDuration", _showDuration);
+    r.Field("HideDuration", _hideDuration);
+    r.Field("ShowFillAreaThreshold", _showFillAreaThreshold);
+    r.Ref("ProgressSlider", _progressSlider);
+    r.Ref("SliderFill", _sliderFill);
 }
 
 void FailProgressUI::Init() {

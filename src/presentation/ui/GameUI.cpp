@@ -11,19 +11,12 @@ namespace Pellomar::UI {
 
 PLATFORM_COMPONENT(GameUI);
 
-GameUI::GameUI(const GameUI& other)
-    : BaseGameUI(other),
-      FailProgressUI(other.FailProgressUI),
-      _energyUI(other._energyUI),
-      _changeControlButton(other._changeControlButton),
-      _levelTexts(other._levelTexts) {}
-
 void GameUI::Reflect(Platform::Reflector& r) {
     BaseGameUI::Reflect(r);
     r.Ref("FailProgressUI", FailProgressUI);
-    r.Ref("_energyUI", _energyUI);
-    r.Ref("_changeControlButton", _changeControlButton);
-    r.Refs("_levelTexts", _levelTexts);
+    r.Ref("EnergyUI", _energyUI);
+    r.Ref("ChangeControlButton", _changeControlButton);
+    r.Refs("LevelTexts", _levelTexts);
 }
 
 void GameUI::OnCreate() {

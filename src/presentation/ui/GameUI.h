@@ -26,7 +26,6 @@ namespace Pellomar::UI {
 class GameUI : public BaseGameUI {
 public:
     GameUI() = default;
-    GameUI(const GameUI& other);
 
     Platform::Event<> PressedContinueEvent;
     Platform::Event<> PressedReplayEvent;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/animation/Animator.h"
-#include "platform/scene/Json.h"
+#include "platform/scene/EnumNames.h"
 #include "platform/scene/Ref.h"
 #include "presentation/ui/BaseUIBehaviour.h"
 
@@ -22,7 +22,6 @@ public:
     using Callback = std::function<void()>;
 
     MenuPanel() = default;
-    MenuPanel(const MenuPanel& other) : BaseUIBehaviour(other) {}
 
     bool IsOpened() const;
 

@@ -20,11 +20,11 @@ bool IsShown(const Platform::Ref<Platform::RectTransform>& hint) {
 
 void TutorialPanel::Reflect(Platform::Reflector& r) {
     MenuPanel::Reflect(r);
-    r.Ref("_camera", _camera);
-    r.Ref("_tapToStart", _tapToStart);
-    r.Ref("_swipeRight", _swipeRight);
-    r.Ref("_interactionTutorial", _interactionTutorial);
-    r.Ref("_animator", _animator);
+    r.Ref("Camera", _camera);
+    r.Ref("TapToStart", _tapToStart);
+    r.Ref("SwipeRight", _swipeRight);
+    r.Ref("InteractionTutorial", _interactionTutorial);
+    r.Ref("Animator", _animator);
 }
 
 void TutorialPanel::Show() {

@@ -39,7 +39,7 @@ bool UIAnimationInfo::ValidateTrigger() {
 
 void UIAnimations::Reflect(Platform::Reflector& r) {
     Platform::Component::Reflect(r);
-    r.Field("animations", animations);
+    r.Field("Animations", animations);
 }
 
 void UIAnimations::OnCreate() {

@@ -31,9 +31,9 @@ struct UIAnimationInfo {
 
     template <class V>
     void Fields(V& v) {
-        v("animator", animatorPath);
-        v("trigger", trigger);
-        v("delay", delay);
+        v("Animator", animatorPath);
+        v("Trigger", trigger);
+        v("Delay", delay);
     }
 };
 
@@ -60,16 +60,15 @@ struct UIAnimationEvent {
 
     template <class V>
     void Fields(V& v) {
-        v("eventName", eventName);
-        v("totalDuration", totalDuration);
-        v("animations", animations);
+        v("EventName", eventName);
+        v("TotalDuration", totalDuration);
+        v("Animations", animations);
     }
 };
 
 class UIAnimations : public Platform::Component {
 public:
     UIAnimations() = default;
-    UIAnimations(const UIAnimations& other) : Platform::Component(other), animations(other.animations) {}
 
     std::vector<UIAnimationEvent> animations;
 

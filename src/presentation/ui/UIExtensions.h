@@ -4,7 +4,7 @@
 #include <type_traits>
 
 #include "platform/animation/Animator.h"
-#include "platform/scene/Json.h"
+#include "platform/scene/EnumNames.h"
 #include "platform/ui/RectTransform.h"
 
 namespace Pellomar::Extensions {

@@ -9,10 +9,10 @@ PLATFORM_COMPONENT(WinCard);
 
 void WinCard::Reflect(Platform::Reflector& r) {
     Component::Reflect(r);
-    r.Ref("_title", _title);
-    r.Ref("_subtitle", _subtitle);
-    r.Ref("_swipes", _swipes);
-    r.Ref("_best", _best);
+    r.Ref("Title", _title);
+    r.Ref("Subtitle", _subtitle);
+    r.Ref("Swipes", _swipes);
+    r.Ref("Best", _best);
 }
 
 namespace {

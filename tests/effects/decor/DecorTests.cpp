@@ -80,9 +80,9 @@ protected:
 const Json TWO_TEMPLATES = Json::array({"Templates/PieceA", "Templates/PieceB"});
 
 TEST_F(DecorTest, RandomSpawnerKeepsOnePieceWithScaleAndTurnInsideItsRanges) {
-    auto& spawner = AddDetached<RandomSpawner>("Spawner", {{"_templates", TWO_TEMPLATES},
-                                                           {"_scale", {{"Min", 0.5}, {"Max", 2.0}}},
-                                                           {"_rotation", {{"Min", 30}, {"Max", 60}}}});
+    auto& spawner = AddDetached<RandomSpawner>("Spawner", {{"Templates", TWO_TEMPLATES},
+                                                           {"Scale", {{"Min", 0.5}, {"Max", 2.0}}},
+                                                           {"Rotation", {{"Min", 30}, {"Max", 60}}}});
     _engine.Frame(DT);
     SceneObject& self = spawner.GetObject();
     for (int i = 0; i < 40; ++i) {
@@ -116,7 +116,7 @@ TEST_F(DecorTest, RandomSpawnerSpawnsAtStartUnlessNamedLikeItsScene) {
         int expectedChildren;
     } cases[] = {{"Spawner", 1}, {Scene().Name(), 0}};
     for (const Case& c : cases) {
-        auto& spawner = AddDetached<RandomSpawner>(c.objectName, {{"_templates", TWO_TEMPLATES}});
+        auto& spawner = AddDetached<RandomSpawner>(c.objectName, {{"Templates", TWO_TEMPLATES}});
         _engine.Frame(DT);
         EXPECT_EQ(spawner.GetObject().ChildCount(), c.expectedChildren) << c.objectName;
     }
@@ -133,7 +133,7 @@ TEST_F(DecorTest, RandomSpawnerWithoutTemplatesLogsAndStaysEmpty) {
 TEST_F(DecorTest, SphereSpawnerPlacesCountPiecesOnHalfUnitSphereAndLeavesNoPivot) {
     for (int count : {0, 1, 30}) {
         auto& spawner = AddDetached<SphereSpawner>(
-            "Sphere", {{"_templates", TWO_TEMPLATES}, {"_count", count}, {"_scaleMultiplier", 1.5}}, nullptr,
+            "Sphere", {{"Templates", TWO_TEMPLATES}, {"Count", count}, {"ScaleMultiplier", 1.5}}, nullptr,
             glm::vec3(2.0f));
         spawner.GetTransform().SetLocalPosition({3, 1, -2});
         spawner.GetTransform().SetLocalEulerAngles({0, 40, 10});
@@ -155,11 +155,11 @@ TEST_F(DecorTest, SphereSpawnerPlacesCountPiecesOnHalfUnitSphereAndLeavesNoPivot
 TEST_F(DecorTest, SphereSpawnerRespawnsNestedRandomSpawners) {
     // A piece that is itself a random spawner over the plain pieces.
     auto nested = SceneObject::Create("Cluster");
-    Configure(nested->AddComponent<RandomSpawner>(), {{"_templates", TWO_TEMPLATES}});
+    Configure(nested->AddComponent<RandomSpawner>(), {{"Templates", TWO_TEMPLATES}});
     Scene().Add(nested, _holder);
 
     auto& spawner =
-        AddDetached<SphereSpawner>("Sphere", {{"_templates", {"Templates/Cluster"}}, {"_count", 5}});
+        AddDetached<SphereSpawner>("Sphere", {{"Templates", {"Templates/Cluster"}}, {"Count", 5}});
     _engine.Step(2, DT);
     const SceneObject& self = spawner.GetObject();
     ASSERT_EQ(self.ChildCount(), 5);
@@ -189,8 +189,7 @@ TEST_F(DecorTest, VerticesSpawnerKeepsVerticesByChance) {
         obj->GetTransform().SetLocalScale(glm::vec3(2.0f));
         obj->AddComponent<MeshRenderer>(cube);
         auto* spawner = &obj->AddComponent<VerticesSpawner>();
-        Configure(*spawner,
-                  {{"_templates", TWO_TEMPLATES}, {"_chance", c.chance}, {"_scaleMultiplier", 0.5}});
+        Configure(*spawner, {{"Templates", TWO_TEMPLATES}, {"Chance", c.chance}, {"ScaleMultiplier", 0.5}});
         Scene().Add(obj);
         _engine.Frame(DT);
         ASSERT_EQ(obj->ChildCount(), c.expected) << c.chance;
@@ -207,7 +206,7 @@ TEST_F(DecorTest, VerticesSpawnerKeepsVerticesByChance) {
 }
 
 TEST_F(DecorTest, RotatorTurnsAboutLocalUpWithoutInit) {
-    auto& rotator = AddDetached<Vantrel::Levels::Objects::Rotator>("Turntable", {{"_speed", 90.0}});
+    auto& rotator = AddDetached<Vantrel::Levels::Objects::Rotator>("Turntable", {{"Speed", 90.0}});
     Transform& t = rotator.GetTransform();
     t.SetLocalEulerAngles({30, 0, 0});
     const glm::quat start = t.LocalRotation();

@@ -5,6 +5,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/Json.h"
 #include "platform/scene/Reflect.h"
 #include "platform/time/Time.h"
 

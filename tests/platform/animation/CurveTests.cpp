@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/animation/AnimationCurve.h"
+#include "platform/scene/Json.h"
 
 using namespace Platform;
 

@@ -75,16 +75,16 @@ SceneObject* At(SceneObject& root, const char* path) {
 TEST_F(TemplateLoaderTest, BuildsNestedTreeWithTransformsRefsAndAssets) {
     root.Write("config/tuning.json", R"({"Strength": 7})");
     root.Write("templates/level.json", R"({
-      "name": "Level", "tag": "LevelTag", "layer": 3,
-      "components": [{"type": "LoaderProbe", "Label": "root", "Next": "Stage/Field#LoaderProbe",
+      "Name": "Level", "Tag": "LevelTag", "Layer": 3,
+      "Components": [{"$type": "LoaderProbe", "Label": "root", "Next": "Stage/Field#LoaderProbe",
                       "Owner": ".", "Items": ["Stage", "Stage/Field", ""]}],
-      "children": [
-        {"name": "Stage", "position": [1, 2, 3], "rotation": [0, 30, 0], "scale": [2, 2, 2],
-         "children": [
-           {"name": "Field", "active": false,
-            "components": [{"type": "OtherProbe", "Weight": 0.5},
-                           {"type": "LoaderProbe", "Hp": 3, "Anchor": "Stage", "Tuning": "config/tuning.json",
-                            "enabled": false}]}
+      "Children": [
+        {"Name": "Stage", "Position": [1, 2, 3], "Rotation": [0, 30, 0], "Scale": [2, 2, 2],
+         "Children": [
+           {"Name": "Field", "Active": false,
+            "Components": [{"$type": "OtherProbe", "Weight": 0.5},
+                           {"$type": "LoaderProbe", "Hp": 3, "Anchor": "Stage", "Tuning": "config/tuning.json",
+                            "Enabled": false}]}
          ]}
       ]
     })");
@@ -136,17 +136,17 @@ TEST_F(TemplateLoaderTest, BuildsNestedTreeWithTransformsRefsAndAssets) {
 
 TEST_F(TemplateLoaderTest, NestedTemplatesAreClonedAndOverridden) {
     root.Write("templates/block.json", R"({
-      "name": "Block", "tag": "Block",
-      "components": [{"type": "LoaderProbe", "Hp": 1, "Label": "block", "Anchor": "Visual"}],
-      "children": [{"name": "Visual"}]
+      "Name": "Block", "Tag": "Block",
+      "Components": [{"$type": "LoaderProbe", "Hp": 1, "Label": "block", "Anchor": "Visual"}],
+      "Children": [{"Name": "Visual"}]
     })");
     root.Write("templates/field.json", R"({
-      "name": "Field",
-      "children": [
-        {"template": "templates/block.json", "name": "Block 1", "position": [1, 0, 0]},
-        {"template": "templates/block.json", "name": "Block 2",
-         "components": [{"type": "LoaderProbe", "Hp": 2, "Next": "Block 1"}, {"type": "OtherProbe"}]},
-        {"template": "templates/block.json"}
+      "Name": "Field",
+      "Children": [
+        {"Template": "templates/block.json", "Name": "Block 1", "Position": [1, 0, 0]},
+        {"Template": "templates/block.json", "Name": "Block 2",
+         "Components": [{"$type": "LoaderProbe", "Hp": 2, "Next": "Block 1"}, {"$type": "OtherProbe"}]},
+        {"Template": "templates/block.json"}
       ]
     })");
 
@@ -180,15 +180,16 @@ TEST_F(TemplateLoaderTest, NestedTemplatesAreClonedAndOverridden) {
 
 TEST_F(TemplateLoaderTest, ErrorsNameFileObjectAndFieldAndLoadingGoesOn) {
     root.Write("templates/level.json", R"({
-      "name": "Level",
-      "children": [{"name": "Stage", "children": [
-        {"name": "Field", "components": [{"type": "LoaderProbe", "Hp": "many", "Label": "kept"}]},
-        {"name": "Ghost", "components": [{"type": "NoSuchComponent"}, {"type": "OtherProbe", "Weight": 2}]},
+      "Name": "Level",
+      "Children": [{"Name": "Stage", "Children": [
+        {"Name": "Field", "Components": [{"$type": "LoaderProbe", "Hp": "many", "Label": "kept"}]},
+        {"Name": "Ghost", "Components": [{"$type": "NoSuchComponent"}, {"$type": "OtherProbe", "Weight": 2}]},
+        {"Name": "Old", "children": [], "Components": [{"$type": "OtherProbe", "_weight": 3, "Colour": 1}]},
         42,
-        {"name": "Bad", "children": "not a list"},
-        {"name": "Pointer", "components": [{"type": "LoaderProbe", "Next": "Nowhere/Else"}]},
-        {"name": "Nested", "template": "templates/missing.json"},
-        {"name": "After"}
+        {"Name": "Bad", "Children": "not a list"},
+        {"Name": "Pointer", "Components": [{"$type": "LoaderProbe", "Next": "Nowhere/Else"}]},
+        {"Name": "Nested", "Template": "templates/missing.json"},
+        {"Name": "After"}
       ]}]
     })");
 
@@ -198,8 +199,16 @@ TEST_F(TemplateLoaderTest, ErrorsNameFileObjectAndFieldAndLoadingGoesOn) {
     const std::vector<std::string> expected = {
         "file 'templates/level.json', object 'Level/Stage/Field', field 'Hp': expected an integer",
         "file 'templates/level.json', object 'Level/Stage/Ghost': unknown component type 'NoSuchComponent'",
-        "file 'templates/level.json', object 'Level/Stage/[2]': expected a JSON object",
-        "file 'templates/level.json', object 'Level/Stage/Bad': field 'children': expected a list",
+        "file 'templates/level.json', object 'Level/Stage/Old': unknown field 'children' (the field is "
+        "written "
+        "'Children')",
+        "file 'templates/level.json', object 'Level/Stage/Old', component 'OtherProbe': unknown field "
+        "'_weight' "
+        "(the field is written 'Weight')",
+        "file 'templates/level.json', object 'Level/Stage/Old', component 'OtherProbe': unknown field "
+        "'Colour'",
+        "file 'templates/level.json', object 'Level/Stage/[3]': expected a JSON object",
+        "file 'templates/level.json', object 'Level/Stage/Bad': field 'Children': expected a list",
         "cannot read asset 'templates/missing.json'",
         "file 'templates/level.json', object 'Level/Stage/Nested': cannot load template "
         "'templates/missing.json'",
@@ -211,11 +220,13 @@ TEST_F(TemplateLoaderTest, ErrorsNameFileObjectAndFieldAndLoadingGoesOn) {
     SceneObject* stage = At(*level, "Stage");
     std::vector<std::string> names;
     for (auto& c : stage->Children()) names.push_back(c->Name());
-    EXPECT_EQ(names, (std::vector<std::string>{"Field", "Ghost", "Pointer", "After"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Field", "Ghost", "Old", "Pointer", "After"}));
     EXPECT_EQ(At(*level, "Stage/Field")->GetComponent<LoaderProbe>()->Hp, 1)
         << "a wrong value keeps the default";
     EXPECT_EQ(At(*level, "Stage/Field")->GetComponent<LoaderProbe>()->Label, "kept");
     EXPECT_FLOAT_EQ(At(*level, "Stage/Ghost")->GetComponent<OtherProbe>()->Weight, 2.0f);
+    EXPECT_FLOAT_EQ(At(*level, "Stage/Old")->GetComponent<OtherProbe>()->Weight, OtherProbe().Weight)
+        << "a key written the old way is not read";
 }
 
 TEST_F(TemplateLoaderTest, UnusableFilesGiveOneErrorAndNothing) {
@@ -225,9 +236,9 @@ TEST_F(TemplateLoaderTest, UnusableFilesGiveOneErrorAndNothing) {
     };
     const Case cases[] = {
         {"{ this is not json", "asset 'templates/t.json' is not valid JSON"},
-        {"[{\"name\": \"A\"}]", "file 'templates/t.json': a template holds one root object, not a list"},
+        {"[{\"Name\": \"A\"}]", "file 'templates/t.json': a template holds one root object, not a list"},
         {"\"just a string\"", "file 'templates/t.json': expected an object or a list of objects"},
-        {R"({"name": "Loop", "children": [{"template": "templates/t.json"}]})",
+        {R"({"Name": "Loop", "Children": [{"Template": "templates/t.json"}]})",
          "file 'templates/t.json', object 'Loop/[0]': template 'templates/t.json' includes itself"},
     };
     for (const auto& c : cases) {
@@ -245,10 +256,10 @@ TEST_F(TemplateLoaderTest, UnusableFilesGiveOneErrorAndNothing) {
 }
 
 TEST_F(TemplateLoaderTest, SceneFilesAddEveryRootAfterTheHookRan) {
-    root.Write("templates/block.json", R"({"name": "Block", "components": [{"type": "LoaderProbe"}]})");
+    root.Write("templates/block.json", R"({"Name": "Block", "Components": [{"$type": "LoaderProbe"}]})");
     root.Write("scenes/game.json", R"([
-      {"name": "Game", "components": [{"type": "LoaderProbe", "Label": "game", "Next": "World/Block#LoaderProbe"}]},
-      {"name": "World", "children": [{"template": "templates/block.json"}]}
+      {"Name": "Game", "Components": [{"$type": "LoaderProbe", "Label": "game", "Next": "World/Block#LoaderProbe"}]},
+      {"Name": "World", "Children": [{"Template": "templates/block.json"}]}
     ])");
 
     int createdWhenHookRan = -1;

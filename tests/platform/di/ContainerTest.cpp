@@ -72,7 +72,7 @@ PLATFORM_COMPONENT(NeedsMissing);
 class TestInstaller : public SceneInstaller {
 public:
     Ref<Sounds> _sounds;
-    void Reflect(Reflector& r) override { r.Ref("_sounds", _sounds); }
+    void Reflect(Reflector& r) override { r.Ref("Sounds", _sounds); }
     void InstallBindings(Container& c) override {
         g_createOrder.push_back("install");
         c.Bind<Sounds>().FromInstance(_sounds);
@@ -205,11 +205,11 @@ TEST_F(ContainerTest, FactoriesWithArgumentsCloneAndInjectBeforeCreation) {
 TEST_F(ContainerTest, SceneContextInstallsAndInjectsBeforeCreationHooks) {
     AssetsTest::TempAssetRoot assets;
     assets.Write("scenes/game.json", R"([
-      {"name": "Context", "components": [{"type": "SceneContext"},
-                                         {"type": "TestInstaller", "_sounds": "Context/Services#Sounds"}],
-       "children": [{"name": "Services", "components": [{"type": "Sounds"}]}]},
-      {"name": "Hero", "active": false, "components": [{"type": "Player"}]},
-      {"name": "Live", "components": [{"type": "Player"}]}
+      {"Name": "Context", "Components": [{"$type": "SceneContext"},
+                                         {"$type": "TestInstaller", "Sounds": "Context/Services#Sounds"}],
+       "Children": [{"Name": "Services", "Components": [{"$type": "Sounds"}]}]},
+      {"Name": "Hero", "Active": false, "Components": [{"$type": "Player"}]},
+      {"Name": "Live", "Components": [{"$type": "Player"}]}
     ])");
     LogCapture log;
     auto roots = SceneContext::LoadScene("scenes/game.json", scene);

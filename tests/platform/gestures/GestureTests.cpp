@@ -10,6 +10,7 @@
 #include "platform/gestures/Gestures.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/Scene.h"
 #include "platform/time/Time.h"
 
 using namespace Platform;
@@ -167,7 +168,8 @@ TEST_F(GestureTest, AngleCheckAcceptsStrokesWithinTheArc) {
 }
 
 TEST_F(GestureTest, SwipeHandlingRaisesItsEventsOnlyWhenTheAngleMatches) {
-    FingerSwipeBase base;
+    auto holder = SceneObject::Create("swipe");
+    FingerSwipeBase& base = holder->AddComponent<FingerSwipeBase>();
     base.SetRequiredAngle(0);
     base.SetRequiredArc(90);
     std::vector<std::string> events;
@@ -183,7 +185,8 @@ TEST_F(GestureTest, SwipeHandlingRaisesItsEventsOnlyWhenTheAngleMatches) {
     EXPECT_TRUE(base.HandleFingerSwipe(finger, {0, 0}, {0, 80}));
     EXPECT_EQ(events, (std::vector<std::string>{"finger2", "delta80"}));
 
-    FingerSwipeBase copy(base);
+    auto clone = Scene::CloneDetached(*holder);
+    FingerSwipeBase& copy = *clone->GetComponent<FingerSwipeBase>();
     EXPECT_EQ(copy.RequiredArc(), 90.0f);
     EXPECT_TRUE(copy.OnSwipeFinger.IsEmpty()) << "a clone starts without the original's subscribers";
 }

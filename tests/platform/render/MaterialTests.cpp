@@ -7,6 +7,7 @@
 #include "platform/render/scene/ParticleSystemRenderer.h"
 #include "platform/render/scene/RenderWorld.h"
 #include "platform/render/scene/SceneAtmosphere.h"
+#include "platform/scene/Json.h"
 #include "platform/time/Time.h"
 
 using namespace Platform;

@@ -5,12 +5,13 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/render_demo/ShowcaseScene.h"
 #include "platform/log/Log.h"
 #include "platform/render/Renderer.h"
-#include "platform/render/ShowcaseScene.h"
 #include "platform/window/Window.h"
 
 using namespace Platform;
+using Vantrel::Demo::ShowcaseScene;
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/assets/DataAsset.h"
 #include "platform/engine/Engine.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Reflect.h"
@@ -35,6 +36,38 @@ public:
     void OnDestroy() override { g_calls.push_back(Label + ":destroy"); }
 };
 PLATFORM_COMPONENT(Probe);
+
+struct Tuning {
+    float Weight = 1.0f;
+    std::vector<int> Steps;
+    template <class V>
+    void Fields(V& v) {
+        v("Weight", Weight);
+        v("Steps", Steps);
+    }
+};
+class Settings : public DataAsset {};
+struct Service {};
+
+// Declares one field of every kind; FramesSeen is state of its own and not declared.
+class Tuned : public Component {
+public:
+    int Hp = 1;
+    glm::vec3 Offset{0.0f};
+    Tuning Tune;
+    std::shared_ptr<Settings> Config;
+    std::shared_ptr<Service> Injected;
+    int FramesSeen = 0;
+
+    void Reflect(Reflector& r) override {
+        r.Field("Hp", Hp);
+        r.Field("Offset", Offset);
+        r.Field("Tune", Tune);
+        r.Asset("Config", Config);
+        r.Inject(Injected);
+    }
+};
+PLATFORM_COMPONENT(Tuned);
 
 class SceneTest : public ::testing::Test {
 protected:
@@ -174,6 +207,33 @@ TEST_F(SceneTest, TransformsComposeAndReparentKeepsWorldPose) {
     glm::vec3 f = child.GetTransform().Forward();
     EXPECT_NEAR(f.x, 1.0f, 1e-4f);
     EXPECT_NEAR(f.z, 0.0f, 1e-4f);
+}
+
+TEST_F(SceneTest, CloneCopiesEveryDeclaredFieldAndStartsUndeclaredStateFresh) {
+    auto tmpl = SceneObject::Create("tuned");
+    auto& original = tmpl->AddComponent<Tuned>();
+    original.Hp = 7;
+    original.Offset = {1, 2, 3};
+    original.Tune = {2.5f, {3, 1}};
+    original.Config = std::make_shared<Settings>();
+    original.Injected = std::make_shared<Service>();
+    original.FramesSeen = 9;
+    original.SetEnabled(false);
+
+    auto clone = Scene::CloneDetached(*tmpl);
+    auto* copy = clone->GetComponent<Tuned>();
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy, &original);
+    EXPECT_EQ(copy->Hp, 7);
+    EXPECT_EQ(copy->Offset, glm::vec3(1, 2, 3));
+    EXPECT_FLOAT_EQ(copy->Tune.Weight, 2.5f);
+    EXPECT_EQ(copy->Tune.Steps, (std::vector<int>{3, 1}));
+    EXPECT_EQ(copy->Config, original.Config) << "assets are shared, not copied";
+    EXPECT_EQ(copy->Injected, original.Injected);
+    EXPECT_EQ(copy->FramesSeen, 0) << "undeclared state starts as in a new component";
+    EXPECT_FALSE(copy->Enabled());
+    copy->Tune.Steps.push_back(5);
+    EXPECT_EQ(original.Tune.Steps.size(), 2u) << "a list is copied, not shared";
 }
 
 TEST_F(SceneTest, CloneRemapsInsideReferencesAndKeepsOutsideOnes) {

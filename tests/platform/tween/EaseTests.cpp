@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/scene/Json.h"
 #include "platform/tween/Ease.h"
 
 using namespace Platform;

@@ -39,7 +39,7 @@ TEST_P(FieldFramingTest, EveryBlockStaysOnScreenAndSmallFieldsKeepTheAuthoredVie
     options.levelText = SquareField(GetParam().size);
     GameRun run(std::move(options));
     run.Frames(2);
-    auto* framing = GameRun::Find<Vantrel::Cameras::FieldFraming>();
+    auto* framing = GameRun::Find<Vantrel::Levels::Objects::FieldFraming>();
     auto* cam = GameRun::FindNamed<Platform::VirtualCamera>("GameplayCam");
     ASSERT_TRUE(framing && cam);
     const float authored = glm::length(glm::vec3(0, 15, -10));

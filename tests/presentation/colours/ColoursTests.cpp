@@ -64,7 +64,7 @@ protected:
             environments.AddChild(Platform::SceneObject::Create(name))
                 .AddComponent<Vantrel::Environment::EnvironmentScene>();
         auto& changer = object->AddComponent<ColorsChanger>();
-        const Platform::Json fields{{"_colorsPresets", presets}, {"_environmentsRoot", "Environments"}};
+        const Platform::Json fields{{"ColorsPresets", presets}, {"EnvironmentsRoot", "Environments"}};
         Platform::JsonFieldReader reader(fields, "test", [&](const std::string& path) -> Platform::Object* {
             auto* t = object->GetTransform().Find(path);
             return t ? &t->GetObject() : nullptr;

@@ -48,8 +48,8 @@ TEST_F(Hud, LevelLabelsEnergyRingAndMultiplierTexts) {
     auto& energy = Add<Pellomar::UI::EnergyUI>("Energy");
     auto& ring = Add<Platform::CircularFill>("Ring");
     auto& multiplier = Add<Platform::TextLabel>("Multiplier");
-    Configure(energy, {{"_energyCircle", "Ring"}, {"_multiplierTexts", {"Multiplier"}}});
-    Configure(ui, {{"_levelTexts", {"Level", "LevelShadow"}}, {"_energyUI", "Energy"}});
+    Configure(energy, {{"EnergyCircle", "Ring"}, {"MultiplierTexts", {"Multiplier"}}});
+    Configure(ui, {{"LevelTexts", {"Level", "LevelShadow"}}, {"EnergyUI", "Energy"}});
     AddToScene();
 
     ui.SetCurrentLevel(7);
@@ -70,7 +70,7 @@ TEST_F(Hud, LevelLabelsEnergyRingAndMultiplierTexts) {
 
 TEST_F(Hud, TheMultiplierPulseGrowsAndShrinksBackAndRestartsFromOne) {
     auto& energy = Add<Pellomar::UI::EnergyUI>("Energy");
-    Configure(energy, {{"_newMultiplierAnimationDuration", 0.2}, {"_newMultiplierAnimationEase", "Linear"}});
+    Configure(energy, {{"NewMultiplierAnimationDuration", 0.2}, {"NewMultiplierAnimationEase", "Linear"}});
     AddToScene();
     energy.Init();
     auto& t = energy.GetTransform();
@@ -93,10 +93,10 @@ TEST_F(Hud, ProgressBarSnapsToFullAndShowsItsFillAboveTheThreshold) {
     bar.GetObject().AddComponent<Platform::CanvasGroup>();
     auto& slider = Add<Platform::Slider>("Slider");
     auto& fill = Child("Fill");
-    Configure(bar, {{"_progressSlider", "Slider"},
-                    {"_sliderFill", "Fill"},
-                    {"_showFillAreaThreshold", 0.25},
-                    {"_showDuration", 0.4}});
+    Configure(bar, {{"ProgressSlider", "Slider"},
+                    {"SliderFill", "Fill"},
+                    {"ShowFillAreaThreshold", 0.25},
+                    {"ShowDuration", 0.4}});
     AddToScene();
     bar.Init();
     EXPECT_EQ(bar.Group()->Alpha(), 0.0f);
@@ -198,10 +198,10 @@ TEST_F(Hud, TheInteractionHintFollowsItsTargetUntilThePanelIsShownAgain) {
     camera.GetTransform().SetPosition({0, 0, -10});
     auto& target = Child("Target");
     target.GetTransform().SetPosition({1, 2, 0});
-    Configure(panel, {{"_camera", "Camera"},
-                      {"_tapToStart", "Tutorial/Tap"},
-                      {"_swipeRight", "Tutorial/Swipe"},
-                      {"_interactionTutorial", "Tutorial/Point"}});
+    Configure(panel, {{"Camera", "Camera"},
+                      {"TapToStart", "Tutorial/Tap"},
+                      {"SwipeRight", "Tutorial/Swipe"},
+                      {"InteractionTutorial", "Tutorial/Point"}});
     AddToScene();
     auto expected = [&] {
         const glm::vec3 p = camera.WorldToScreenPoint(target.GetTransform().Position());

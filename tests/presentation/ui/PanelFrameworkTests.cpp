@@ -322,7 +322,7 @@ protected:
 }  // namespace
 
 TEST_F(Buttons, AcceptedClicksRunTheCallbackThenBothNotifications) {
-    auto& button = MakeButton({{"_clickSound", 3}, {"_texts", {"Play/Caption", "Play/Shadow"}}});
+    auto& button = MakeButton({{"ClickSound", 3}, {"Texts", {"Play/Caption", "Play/Shadow"}}});
     widget->Press();
     EXPECT_EQ(callbacks, 1);
     EXPECT_EQ(pressed, 1);
@@ -340,7 +340,7 @@ TEST_F(Buttons, AcceptedClicksRunTheCallbackThenBothNotifications) {
 }
 
 TEST_F(Buttons, ATextureThatCannotBeReadIsReportedAndTheClickCounts) {
-    auto& button = MakeButton({{"_ignoreTransparentPixel", true}, {"_image", "Play/Image"}});
+    auto& button = MakeButton({{"IgnoreTransparentPixel", true}, {"Image", "Play/Image"}});
     EXPECT_EQ(button.Text(), "") << "no captions";
     button.SetText("ignored");
     EXPECT_EQ(button.Text(), "");

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/render/MeshData.h"
-#include "platform/scene/Json.h"
+#include "platform/scene/EnumNames.h"
 
 namespace Platform {
 

@@ -9,7 +9,7 @@
 #include "platform/animation/AnimationCurve.h"
 #include "platform/render/DrawItem.h"
 #include "platform/scene/Component.h"
-#include "platform/scene/Json.h"
+#include "platform/scene/EnumNames.h"
 
 namespace Platform {
 

@@ -8,7 +8,6 @@ namespace Platform {
 class ParticleSystemRenderer : public SurfaceRenderer {
 public:
     ParticleSystemRenderer() { _castShadows = false; }
-    ParticleSystemRenderer(const ParticleSystemRenderer&) = default;
 
     // Multiplies every particle's size when drawn.
     float SizeScale = 1.0f;

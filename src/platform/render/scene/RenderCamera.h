@@ -7,7 +7,7 @@
 
 #include "platform/render/CameraMath.h"
 #include "platform/scene/Component.h"
-#include "platform/scene/Json.h"
+#include "platform/scene/EnumNames.h"
 
 namespace Platform {
 

@@ -40,12 +40,6 @@ private:
 
 }  // namespace
 
-SurfaceRenderer::SurfaceRenderer(const SurfaceRenderer& other)
-    : Component(other),
-      _materials(other._materials),
-      _castShadows(other._castShadows),
-      _receiveShadows(other._receiveShadows) {}
-
 std::shared_ptr<MaterialAsset> SurfaceRenderer::SharedMaterial() const {
     return _materials.empty() ? nullptr : _materials.front();
 }

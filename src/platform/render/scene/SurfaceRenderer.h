@@ -13,8 +13,6 @@ namespace Platform {
 class SurfaceRenderer : public Component {
 public:
     SurfaceRenderer() = default;
-    // A copy shares the materials as they are; instances of the original are plain shared ones for it.
-    SurfaceRenderer(const SurfaceRenderer& other);
 
     // Slot 0 as it stands (possibly an instance made earlier), without copying anything.
     std::shared_ptr<MaterialAsset> SharedMaterial() const;

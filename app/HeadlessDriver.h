@@ -1,16 +1,13 @@
-// The headless driver: runs the real game scene with no window, GL or sound device, taps and swipes
-// with a scripted finger, and reports the outcome as a short summary or one JSON object. Tests, tools
-// and `vantrel --headless` all use it in process. It owns the engine, the stores and the analytics
-// client of one run; the game itself is the scene's.
+// The headless driver: a game session with no window, GL or sound device, played by a script of swipes
+// or by the solver, and read back as a report. `vantrel --headless`, the screenshot command, tests and
+// benchmarks use it in process. It owns its session; the game is the session's scene's.
 #pragma once
 #include <functional>
-#include <iosfwd>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/scene/Json.h"
+#include "platform/scene/JsonFwd.h"
 
 namespace Platform {
 class Engine;
@@ -20,6 +17,7 @@ class ScriptedInput;
 }  // namespace Platform
 namespace Vantrel {
 class Game;
+class Session;
 namespace Configs {
 class GameConfig;
 }
@@ -27,6 +25,7 @@ class GameConfig;
 
 namespace Vantrel::Driver {
 
+// The command line's options; the session takes the data folder, the level file and `configure`.
 struct DriverOptions {
     bool headless = false;
     std::string dataDir;    // empty: the per-user data directory
@@ -39,10 +38,6 @@ struct DriverOptions {
     std::function<void(Configs::GameConfig&)> configure;
 };
 
-// Parses the command line (argv[0] excluded). No value after one error message in `error`.
-std::optional<DriverOptions> ParseArguments(const std::vector<std::string>& args, std::string& error);
-std::string UsageLine();
-
 // One game run. Construct, Start, then run a script or autoplay; Report reads the outcome.
 class HeadlessDriver {
 public:
@@ -54,10 +49,8 @@ public:
     // Loads the scene and (unless told not to) waits for the first level to wait for its tap.
     // False (with `error`) on failure.
     bool Start(std::string& error, bool waitForFirstLevel = true);
-    // Taps, runs every token in order, then 2 more simulated seconds. False (with `error`) when a
-    // token is unknown or a button does not appear.
+    // See ScriptRunner.h.
     bool RunScript(const std::string& script, std::string& error);
-    // Plays `levels` levels with the solver's solutions; one line per level into `lines`.
     bool Autoplay(int levels, std::vector<std::string>& lines, std::string& error);
 
     Platform::Json Report() const;
@@ -67,6 +60,7 @@ public:
     void StepSeconds(float seconds);
     void Tap();
 
+    Vantrel::Session& Session() const { return *_session; }
     Game* GetGame() const;
     Platform::Engine& GetEngine() const;
     Platform::ScriptedInput& Input() const;
@@ -74,12 +68,7 @@ public:
     Platform::FileAnalyticsClient& Analytics() const;
 
 private:
-    struct State;
-    std::unique_ptr<State> _state;
+    std::unique_ptr<Vantrel::Session> _session;
 };
-
-// The whole `vantrel` command line: returns the process exit code. Output goes to `out`, error lines
-// to `err`.
-int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace Vantrel::Driver

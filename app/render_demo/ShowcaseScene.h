@@ -9,7 +9,7 @@
 #include "platform/render/Font.h"
 #include "platform/render/Renderer.h"
 
-namespace Platform {
+namespace Vantrel::Demo {
 
 class ShowcaseScene {
 public:
@@ -18,9 +18,9 @@ public:
 
     // Creates meshes, materials and the UI font (looked up in assetsDir or the usual asset places).
     // Without the font the scene still draws, only without text; returns false when GPU objects failed.
-    bool Create(Renderer& renderer, const std::string& assetsDir = {});
+    bool Create(Platform::Renderer& renderer, const std::string& assetsDir = {});
     // Submits one frame at `time` seconds and renders it.
-    void Render(Renderer& renderer, glm::ivec2 size, float time, glm::ivec2 windowSize = {0, 0});
+    void Render(Platform::Renderer& renderer, glm::ivec2 size, float time, glm::ivec2 windowSize = {0, 0});
 
     bool HasFont() const { return _font.Loaded(); }
     // Where the "LEVEL 1" panel and the button sit for a frame of this size (x, y, w, h in pixels).
@@ -30,12 +30,12 @@ public:
     static const std::vector<glm::vec3>& BlockColours();
 
 private:
-    void DrawUi(Renderer& renderer, glm::ivec2 size, float time);
+    void DrawUi(Platform::Renderer& renderer, glm::ivec2 size, float time);
 
-    MeshHandle _block, _capsule, _sphere, _ground;
-    MaterialHandle _blockMaterial, _hardMaterial, _characterMaterial, _eyeMaterial, _groundMaterial,
+    Platform::MeshHandle _block, _capsule, _sphere, _ground;
+    Platform::MaterialHandle _blockMaterial, _hardMaterial, _characterMaterial, _eyeMaterial, _groundMaterial,
         _sparkMaterial;
-    Font _font;
+    Platform::Font _font;
 };
 
-}  // namespace Platform
+}  // namespace Vantrel::Demo

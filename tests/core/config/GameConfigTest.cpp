@@ -51,7 +51,7 @@ TEST_F(GameConfigTest, NewAssetsStartWithTheirConstructionDefaults) {
 
 TEST_F(GameConfigTest, MissingFieldsKeepDefaultsAndBadOnesAreReported) {
     AssetsTest::TempAssetRoot root;
-    root.Write("config/combo.json", R"({"TotalLevels": 7})");
+    root.Write("config/combo.json", R"({"TotalLevels": 7, "inputTimeThreshold": 2})");
     root.Write("config/move.json", R"({"MovementEase": "OutBounce", "Speed": "fast"})");
     root.Write("config/game.json", R"({"$type": "GameConfig", "ShowLevelWinDelay": 1.5,
         "CharacterDeathType": "MoveDown", "ComboConfig": "config/combo.json",
@@ -68,8 +68,11 @@ TEST_F(GameConfigTest, MissingFieldsKeepDefaultsAndBadOnesAreReported) {
     ASSERT_TRUE(game->CharacterFieldMovementConfig);
     EXPECT_EQ(game->CharacterFieldMovementConfig->MovementEase, Ease::OutBounce);
     EXPECT_FLOAT_EQ(game->CharacterFieldMovementConfig->Speed, 16.8f);
-    ASSERT_EQ(log.Errors().size(), 1u);
+    ASSERT_EQ(log.Errors().size(), 2u);
     EXPECT_EQ(log.Errors()[0], "asset 'config/move.json', field 'Speed': expected a number");
+    EXPECT_EQ(log.Errors()[1],
+              "asset 'config/combo.json': unknown field 'inputTimeThreshold' (the field is written "
+              "'InputTimeThreshold')");
 }
 
 TEST_F(GameConfigTest, ShippedConfigurationLoadsWithAllFourTuningAssets) {

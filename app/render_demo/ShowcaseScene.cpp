@@ -1,4 +1,4 @@
-#include "platform/render/ShowcaseScene.h"
+#include "app/render_demo/ShowcaseScene.h"
 
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
@@ -7,7 +7,9 @@
 #include "platform/render/AssetPath.h"
 #include "platform/render/MeshBuilder.h"
 
-namespace Platform {
+namespace Vantrel::Demo {
+
+using namespace Platform;
 namespace {
 constexpr float SPACING = 1.06f;
 
@@ -180,4 +182,4 @@ void ShowcaseScene::DrawUi(Renderer& r, glm::ivec2 size, float time) {
                 {1.0f, 1.0f, 1.0f, 1.0f}, {TextAlignH::Centre, TextAlignV::Middle}, 0.7f * u);
 }
 
-}  // namespace Platform
+}  // namespace Vantrel::Demo

@@ -1,0 +1,106 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <ostream>
+
+#include "platform/log/Log.h"
+#include "platform/scene/Json.h"
+
+namespace Vantrel::Driver {
+
+std::string UsageLine() {
+    return "usage: vantrel [--headless [--data-dir DIR] [--level FILE] [--script \"TOKENS\"] [--json] "
+           "[--autoplay N]]";
+}
+
+std::optional<DriverOptions> ParseArguments(const std::vector<std::string>& args, std::string& error) {
+    DriverOptions o;
+    auto needValue = [&](size_t& i, std::string& into) {
+        if (i + 1 >= args.size()) {
+            error = "flag '" + args[i] + "' needs a value";
+            return false;
+        }
+        into = args[++i];
+        return true;
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--json") {
+            o.json = true;
+        } else if (a == "--data-dir") {
+            if (!needValue(i, o.dataDir)) return std::nullopt;
+            if (o.dataDir.empty()) return error = "flag '--data-dir' needs a directory", std::nullopt;
+        } else if (a == "--level") {
+            if (!needValue(i, o.levelFile)) return std::nullopt;
+            if (o.levelFile.empty()) return error = "flag '--level' needs a file", std::nullopt;
+        } else if (a == "--script") {
+            if (!needValue(i, o.script)) return std::nullopt;
+            o.hasScript = true;
+        } else if (a == "--autoplay") {
+            std::string n;
+            if (!needValue(i, n)) return std::nullopt;
+            int value = -1;
+            auto r = std::from_chars(n.data(), n.data() + n.size(), value);
+            if (r.ec != std::errc() || r.ptr != n.data() + n.size() || value < 0)
+                return error = "flag '--autoplay' needs a number of levels, not '" + n + "'", std::nullopt;
+            o.autoplay = value;
+        } else {
+            error = "unknown flag '" + a + "'";
+            return std::nullopt;
+        }
+    }
+    if (!o.headless &&
+        (o.hasScript || o.json || !o.levelFile.empty() || !o.dataDir.empty() || o.autoplay >= 0)) {
+        error = "these flags need --headless";
+        return std::nullopt;
+    }
+    if (o.autoplay >= 0 && (o.hasScript || !o.levelFile.empty())) {
+        error = "--autoplay plays the catalogue; it takes no --script or --level";
+        return std::nullopt;
+    }
+    return o;
+}
+
+int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::string error;
+    auto options = ParseArguments(args, error);
+    if (!options) {
+        err << "error: " << error << "\n" << UsageLine() << "\n";
+        return 2;
+    }
+    if (!options->headless) {
+        out << "The window build is not there yet: playing one level headless instead." << std::endl;
+        options->headless = true;
+        options->autoplay = 1;
+    }
+    if (options->json) Platform::Log::SetQuiet(true);
+    HeadlessDriver driver(*options);
+    if (!driver.Start(error)) {
+        if (!error.empty()) err << "error: " << error << "\n";
+        return 2;
+    }
+    if (options->autoplay >= 0) {
+        std::vector<std::string> lines;
+        const bool ok = driver.Autoplay(options->autoplay, lines, error);
+        for (const auto& line : lines) out << line << "\n";
+        if (!ok) {
+            err << "error: " << error << "\n";
+            return 1;
+        }
+        return 0;
+    }
+    if (!driver.RunScript(options->script, error)) {
+        err << "error: " << error << "\n";
+        if (options->json) out << driver.Report().dump() << "\n";
+        return 1;
+    }
+    if (options->json)
+        out << driver.Report().dump() << "\n";
+    else
+        out << driver.Summary() << "\n";
+    return 0;
+}
+
+}  // namespace Vantrel::Driver
