@@ -8,6 +8,7 @@
 #include "app/CommandLine.h"
 #include "app/HeadlessDriver.h"
 #include "core/config/GameConfig.h"
+#include "game/PlayerSettings.h"
 #include "game/Session.h"
 #include "levels/LevelConfig.h"
 #include "levels/LevelsStorage.h"
@@ -106,6 +107,14 @@ int CatalogueIndexOf(const std::string& levelFile) {
     return -1;
 }
 
+// The player's quality setting governs the window unless --quality chose for this run.
+void FollowQualitySetting(const WindowCommand& command, Platform::WindowApp& app) {
+    if (command.window.Quality != "auto") return;
+    app.SetQuality(PlayerSettings::Current().Quality);
+    static const Platform::EventKey key(&app);
+    PlayerSettings::Changed().Subscribe(key, [&app] { app.SetQuality(PlayerSettings::Current().Quality); });
+}
+
 DriverOptions DriverOptionsFor(const WindowCommand& command, const std::string& dataDir) {
     DriverOptions options;
     options.headless = true;  // the driver's game run; the window only draws it
@@ -175,6 +184,7 @@ int Play(const WindowCommand& command, std::ostream& err) {
         return 2;
     }
     app.AttachEngine(session.GetEngine());
+    FollowQualitySetting(command, app);
     app.Run();
     return 0;
 }
@@ -188,7 +198,8 @@ bool WantsWindow(const std::vector<std::string>& args) {
 }
 
 std::string WindowUsageLine() {
-    return "usage: vantrel [--window WxH] [--fullscreen] [--level FILE] [--data-dir DIR] [--simulate-device "
+    return "usage: vantrel [--window WxH] [--fullscreen] [--quality auto|high|medium|low] [--level FILE] "
+           "[--data-dir DIR] [--simulate-device "
            "NAME]\n"
            "       vantrel --screenshot FILE [--script \"TOKENS\"] [--level FILE] [--window WxH] "
            "[--simulate-device NAME]\n"

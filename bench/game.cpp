@@ -2,6 +2,8 @@
 // level (clone of the level and stage templates, injection, initialisation) and tearing it down.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -96,5 +98,17 @@ void BM_TeardownLevel15x15(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TeardownLevel15x15);
+
+// The game's own heap with a 15x15 level loaded and played for a second (no window, so no driver):
+// what malloc has handed out, from its heap and its own large mappings.
+void BM_HeapOnLevel15x15(benchmark::State& state) {
+    Platform::Log::SetQuiet(true);
+    auto driver = StartBig();
+    if (!driver) return state.SkipWithError("the game did not start");
+    for (auto _ : state) driver->GetEngine().Frame(1.0f / 60.0f);
+    const struct mallinfo2 heap = mallinfo2();
+    state.counters["heap_MiB"] = static_cast<double>(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_HeapOnLevel15x15)->Iterations(1);
 
 }  // namespace

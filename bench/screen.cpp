@@ -1,13 +1,19 @@
 // The game on screen under the software renderer: one frame of play (game frame + scene + UI) on a
 // 15x15 level at 540x960 with draw calls as counters, and the time from nothing to the first drawn
-// frame (window, renderer, font, game scene, first level). Both skip when no GL ES context exists.
+// frame (window, renderer, font, game scene, first level) against a bare window's first frame. Both
+// skip when no GL ES context exists.
 #include <benchmark/benchmark.h>
 
+#include <SDL.h>
+#include <malloc.h>
 #include <unistd.h>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
 
 #include "app/HeadlessDriver.h"
 #include "platform/app/WindowApp.h"
@@ -39,7 +45,7 @@ struct Session {
     std::unique_ptr<Platform::WindowApp> app;
 
     // Opens a hidden 540x960 window and starts the game on the 15x15 level; empty error on success.
-    std::string Start(int samples = 4) {
+    std::string Start(int samples = 4, const std::string& quality = "high") {
         dataDir =
             std::filesystem::temp_directory_path() / ("vantrel-bench-data-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dataDir);
@@ -56,6 +62,7 @@ struct Session {
         window.Haptics = false;
         window.WindowInput = false;
         window.Samples = samples;
+        window.Quality = quality;
         if (!app->Open(window)) return "no GL ES context: " + app->ErrorMessage();
         std::string error;
         if (!driver->Start(error)) return error;
@@ -95,22 +102,124 @@ void PlayFrame15x15(benchmark::State& state) {
 }
 BENCHMARK(PlayFrame15x15)->ArgName("msaa")->Arg(4)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void StartToFirstFrame(benchmark::State& state) {
+// The same frame with the quality governor choosing (it starts at the full look of PlayFrame15x15/msaa:4
+// and settles within a few seconds of play); quality_level is where it settled (0 is the best).
+void PlayFrame15x15Adaptive(benchmark::State& state) {
     Platform::Log::SetQuiet(true);
-    for (auto _ : state) {
-        Session session;
-        if (const std::string error = session.Start(); !error.empty()) {
-            state.SkipWithError(error.c_str());
-            return;
-        }
+    Session session;
+    if (const std::string error = session.Start(4, "auto"); !error.empty())
+        return state.SkipWithError(error.c_str());
+    for (int i = 0; i < 240; ++i) {
         session.app->Step(1.0f / 60.0f);
         glFinish();
-        state.PauseTiming();  // tearing down is not part of starting
-        session.~Session();
-        new (&session) Session();
-        state.ResumeTiming();
     }
+    for (auto _ : state) {
+        session.app->Step(1.0f / 60.0f);
+        glFinish();
+    }
+    state.counters["quality_level"] = session.app->Quality().Level();
+    state.counters["msaa"] = session.app->GetRenderer().Samples();
+    state.counters["shadow_draw_calls"] = session.app->Stats().ShadowDrawCalls;
 }
-BENCHMARK(StartToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(PlayFrame15x15Adaptive)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Resident memory of this process from /proc/self/smaps, in MiB: all of it, and what the GL driver's own
+// files (Mesa's DRI driver, LLVM) map; anonymous memory the driver allocates cannot be told apart.
+struct Resident {
+    double total = 0.0, driver = 0.0;
+};
+Resident ReadResident() {
+    Resident r;
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line, mapping;
+    while (std::getline(smaps, line)) {
+        if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) &&
+            line.find('-') != std::string::npos && line.find(':') > line.find(' ')) {
+            const auto slash = line.find('/');
+            mapping = slash == std::string::npos ? std::string() : line.substr(slash);
+        } else if (line.rfind("Rss:", 0) == 0) {
+            std::istringstream in(line.substr(4));
+            double kb = 0.0;
+            in >> kb;
+            r.total += kb / 1024.0;
+            if (mapping.find("LLVM") != std::string::npos || mapping.find("dri") != std::string::npos ||
+                mapping.find("gallium") != std::string::npos || mapping.find("glapi") != std::string::npos)
+                r.driver += kb / 1024.0;
+        }
+    }
+    return r;
+}
+
+// Memory with the window open on a 15x15 level after its first seconds of play: the malloc heap in
+// use, the resident set, and the resident set without the driver's mapped files.
+void MemoryOnLevel15x15(benchmark::State& state) {
+    Platform::Log::SetQuiet(true);
+    Session session;
+    if (const std::string error = session.Start(); !error.empty()) return state.SkipWithError(error.c_str());
+    for (int i = 0; i < 90; ++i) session.app->Step(1.0f / 60.0f);
+    glFinish();
+    for (auto _ : state) session.app->Step(1.0f / 60.0f);
+    const Resident resident = ReadResident();
+    // In use from the heap and from malloc's own large mappings together.
+    const struct mallinfo2 heap = mallinfo2();
+    state.counters["heap_MiB"] = static_cast<double>(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0);
+    state.counters["rss_MiB"] = resident.total;
+    state.counters["rss_without_driver_MiB"] = resident.total - resident.driver;
+}
+BENCHMARK(MemoryOnLevel15x15)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The yardstick for starting: a bare program that opens the same hidden window with a GL ES 3 context,
+// clears it once and shows it. What the driver and the machine cost before any game work.
+double BareWindowFirstFrameMs() {
+    const auto start = std::chrono::steady_clock::now();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return -1.0;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540, 960,
+                                          SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
+    double ms = -1.0;
+    if (context) {
+        glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        SDL_GL_SwapWindow(window);
+        glFinish();
+        ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        SDL_GL_DeleteContext(context);
+    }
+    if (window) SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return ms;
+}
+
+// From nothing to the first drawn frame of the game (window, renderer, font, game scene, first level),
+// each start paired with a bare window's first frame in the same iteration: bare_ms is the yardstick and
+// ratio the game's start over it.
+void StartToFirstFrame(benchmark::State& state) {
+    Platform::Log::SetQuiet(true);
+    double gameTotal = 0.0, bareTotal = 0.0;
+    for (auto _ : state) {
+        const double bare = BareWindowFirstFrameMs();
+        if (bare < 0.0) return state.SkipWithError("no GL ES context for the bare window");
+        const auto start = std::chrono::steady_clock::now();
+        {
+            Session session;
+            if (const std::string error = session.Start(); !error.empty())
+                return state.SkipWithError(error.c_str());
+            session.app->Step(1.0f / 60.0f);
+            glFinish();
+            const double game =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            state.SetIterationTime(game / 1000.0);
+            gameTotal += game;
+            bareTotal += bare;
+        }  // tearing down is not part of starting
+    }
+    state.counters["bare_ms"] = bareTotal / static_cast<double>(state.iterations());
+    state.counters["ratio"] = bareTotal > 0.0 ? gameTotal / bareTotal : 0.0;
+}
+BENCHMARK(StartToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 }  // namespace

@@ -4,9 +4,9 @@
 # native ones, so the rest of the build does not know which one it is in.
 set(VANTREL_WEB_PREFIX "$ENV{HOME}/.cache/vantrel-web/sysroot" CACHE PATH
   "Install prefix of SDL2 and Bullet built for the web (scripts/build-web prepares it)")
-# -O2 reaches the first frame about a fifth sooner than -Os for a tenth more download. Files clang 14
-# cannot optimise that far are listed in app/web/WebPage.cmake.
-set(VANTREL_WEB_OPT "-O2" CACHE STRING "Optimisation flag of the browser build (-O2, -Os)")
+# -Oz makes the smallest download with no start-up cost measured against -O2. Files clang 14 cannot
+# optimise for speed are listed in app/web/WebPage.cmake.
+set(VANTREL_WEB_OPT "-Oz" CACHE STRING "Optimisation flag of the browser build (-Oz, -Os, -O2)")
 set(CMAKE_C_FLAGS_RELEASE "${VANTREL_WEB_OPT} -DNDEBUG")
 set(CMAKE_CXX_FLAGS_RELEASE "${VANTREL_WEB_OPT} -DNDEBUG")
 set(CMAKE_EXE_LINKER_FLAGS_RELEASE "${VANTREL_WEB_OPT}")

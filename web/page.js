@@ -41,12 +41,10 @@
   document.addEventListener("dblclick", block, { passive: false });
   document.addEventListener("contextmenu", block);
 
+  // Only whether the browser knows WebGL 2 at all: making a context here just to throw it away costs
+  // a noticeable part of the start. A device that knows it but cannot make one is told so by the game.
   function hasWebGl2() {
-    try {
-      return !!document.createElement("canvas").getContext("webgl2");
-    } catch (e) {
-      return false;
-    }
+    return typeof window.WebGL2RenderingContext === "function";
   }
   if (typeof WebAssembly !== "object") {
     showError("This browser cannot run WebAssembly. Please open the game in a current browser.");
@@ -103,12 +101,20 @@
       hook.readyAt = performance.now();
       loading.classList.add("done");
       canvas.focus({ preventScroll: true });
+      registerServiceWorker();
     },
     onGameError: showError,
     onAbort(what) {
       showError("The game stopped unexpectedly (" + what + "). Reload the page to play on; your progress is saved.");
     },
   };
+
+  // Installed to a home screen or not, a second visit starts from the service worker's cache. It is
+  // registered once the game runs, so it never competes with the first download.
+  function registerServiceWorker() {
+    if ("serviceWorker" in navigator && window.isSecureContext)
+      navigator.serviceWorker.register("sw.js").catch((e) => keep("service worker: " + e));
+  }
 
   const script = document.createElement("script");
   script.src = "vantrel.js";

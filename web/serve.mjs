@@ -1,7 +1,8 @@
 #!/usr/bin/env node
 // A small static server for playing the browser build locally or from a phone on the same network.
 // No dependencies beyond node. Serves .wasm as application/wasm (streaming compilation needs it) and
-// gzips text and binaries for clients that accept it, as a real host would.
+// compresses text and binaries for clients that accept it, as a real host would: brotli where the
+// browser asks for it, else gzip.
 // Usage: node web/serve.mjs [SITE_DIR] [PORT]   (defaults: build/web/site 8080; port 0 picks a free one)
 import http from "node:http";
 import fs from "node:fs";
@@ -17,6 +18,7 @@ const TYPES = {
   ".mjs": "text/javascript; charset=utf-8",
   ".css": "text/css; charset=utf-8",
   ".json": "application/json",
+  ".webmanifest": "application/manifest+json",
   ".wasm": "application/wasm",
   ".data": "application/octet-stream",
   ".png": "image/png",
@@ -27,7 +29,17 @@ const TYPES = {
 
 export function startServer(root, port = 8080, host = "0.0.0.0") {
   root = path.resolve(root);
-  const gzipCache = new Map(); // path -> { mtimeMs, body }
+  const packed = new Map(); // "encoding:path" -> { mtimeMs, body }
+  const packers = {
+    br: (raw, done) =>
+      zlib.brotliCompress(raw, {
+        params: {
+          [zlib.constants.BROTLI_PARAM_QUALITY]: 11,
+          [zlib.constants.BROTLI_PARAM_SIZE_HINT]: raw.length,
+        },
+      }, done),
+    gzip: (raw, done) => zlib.gzip(raw, { level: 9 }, done),
+  };
 
   const server = http.createServer((req, res) => {
     if (req.method !== "GET" && req.method !== "HEAD") {
@@ -64,7 +76,8 @@ export function startServer(root, port = 8080, host = "0.0.0.0") {
         res.writeHead(304, headers).end();
         return;
       }
-      const wantsGzip = /\bgzip\b/.test(req.headers["accept-encoding"] || "");
+      const accepted = req.headers["accept-encoding"] || "";
+      const encoding = /\bbr\b/.test(accepted) ? "br" : /\bgzip\b/.test(accepted) ? "gzip" : null;
       const send = (body, encoding) => {
         if (encoding) headers["Content-Encoding"] = encoding;
         headers["Content-Length"] = body.length;
@@ -76,13 +89,14 @@ export function startServer(root, port = 8080, host = "0.0.0.0") {
           res.writeHead(500).end("cannot read file\n");
           return;
         }
-        if (!wantsGzip || raw.length < 256) return send(raw);
-        const cached = gzipCache.get(file);
-        if (cached && cached.mtimeMs === stat.mtimeMs) return send(cached.body, "gzip");
-        zlib.gzip(raw, { level: 9 }, (zipErr, body) => {
-          if (zipErr) return send(raw);
-          gzipCache.set(file, { mtimeMs: stat.mtimeMs, body });
-          send(body, "gzip");
+        if (!encoding || raw.length < 256) return send(raw);
+        const key = encoding + ":" + file;
+        const cached = packed.get(key);
+        if (cached && cached.mtimeMs === stat.mtimeMs) return send(cached.body, encoding);
+        packers[encoding](raw, (packErr, body) => {
+          if (packErr) return send(raw);
+          packed.set(key, { mtimeMs: stat.mtimeMs, body });
+          send(body, encoding);
         });
       });
     });

@@ -217,6 +217,11 @@ int main() {
         return 1;
     }
     game.app.AttachEngine(game.session.GetEngine());
+    // The player's quality setting ("auto" unless chosen) governs the page's drawing.
+    game.app.SetQuality(Vantrel::PlayerSettings::Current().Quality);
+    Vantrel::PlayerSettings::Changed().Subscribe(Platform::EventKey(&game.app), [] {
+        game.app.SetQuality(Vantrel::PlayerSettings::Current().Quality);
+    });
     g_game = &game;
     Platform::Web::BrowserPage::RunMainLoop(game.app, [] {
         if (++g_game->frames == 1) Platform::Web::BrowserPage::ReportReady();

@@ -42,7 +42,7 @@ target_link_options(vantrel_web PRIVATE
   -sEXPORTED_RUNTIME_METHODS=ccall
   "--preload-file=${VANTREL_SITE_ASSETS}@/assets")
 
-set(VANTREL_PAGE_FILES index.html page.css page.js)
+set(VANTREL_PAGE_FILES index.html page.css page.js manifest.webmanifest icons/icon-192.png icons/icon-512.png)
 set(site_copies)
 foreach(f ${VANTREL_PAGE_FILES})
   list(APPEND site_copies COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_SOURCE_DIR}/web/${f}" "${VANTREL_SITE_DIR}/${f}")
@@ -52,15 +52,19 @@ foreach(f vantrel.js vantrel.wasm vantrel.data)
 endforeach()
 list(TRANSFORM VANTREL_PAGE_FILES PREPEND "${CMAKE_SOURCE_DIR}/web/" OUTPUT_VARIABLE page_sources)
 add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/site.stamp"
-  COMMAND ${CMAKE_COMMAND} -E make_directory "${VANTREL_SITE_DIR}"
+  COMMAND ${CMAKE_COMMAND} -E make_directory "${VANTREL_SITE_DIR}/icons"
   ${site_copies}
+  COMMAND ${CMAKE_COMMAND} -DSITE=${VANTREL_SITE_DIR} -DTEMPLATE=${CMAKE_SOURCE_DIR}/web/sw.js
+    -P "${CMAKE_CURRENT_LIST_DIR}/StampServiceWorker.cmake"
   COMMAND ${CMAKE_COMMAND} -E touch "${CMAKE_BINARY_DIR}/site.stamp"
-  DEPENDS vantrel_web ${page_sources}
+  # The worker's list and version cover the editor's page too, which is put in site/ first.
+  DEPENDS vantrel_web ${page_sources} "${CMAKE_SOURCE_DIR}/web/sw.js" "${CMAKE_CURRENT_LIST_DIR}/StampServiceWorker.cmake"
+    "${CMAKE_BINARY_DIR}/editor-site.stamp"
   COMMENT "Putting the page together in site/")
 add_custom_target(vantrel_web_site ALL DEPENDS "${CMAKE_BINARY_DIR}/site.stamp")
 
 # clang 14 crashes splitting this file's coroutines for WebAssembly above -Os.
-if(NOT VANTREL_WEB_OPT STREQUAL "-Os")
+if(NOT VANTREL_WEB_OPT MATCHES "^-O[sz]$")
   set_source_files_properties("${CMAKE_SOURCE_DIR}/src/game/CancellableMethodsPack.cpp" PROPERTIES COMPILE_OPTIONS "-Os")
 endif()
 

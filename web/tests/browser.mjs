@@ -21,10 +21,10 @@ export function chromiumPath() {
   return found;
 }
 
-export async function openBrowser() {
-  if (!fs.existsSync(path.join(siteDir, "index.html")))
-    throw new Error(`no page in ${siteDir}: build it with scripts/build-web`);
-  const server = await startServer(siteDir, 0, "127.0.0.1");
+export async function openBrowser(root = siteDir) {
+  if (!fs.existsSync(path.join(root, "index.html")))
+    throw new Error(`no page in ${root}: build it with scripts/build-web`);
+  const server = await startServer(root, 0, "127.0.0.1");
   const url = `http://127.0.0.1:${server.address().port}/`;
   const browser = await chromium.launch({
     executablePath: chromiumPath(),

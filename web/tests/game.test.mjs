@@ -131,10 +131,7 @@ test("a browser without WebGL 2 gets a clear message instead of the game", async
   t.after(() => session.close());
   const page = await session.context.newPage();
   await page.addInitScript(() => {
-    const original = HTMLCanvasElement.prototype.getContext;
-    HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
-      return kind === "webgl2" ? null : original.call(this, kind, ...rest);
-    };
+    delete window.WebGL2RenderingContext;
   });
   const requested = [];
   page.on("request", (r) => requested.push(new URL(r.url()).pathname));
@@ -144,4 +141,19 @@ test("a browser without WebGL 2 gets a clear message instead of the game", async
   assert.equal(await page.isVisible("#loading"), false);
   assert.ok(!requested.includes("/vantrel.wasm"), "the game is not downloaded");
   await screenshot(page, "09-no-webgl2");
+});
+
+test("a device that knows WebGL 2 but cannot make a context is told so by the game", async (t) => {
+  const session = await openBrowser();
+  t.after(() => session.close());
+  const page = await session.context.newPage();
+  await page.addInitScript(() => {
+    const original = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+      return kind === "webgl2" ? null : original.call(this, kind, ...rest);
+    };
+  });
+  await page.goto(session.url);
+  await page.waitForSelector("#error:not([hidden])", { timeout: 30000 });
+  assert.match(await page.textContent("#error-text"), /WebGL 2/);
 });

@@ -1,7 +1,8 @@
 #!/usr/bin/env node
 // Size and start-up of the page in headless Chromium: every file the page downloads with its size on
-// the wire (the server gzips) and unpacked, and the time from navigation to the first interactive
-// frame, over several fresh loads. A measurement, not a test: it prints figures and asserts nothing.
+// the wire (the server compresses) and unpacked, the time from navigation to the first interactive
+// frame over several fresh loads, and the game's WebAssembly memory once it runs. A measurement, not a
+// test: it prints figures and asserts nothing.
 // Usage: node web/tests/measure.mjs [LOADS]   (default 5)
 import path from "node:path";
 import { openBrowser, waitReady } from "./browser.mjs";
@@ -10,6 +11,8 @@ const loads = Number(process.argv[2] || 5);
 const session = await openBrowser();
 try {
   const times = [];
+  const memories = [];
+  const p95s = [];
   let files = [];
   for (let i = 0; i < loads; ++i) {
     // A new context each time: nothing cached, nothing stored, as on a first visit.
@@ -30,6 +33,21 @@ try {
     await page.goto(session.url);
     times.push(await waitReady(page, 60000));
     await page.waitForTimeout(200);
+    memories.push(await page.evaluate(() => (window.Module && window.Module.HEAP8 ? window.Module.HEAP8.length : 0)));
+    // Level 1 on screen: the intervals between the page's animation frames over three seconds.
+    p95s.push(await page.evaluate(() => new Promise((resolve) => {
+      const intervals = [];
+      let last = performance.now();
+      const end = last + 3000;
+      const tick = (now) => {
+        intervals.push(now - last);
+        last = now;
+        if (now < end) return requestAnimationFrame(tick);
+        intervals.sort((a, b) => a - b);
+        resolve(intervals[Math.floor(intervals.length * 0.95)]);
+      };
+      requestAnimationFrame(tick);
+    })));
     if (i === 0) files = responses.slice();
     await context.close();
   }
@@ -47,6 +65,10 @@ try {
   const median = times[Math.floor(times.length / 2)];
   console.log(`navigation to first interactive frame: median ${median.toFixed(0)} ms over ${times.length} loads ` +
               `(min ${times[0].toFixed(0)}, max ${times[times.length - 1].toFixed(0)})`);
+  p95s.sort((a, b) => a - b);
+  console.log(`level 1 frame interval p95: median ${p95s[Math.floor(p95s.length / 2)].toFixed(1)} ms over ${p95s.length} loads`);
+  memories.sort((a, b) => a - b);
+  console.log(`WebAssembly memory once running: ${(memories[memories.length - 1] / (1024 * 1024)).toFixed(1)} MiB`);
 } finally {
   await session.close();
 }

@@ -12,6 +12,7 @@ bool Screenshot::Open(std::string& error, glm::ivec2 size, int samples) {
     options.Hidden = true;
     options.HighDpi = false;
     options.Samples = samples;
+    options.Quality = "high";  // a picture shows the full look, however long it takes
     options.PauseWhenAway = false;
     options.WindowInput = false;
     options.DrawEveryFrame = false;

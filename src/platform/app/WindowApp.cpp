@@ -59,6 +59,7 @@ bool WindowApp::Open(const Options& options) {
     _uiDrawer.LoadFont();
     _uiDrawer.UploadFonts(_renderer);
     UpdateScreen();
+    SetQuality(options.Quality);
 
     if (options.Audio) {
         _audio.Open();  // says so itself when there is no output, then stays silent
@@ -234,6 +235,13 @@ void WindowApp::Frame() {
         if (_engine->QuitRequested()) _quit = true;
     }
     if (_drewFrame) _window.SwapBuffers();
+    // The governor judges the frame's own work, up to its picture being shown: not the wait for the
+    // next frame's turn below, nor a browser's pause between animation frames.
+    if (_drewFrame) {
+        const double work = static_cast<double>(SDL_GetPerformanceCounter() - _frameStart) /
+                            static_cast<double>(SDL_GetPerformanceFrequency());
+        if (_quality.AddFrame(static_cast<float>(work))) ApplyQuality();
+    }
 
 #ifndef __EMSCRIPTEN__
     // The browser paces its own frames; here vsync may be missing (offscreen, some drivers) or
@@ -263,6 +271,26 @@ void WindowApp::Step(float delta) {
     _engine->Frame(delta);
     if (_engine->QuitRequested()) _quit = true;
     if (_drewFrame) _window.SwapBuffers();
+    // The governor judges whole frames, from one drawn frame to the next.
+    const auto now = std::chrono::steady_clock::now();
+    const bool timed = _lastStep != std::chrono::steady_clock::time_point{};
+    if (_drewFrame && timed && _quality.AddFrame(std::chrono::duration<float>(now - _lastStep).count()))
+        ApplyQuality();
+    _lastStep = _drewFrame ? now : std::chrono::steady_clock::time_point{};
+}
+
+void WindowApp::SetQuality(const std::string& mode) {
+    if (!_quality.SetMode(mode)) {
+        Log::Error("window: unknown quality '" + mode + "' (auto, high, medium or low); using auto");
+        _quality.SetMode("auto");
+    }
+    ApplyQuality();
+}
+
+void WindowApp::ApplyQuality() {
+    const QualityLevel& level = _quality.Current();
+    _renderer.SetSamples(std::min(level.Samples, std::max(1, _options.Samples)));
+    _renderer.SetShadowsAllowed(level.Shadows);
 }
 
 void WindowApp::Draw() {
@@ -301,6 +329,12 @@ bool ParseWindowFlags(std::vector<std::string>& args, WindowApp::Options& option
         const std::string& arg = args[i];
         if (arg == "--fullscreen") {
             options.Fullscreen = true;
+        } else if (arg == "--quality") {
+            if (i + 1 >= args.size() || (args[i + 1] != "auto" && QualityGovernor::Find(args[i + 1]) < 0)) {
+                error = "--quality wants auto, high, medium or low";
+                return false;
+            }
+            options.Quality = args[++i];
         } else if (arg == "--window") {
             if (i + 1 >= args.size()) {
                 error = "--window needs a size such as 540x960";

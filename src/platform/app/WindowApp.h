@@ -2,6 +2,7 @@
 // the input system from window events, opens sound and haptics, and pauses the game while the window
 // is away. One frame is one call of Frame(), so a browser main loop can drive it as well as Run().
 #pragma once
+#include <chrono>
 #include <functional>
 #include <glm/glm.hpp>
 #include <string>
@@ -11,6 +12,7 @@
 #include "platform/audio/AudioDevice.h"
 #include "platform/debug/DebugDrawer.h"
 #include "platform/image/Image.h"
+#include "platform/render/QualityGovernor.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/bridge/SceneDrawer.h"
 #include "platform/render/bridge/UiDrawer.h"
@@ -39,6 +41,9 @@ public:
         bool Audio = true;
         bool Haptics = true;
         int Samples = 4;
+        // "auto": the quality governor fits multisampling and shadows to the frame time; or a level's
+        // name ("high", "medium", "low") to pin it.
+        std::string Quality = "auto";
     };
 
     // Longest frame the game is told about, so a stall (a dragged window, a debugger) is not a jump.
@@ -54,6 +59,10 @@ public:
     // the over-UI test of the gestures, the render phase). On failure returns false with
     // Error()/ErrorMessage() set and logs nothing; the caller tells the user (NoDisplay: suggest --headless).
     bool Open(const Options& options);
+    // The drawing quality in use and how it is chosen.
+    const QualityGovernor& Quality() const { return _quality; }
+    // "auto" or a level's name, from now on; an unknown one is reported in one line and means "auto".
+    void SetQuality(const std::string& mode);
     // Runs this engine from now on (the window may be opened before the game exists, so a missing
     // display is known before anything loads). The engine must outlive the app or a later AttachEngine.
     void AttachEngine(Engine& engine);
@@ -109,8 +118,12 @@ private:
     void ReportSafeArea();
     void SetPaused(bool focusLost, bool minimised);
 
+    void ApplyQuality();
+
     Engine* _engine = nullptr;
     bool _attached = false;
+    QualityGovernor _quality;
+    std::chrono::steady_clock::time_point _lastStep{};
     Options _options;
     Window _window;
     Renderer _renderer;

@@ -50,6 +50,8 @@ public:
     int AtlasWidth() const { return _atlasWidth; }
     int AtlasHeight() const { return _atlasHeight; }
     const std::vector<std::uint8_t>& AtlasPixels() const { return _atlas; }  // one byte per texel
+    // Drops the atlas pixels once a texture holds them (glyph metrics stay): megabytes at large sizes.
+    void ReleasePixels() { std::vector<std::uint8_t>().swap(_atlas); }
 
     // The atlas texture once a renderer has uploaded it.
     TextureHandle Atlas;

@@ -82,6 +82,8 @@ struct Renderer::State {
     RendererOptions Options;
     bool Ready = false;
     int Samples = 1;
+    int MaxSamples = 1;
+    bool ShadowsAllowed = true;
     std::uint32_t NextId = 1;
     std::unordered_map<std::uint32_t, GpuMesh> Meshes;
     std::unordered_map<std::uint32_t, GLuint> Textures;
@@ -120,6 +122,17 @@ Renderer::Renderer() : _state(std::make_unique<State>()) {}
 Renderer::~Renderer() { Shutdown(); }
 bool Renderer::Ready() const { return _state->Ready; }
 int Renderer::Samples() const { return _state->Samples; }
+
+void Renderer::SetSamples(int samples) {
+    State& s = *_state;
+    samples = std::clamp(samples, 1, s.MaxSamples);
+    if (samples == s.Samples) return;
+    s.Samples = samples;
+    if (samples == 1) DestroyTarget(s.Multisampled);
+    s.TargetSize = {0, 0};  // the next frame makes its targets anew
+}
+
+void Renderer::SetShadowsAllowed(bool allowed) { _state->ShadowsAllowed = allowed; }
 UiBatch& Renderer::Ui() { return _state->Ui; }
 const RenderStats& Renderer::Stats() const { return _state->LastStats; }
 
@@ -137,7 +150,8 @@ bool Renderer::Init(const RendererOptions& options) {
     }
     GLint maxSamples = 1;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-    s.Samples = std::clamp(options.Samples, 1, std::max(1, maxSamples));
+    s.MaxSamples = std::max(1, maxSamples);
+    s.Samples = std::clamp(options.Samples, 1, s.MaxSamples);
 
     const std::uint8_t white[4] = {255, 255, 255, 255};
     glGenTextures(1, &s.WhiteTexture);
@@ -620,7 +634,7 @@ void Renderer::EndFrame(glm::ivec2 windowSize) {
         glm::lookAtLH(f.Light.ShadowCentre - lightDir * radius * 2.0f, f.Light.ShadowCentre, up);
     const glm::mat4 lightViewProj =
         glm::orthoLH_NO(-radius, radius, -radius, radius, 0.01f, radius * 4.0f) * lightView;
-    const bool shadows = f.Light.Shadows && !s.Items.empty();
+    const bool shadows = f.Light.Shadows && s.ShadowsAllowed && !s.Items.empty();
     if (shadows) s.DrawShadowPass(order, lightViewProj);
 
     glBindFramebuffer(GL_FRAMEBUFFER, s.Samples > 1 ? s.Multisampled.Fbo : s.Resolved.Fbo);

@@ -40,6 +40,10 @@ public:
     void Shutdown();
     bool Ready() const;
     int Samples() const;
+    // Quality that may change while running (the quality governor's): multisampling from the next frame
+    // on (1 turns it off; clamped to the context's), and whether the shadow pass runs at all.
+    void SetSamples(int samples);
+    void SetShadowsAllowed(bool allowed);
 
     MeshHandle CreateMesh(const MeshData& mesh);
     void DestroyMesh(MeshHandle mesh);

@@ -70,8 +70,15 @@ bool UiDrawer::LoadFont(const std::string& path) {
 
 bool UiDrawer::UploadFonts(Renderer& renderer) {
     bool ok = true;
-    for (auto& font : _fonts)
-        if (!font->Atlas) ok = renderer.UploadFont(*font) && ok;
+    for (auto& font : _fonts) {
+        if (font->Atlas) continue;
+        // The renderer lives as long as this drawer, so the texture is the only copy the atlas needs.
+        if (renderer.UploadFont(*font)) {
+            font->ReleasePixels();
+        } else {
+            ok = false;
+        }
+    }
     return ok;
 }
 
