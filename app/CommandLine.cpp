@@ -82,9 +82,8 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
         return 2;
     }
     if (options->autoplay >= 0) {
-        std::vector<std::string> lines;
-        const bool ok = driver.Autoplay(options->autoplay, lines, error);
-        for (const auto& line : lines) out << line << "\n";
+        const bool ok = driver.Autoplay(
+            options->autoplay, [&out](const std::string& line) { out << line << std::endl; }, error);
         if (!ok) {
             err << "error: " << error << "\n";
             return 1;

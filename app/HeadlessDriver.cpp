@@ -18,8 +18,9 @@ bool HeadlessDriver::Start(std::string& error, bool waitForFirstLevel) {
 bool HeadlessDriver::RunScript(const std::string& script, std::string& error) {
     return Driver::RunScript(*_session, script, error);
 }
-bool HeadlessDriver::Autoplay(int levels, std::vector<std::string>& lines, std::string& error) {
-    return Driver::Autoplay(*_session, levels, lines, error);
+bool HeadlessDriver::Autoplay(int levels, const std::function<void(const std::string&)>& onLine,
+                              std::string& error) {
+    return Driver::Autoplay(*_session, levels, onLine, error);
 }
 Platform::Json HeadlessDriver::Report() const { return Driver::Report(*_session); }
 std::string HeadlessDriver::Summary() const { return Driver::Summary(*_session); }

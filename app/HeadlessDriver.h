@@ -51,7 +51,9 @@ public:
     bool Start(std::string& error, bool waitForFirstLevel = true);
     // See ScriptRunner.h.
     bool RunScript(const std::string& script, std::string& error);
-    bool Autoplay(int levels, std::vector<std::string>& lines, std::string& error);
+    // Plays `levels` levels with the solver's solutions; one line per level goes to `onLine` as soon
+    // as the level is decided (nothing of it is kept, so a long run stays the same size).
+    bool Autoplay(int levels, const std::function<void(const std::string&)>& onLine, std::string& error);
 
     Platform::Json Report() const;
     std::string Summary() const;

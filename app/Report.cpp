@@ -64,7 +64,7 @@ Platform::Json Report(const Session& session) {
     if (game && game->IsFail()) result = "lose";
     j["result"] = result;
     j["state"] = GameStateName(game ? game->State() : GameState::None);
-    j["level_number"] = game ? LevelLabelNumber(*game, game->Save() ? game->Save()->Level() + 1 : 0) : 0;
+    j["level_number"] = game ? LevelLabelNumber(*game, game->LevelIndex() + 1) : 0;
     j["swipes"] = mover ? mover->AcceptedSwipes() : 0;
 
     Levels::Objects::Field* field = nullptr;

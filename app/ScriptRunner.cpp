@@ -86,6 +86,23 @@ void NextLevelAndTap(Session& session) {
 
 }  // namespace
 
+namespace {
+// Waits for the win panel's continue button, presses it and starts the next level.
+bool PressContinue(Session& session, std::string& error) {
+    Platform::Button* button = nullptr;
+    session.Until([&] { return (button = FindButton(session, "ContinueButton", "Win")) != nullptr; },
+                  Session::WAIT_LIMIT);
+    if (!button) {
+        error = "no continue button appeared within " +
+                std::to_string(static_cast<int>(Session::WAIT_LIMIT)) + " s";
+        return false;
+    }
+    button->Press();
+    NextLevelAndTap(session);
+    return true;
+}
+}  // namespace
+
 bool RunScript(Session& session, const std::string& script, std::string& error) {
     auto tokens = SplitWhitespace(script);
     // Every token is checked before anything runs, so a typo does not leave half a run behind.
@@ -102,15 +119,7 @@ bool RunScript(Session& session, const std::string& script, std::string& error) 
     session.Until(settled, Session::WAIT_LIMIT);
     for (const auto& token : tokens) {
         if (token == "continue") {
-            Platform::Button* button = nullptr;
-            session.Until([&] { return (button = FindButton(session, "ContinueButton", "Win")) != nullptr; },
-                          Session::WAIT_LIMIT);
-            if (!button) {
-                error = "no continue button appeared within " +
-                        std::to_string(static_cast<int>(Session::WAIT_LIMIT)) + " s";
-                return false;
-            }
-            button->Press();
+            if (!PressContinue(session, error)) return false;
             // A run of a level file of one's own has no next level: it plays the same file again.
             if (Game* game = session.GetGame(); game && game->CurrentLevelConfig())
                 if (auto storage = Levels::Storage::LevelsStorage::Instance()) {
@@ -122,7 +131,6 @@ bool RunScript(Session& session, const std::string& script, std::string& error) 
                         Platform::Log::Info("continue: the next level is " +
                                             game->CurrentLevelConfig()->StagePath() + " again");
                 }
-            NextLevelAndTap(session);
         } else if (token == "restart") {
             Platform::Button* button = FindButton(session, "RestartButton", "Lose");
             if (!button) {
@@ -142,7 +150,8 @@ bool RunScript(Session& session, const std::string& script, std::string& error) 
     return true;
 }
 
-bool Autoplay(Session& session, int levels, std::vector<std::string>& lines, std::string& error) {
+bool Autoplay(Session& session, int levels, const std::function<void(const std::string&)>& onLine,
+              std::string& error) {
     for (int i = 0; i < levels; ++i) {
         Game* game = session.GetGame();
         Levels::Level* level = game ? game->CurrentLevel() : nullptr;
@@ -150,7 +159,7 @@ bool Autoplay(Session& session, int levels, std::vector<std::string>& lines, std
             error = "no level is loaded";
             return false;
         }
-        const int number = game->Save() ? game->Save()->Level() + 1 : 0;
+        const int number = game->LevelIndex() + 1;
         const std::string& path = level->Config()->StagePath();
         auto grid = Levels::LevelImporter::ReadFile(path);
         if (!grid) {
@@ -162,14 +171,16 @@ bool Autoplay(Session& session, int levels, std::vector<std::string>& lines, std
             error = "level " + std::to_string(number) + " (" + path + ") has no solution";
             return false;
         }
-        const std::string moves = Levels::MovesToString(solution.moves);
-        // The last level of the run stays on its win panel; the others continue to the next.
-        std::string script = moves + (i + 1 < levels ? " continue" : "");
-        if (!RunScript(session, script, error)) return false;
+        if (!RunScript(session, Levels::MovesToString(solution.moves), error)) return false;
+        // The line goes out as soon as the level is decided, before the game moves on: a run stopped
+        // on the win panel has said what it won. Nothing of it is kept, so a long run stays the same size.
         game = session.GetGame();
-        const bool won = i + 1 < levels ? true : game && game->IsWin();
-        lines.push_back("level " + std::to_string(number) + " (" + path + "): " + (won ? "win" : "not won") +
-                        " in " + std::to_string(solution.moves.size()) + " swipes");
+        const bool won = game && game->IsWin();
+        if (onLine)
+            onLine("level " + std::to_string(number) + " (" + path + "): " + (won ? "win" : "not won") +
+                   " in " + std::to_string(solution.moves.size()) + " swipes");
+        // The last level of the run stays on its win panel; the others continue to the next.
+        if (i + 1 < levels && !PressContinue(session, error)) return false;
     }
     return true;
 }

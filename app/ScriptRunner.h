@@ -2,6 +2,7 @@
 // tools) or from the solver's solution of each catalogue level. It owns nothing; the session is the
 // caller's.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ namespace Vantrel::Driver {
 bool RunScript(Session& session, const std::string& script, std::string& error);
 
 // Plays `levels` levels with the solver's solutions; one line per level into `lines`.
-bool Autoplay(Session& session, int levels, std::vector<std::string>& lines, std::string& error);
+bool Autoplay(Session& session, int levels, const std::function<void(const std::string&)>& onLine,
+              std::string& error);
 
 }  // namespace Vantrel::Driver

@@ -16,6 +16,7 @@
 #include "platform/app/SoundBackendLogs.h"
 #include "platform/app/WindowApp.h"
 #include "platform/engine/Engine.h"
+#include "platform/storage/PreferenceStore.h"
 #include "toolkit/SafeArea.h"
 #include "toolkit/SafeAreaData.h"
 
@@ -183,6 +184,8 @@ int Play(const WindowCommand& command, std::ostream& err) {
         err << "error: " << error << "\n";
         return 2;
     }
+    // Progress that will not be kept (a second game on the same data folder) is said where it is seen.
+    if (!session.Store().Notice().empty()) app.GetWindow().SetTitle("Vantrel - " + session.Store().Notice());
     app.AttachEngine(session.GetEngine());
     FollowQualitySetting(command, app);
     app.Run();

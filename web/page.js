@@ -9,10 +9,12 @@
   const progress = document.getElementById("progress");
   const errorBox = document.getElementById("error");
   const errorText = document.getElementById("error-text");
+  const noticeBox = document.getElementById("notice");
 
   const hook = {
     readyAt: null,   // ms since navigation when the first interactive frame was drawn
     error: null,
+    notice: null,
     logs: [],
     state() {
       if (!hook.running) return { state: hook.error ? "Error" : "Loading" };
@@ -104,6 +106,12 @@
       registerServiceWorker();
     },
     onGameError: showError,
+    // A line that stays over the game while it plays on (progress that will not be kept).
+    onGameNotice(text) {
+      hook.notice = text;
+      noticeBox.textContent = text;
+      noticeBox.hidden = false;
+    },
     onAbort(what) {
       showError("The game stopped unexpectedly (" + what + "). Reload the page to play on; your progress is saved.");
     },

@@ -37,6 +37,7 @@ struct WebGame {
     Vantrel::Session session;
     Platform::WindowApp app;
     long frames = 0;
+    int noticesShown = 0;
 
     explicit WebGame(Vantrel::SessionOptions options) : session(std::move(options)) {}
 };
@@ -225,6 +226,12 @@ int main() {
     g_game = &game;
     Platform::Web::BrowserPage::RunMainLoop(game.app, [] {
         if (++g_game->frames == 1) Platform::Web::BrowserPage::ReportReady();
+        // Storage that will not keep progress is said once on screen (the store has logged it).
+        const Platform::PreferenceStore& store = g_game->driver.Store();
+        if (store.NoticeCount() != g_game->noticesShown) {
+            g_game->noticesShown = store.NoticeCount();
+            Platform::Web::BrowserPage::ShowNotice(store.Notice());
+        }
     });
     return 0;
 }

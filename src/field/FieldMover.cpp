@@ -166,6 +166,9 @@ void FieldMover::OnUpdate() {
 }
 
 void FieldMover::CheckWin() {
+    // A field that is already clear when the character lands (a level of one block) waits for the tap:
+    // the game takes a win only while playing, and the mover must not settle on one it ignored.
+    if (_game && _game->State() != GameState::Playing) return;
     if (_state == FieldMoverState::WaitingForUserInput && _field && _field->AliveBlocks().size() < 2)
         SetLevelWin();
 }

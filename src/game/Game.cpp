@@ -115,6 +115,7 @@ Platform::Routine Game::LoadNewLevel(bool isRestart) {
     co_await Platform::NextFrame{};
 
     auto storage = LevelsStorage::Instance();
+    _levelIndex = _save->Level();
     std::shared_ptr<Levels::Storage::LevelConfig> configuration;
     // A restart before any level was loaded has nothing to repeat: it loads as a first start does.
     if (isRestart && _previousLevelConfig)
@@ -122,10 +123,10 @@ Platform::Routine Game::LoadNewLevel(bool isRestart) {
     else if (_config && _config->IsTesting && _config->TestLevel)
         configuration = _config->TestLevel;
     else if (storage)
-        configuration = storage->GetLevelConfig(_save->Level(), _previousLevelConfig);
+        configuration = storage->GetLevelConfig(_levelIndex, _previousLevelConfig);
     if (!configuration || !configuration->Stage()) {
         // Nothing to build: the state stays Reset and the run goes on without a level.
-        Platform::Log::Error("no level to load for level index " + std::to_string(_save->Level()));
+        Platform::Log::Error("no level to load for level index " + std::to_string(_levelIndex));
         _loadNewLevelRoutine = {};
         co_return;
     }
@@ -144,7 +145,7 @@ Platform::Routine Game::LoadNewLevel(bool isRestart) {
     if (!LevelLoaded.IsEmpty()) LevelLoaded.Raise();
     if (_ui) {
         _ui->Show<GameplayPanel>(false);
-        _ui->SetCurrentLevel(_save->Level() + 1);
+        _ui->SetCurrentLevel(_levelIndex + 1);
         _ui->InitLevelProgress();
     }
     if (_tutorial) _tutorial->OnLevelLoaded(storage && storage->IsFirstLevel(configuration));
@@ -167,6 +168,9 @@ void Game::OnLevelCleared() {
 
 void Game::ShowLevelWin() {
     _state = GameState::ShowingWinResult;
+    // The win is stored now, not when Continue's fade ends: a game closed on the win panel starts at
+    // the next level. The record keeps its meaning (the level to play next).
+    if (_save->Level() == _levelIndex) _save->IncreaseLevel();
     WinSummary::Record(*this);
     Platform::Ref<Game> self(this);
     Utils::LevelDelayedCall(_config ? _config->ShowLevelWinDelay : 0.0f, [self] {
@@ -224,7 +228,8 @@ void Game::FadeOut() {
 }
 
 void Game::LoadNextLevel() {
-    _save->IncreaseLevel();
+    // Normally the win has already moved the record on; advance only a record that still points here.
+    if (_save->Level() == _levelIndex) _save->IncreaseLevel();
     StartLoading(false);
 }
 
@@ -275,7 +280,7 @@ void Game::OnStageCleared(Levels::Stage* stage) {
 }
 
 void Game::ReportLevelEvent(const char* name, const char* result) {
-    Platform::AnalyticsParams params{{"level_number", Platform::AnalyticsValue(_save->Level() + 1)}};
+    Platform::AnalyticsParams params{{"level_number", Platform::AnalyticsValue(_levelIndex + 1)}};
     if (result) params.push_back({"result", Platform::AnalyticsValue(result)});
     auto& client = Platform::AnalyticsClient::Current();
     client.Report(name, std::move(params));

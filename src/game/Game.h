@@ -29,6 +29,8 @@ public:
     GameState State() const override { return _state; }
     Levels::Level* CurrentLevel() const override { return _currentLevel.Get(); }
     Characters::Character* Character() const override { return _character.Get(); }
+    // The stored index of the level on the field (the record already points past it once it is won).
+    int LevelIndex() const { return _levelIndex; }
 
     bool IsPlaying() const { return _state == GameState::Playing; }
     bool IsWin() const { return _state == GameState::ShowingWinResult; }
@@ -100,6 +102,7 @@ private:
     std::shared_ptr<Levels::Storage::LevelConfig> _previousLevelConfig;
     Platform::RoutineHandle _frameRoutine;
     bool _continueFadePending = false;
+    int _levelIndex = 0;
 };
 
 }  // namespace Vantrel

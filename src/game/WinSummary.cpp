@@ -47,7 +47,8 @@ void WinSummary::SetBest(Platform::PreferenceStore& store, const std::string& le
 
 Pellomar::UI::WinCard::Result WinSummary::Record(Game& game) {
     Pellomar::UI::WinCard::Result r;
-    r.LevelNumber = game.Save() ? game.Save()->Level() + 1 : 1;
+    // The record already points at the next level (the win is stored first); the card shows this one.
+    r.LevelNumber = game.LevelIndex() + 1;
     auto* mover = game.GetObject().GetComponent<Objects::FieldMover>();
     r.Swipes = mover ? mover->AcceptedSwipes() : 0;
     if (auto* watch = game.GetObject().GetComponent<WinnabilityWatch>()) r.Fewest = watch->FewestSwipes();

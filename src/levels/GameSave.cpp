@@ -1,5 +1,7 @@
 #include "levels/GameSave.h"
 
+#include <algorithm>
+#include <ctime>
 #include <limits>
 
 #include "platform/log/Log.h"
@@ -15,7 +17,22 @@ constexpr std::string_view RECORD_NAME = "progress save";
 void BaseGameSave::Load() {
     Platform::PreferenceStore& store = Platform::PreferenceStore::Current();
     if (!store.HasKey(KEY)) return;
-    FromRecordText(store.GetString(KEY));
+    const std::string text = store.GetString(KEY);
+    if (FromRecordText(text)) return;
+    // The reader has said what is wrong; the text itself stays, once, beside the record.
+    for (const std::string& key : store.Keys())
+        if (key.starts_with(DAMAGED_KEY_PREFIX) && store.GetString(key) == text) return;
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    localtime_r(&now, &parts);
+    std::strftime(stamp, sizeof(stamp), "%Y%m%d-%H%M%S", &parts);
+    std::string copyKey = std::string(DAMAGED_KEY_PREFIX) + stamp;
+    for (int n = 2; store.HasKey(copyKey); ++n)
+        copyKey = std::string(DAMAGED_KEY_PREFIX) + stamp + "-" + std::to_string(n);
+    store.SetString(copyKey, text);
+    store.Save();
+    Platform::Log::Info("The unreadable progress save is kept under the preference key \"" + copyKey + "\"");
 }
 
 void BaseGameSave::Reset() { ClearSave(); }
@@ -39,13 +56,13 @@ bool BaseGameSave::FromRecordText(std::string_view text) {
 }
 
 void LevelsGameSave::IncreaseLevel() {
-    // Saturate rather than overflow into a negative index.
-    if (_level < std::numeric_limits<std::int32_t>::max()) ++_level;
+    // Stop at the bound rather than run towards an overflow.
+    if (_level < MAX_LEVEL) ++_level;
     Save();
 }
 
 void LevelsGameSave::SetCurrentLevel(std::int32_t levelNum) {
-    _level = levelNum;
+    _level = std::clamp(levelNum, 0, MAX_LEVEL);
     Save();
 }
 
@@ -74,9 +91,11 @@ std::string LevelsGameSave::ToRecordText() const { return Platform::ToJson(*this
 bool LevelsGameSave::FromRecordText(std::string_view text) {
     const std::int32_t previousLevel = _level;
     bool ok = Platform::FromJson(text, *this, RECORD_NAME);
-    // A negative index points before the first level; it can only come from damaged storage.
-    if (_level < 0) {
-        Platform::Log::Error("Could not read progress save: \"_level\" is negative (" +
+    // A negative index points before the first level, and one past the bound is no index the game
+    // ever wrote: either can only come from damaged storage.
+    if (_level < 0 || _level > MAX_LEVEL) {
+        Platform::Log::Error("Could not read progress save: \"_level\" is " +
+                             std::string(_level < 0 ? "negative" : "out of range") + " (" +
                              std::to_string(_level) + "); kept " + std::to_string(previousLevel));
         _level = previousLevel;
         ok = false;

@@ -16,7 +16,9 @@ public:
     virtual ~BaseGameSave() = default;
 
     // Overwrites the fields present in the stored text; missing members keep their values. Stored
-    // text that cannot be read is reported with one error line and changes nothing it cannot read.
+    // text that cannot be read is reported with one error line, changes nothing it cannot read, and
+    // is kept as it was under DAMAGED_KEY_PREFIX + a time (written at once), so the next save
+    // never overwrites the only copy of it.
     void Load();
     virtual void Reset();
     // Deletes the stored record and writes the store at once.
@@ -32,16 +34,24 @@ protected:
     virtual std::string ToRecordText() const;
     virtual bool FromRecordText(std::string_view text);
 
+public:
+    static constexpr const char* DAMAGED_KEY_PREFIX = "save.damaged-";
+
 private:
     static constexpr const char* KEY = "save";
 };
 
 class LevelsGameSave : public BaseGameSave {
 public:
+    // The largest index a record holds: the number shown (index + 1) and every sum the game makes
+    // with it stay far inside 32 bits. A stored index beyond it is damage; an increase stops there.
+    static constexpr std::int32_t MAX_LEVEL = 999'999'999;
+
     int Level() const { return _level; }
     bool AllLevelsCleared() const { return _allLevelsCleared; }
 
     void IncreaseLevel();
+    // Clamped to 0..MAX_LEVEL.
     void SetCurrentLevel(std::int32_t levelNum);
     void OnAllLevelsCleared();
     // The index within a cycle of `currentLevelsCount` levels (sign of the index, like C++ %).

@@ -74,7 +74,7 @@ std::optional<HeaderLine> SplitHeader(std::string_view line) {
 // A plain decimal: digits with an optional fraction and exponent ("1", "0.75", "2.5e-1"). Checked by
 // hand, then read by strtod in the C locale the game never changes; every standard library has that,
 // unlike floating-point from_chars.
-std::optional<float> ParsePitch(std::string_view text) {
+std::optional<float> ParsePitch(std::string_view text, float least) {
     size_t i = 0;
     auto digits = [&] {
         const size_t from = i;
@@ -94,7 +94,9 @@ std::optional<float> ParsePitch(std::string_view text) {
     }
     if (i != text.size()) return std::nullopt;
     const float value = std::strtof(std::string(text).c_str(), nullptr);
-    if (!std::isfinite(value) || value <= 0.0f) return std::nullopt;
+    // Below one unit the character's contact box spans more than one block and the field cannot be
+    // played as the solver plays it, so such a pitch is refused rather than half supported.
+    if (!std::isfinite(value) || value <= 0.0f || value < least) return std::nullopt;
     return value;
 }
 
@@ -130,7 +132,8 @@ bool ParseCell(std::string_view token, LevelCell& cell, bool& isEmpty) {
 
 class Parser {
 public:
-    explicit Parser(std::string_view nameForErrors) : _nameForErrors(nameForErrors) {}
+    Parser(std::string_view nameForErrors, bool playable)
+        : _nameForErrors(nameForErrors), _playable(playable) {}
 
     std::optional<LevelGrid> Run(std::string_view text) {
         _grid.name = StemOf(_nameForErrors);
@@ -151,6 +154,13 @@ public:
         }
         if (_grid.startIndex < 0) {
             _error = {_firstGridLine, 1, "no start block 'S' in the grid"};
+            return Fail();
+        }
+        // With one breakable block the level would be won before the first swipe.
+        if (_playable && _grid.BaseBlockCount() < LevelGrid::MIN_BREAKABLE_BLOCKS) {
+            _error = {_firstGridLine, 1,
+                      "only " + std::to_string(_grid.BaseBlockCount()) + " breakable block; a level needs " +
+                          std::to_string(LevelGrid::MIN_BREAKABLE_BLOCKS)};
             return Fail();
         }
         return std::move(_grid);
@@ -185,10 +195,11 @@ private:
             }
             _grid.name = std::string(h.value);
         } else if (key == "pitch") {
-            const auto pitch = ParsePitch(h.value);
+            const auto pitch = ParsePitch(h.value, _playable ? LevelGrid::MIN_PITCH : 0.0f);
             if (!pitch) {
                 _error = {lineNumber, h.valueColumn,
-                          "bad header value " + Quoted(h.value) + " for 'pitch' (a positive number)"};
+                          "bad header value " + Quoted(h.value) + " for 'pitch' (" +
+                              (_playable ? "a number of at least 1" : "a positive number") + ")"};
                 return false;
             }
             _grid.pitch = *pitch;
@@ -260,6 +271,7 @@ private:
     }
 
     std::string _nameForErrors;
+    bool _playable;
     LevelGrid _grid;
     ParseError _error;
     int _firstGridLine = 1;
@@ -285,7 +297,11 @@ int LevelGrid::BaseBlockCount() const {
 int LevelGrid::HardBlockCount() const { return static_cast<int>(cells.size()) - BaseBlockCount(); }
 
 std::optional<LevelGrid> ParseLevelText(std::string_view text, std::string_view nameForErrors) {
-    return Parser(nameForErrors).Run(text);
+    return Parser(nameForErrors, true).Run(text);
+}
+
+std::optional<LevelGrid> ParseFieldText(std::string_view text, std::string_view nameForErrors) {
+    return Parser(nameForErrors, false).Run(text);
 }
 
 std::optional<LevelGrid> LoadLevelFile(const std::string& path) {

@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "platform/log/Log.h"
+
 #include "platform/assets/AssetDatabase.h"
 #include "platform/scene/Reflect.h"
 
@@ -42,7 +44,12 @@ std::vector<std::shared_ptr<LevelConfig>> LevelsStorage::ImportAll(
         if (auto it = imported.find(path); it != imported.end()) config = it->second.lock();
         if (!config) {
             config = LevelConfig::FromLevelFile(path);
-            if (!config) continue;  // the importer has written the file's error line
+            // The importer has written the file's error line. The entry keeps its place (empty), so
+            // the levels after it keep their numbers.
+            if (!config) {
+                configs.push_back(nullptr);
+                continue;
+            }
             imported[path] = config;
             Platform::AssetDatabase::Put<LevelConfig>(path, config);
         }
@@ -66,7 +73,7 @@ void LevelsStorage::SetLevels(std::vector<std::shared_ptr<LevelConfig>> byOrder,
 std::vector<std::shared_ptr<LevelConfig>> LevelsStorage::GetLevelsForRandom() const {
     std::vector<std::shared_ptr<LevelConfig>> list;
     for (size_t i = static_cast<size_t>(std::max(0, _randomStartIndex)); i < Items.size(); ++i)
-        list.push_back(Items[i]);
+        if (Items[i]) list.push_back(Items[i]);
     return list;
 }
 
@@ -79,8 +86,19 @@ void LevelsStorage::InitLevelsDeck() {
 
 std::shared_ptr<LevelConfig> LevelsStorage::GetLevelConfig(
     int currentLevelNum, const std::shared_ptr<LevelConfig>& previousConfig) {
-    if (currentLevelNum >= 0 && currentLevelNum < _normalLevelsNum)
-        return _levelsByOrder[static_cast<size_t>(currentLevelNum)];
+    if (currentLevelNum >= 0 && currentLevelNum < _normalLevelsNum) {
+        const auto& ordered = _levelsByOrder[static_cast<size_t>(currentLevelNum)];
+        if (ordered) return ordered;
+        // An ordered level whose file could not be read is passed over: a pool level is played under
+        // its number, and the levels after it keep theirs.
+        if (_reportedUnreadable.insert(currentLevelNum).second) {
+            const size_t at = static_cast<size_t>(currentLevelNum);
+            Platform::Log::Error(
+                "level " + std::to_string(currentLevelNum + 1) + " of the catalogue ('" +
+                (at < _levelsByOrderNames.size() ? _levelsByOrderNames[at] : std::string("?")) +
+                "') could not be read; a level of the random pool is played in its place");
+        }
+    }
     auto first = _randomLevelsDeck.GetRandom();
     if (first != previousConfig) return first;
     auto second = _randomLevelsDeck.GetRandom();
@@ -89,7 +107,7 @@ std::shared_ptr<LevelConfig> LevelsStorage::GetLevelConfig(
 }
 
 bool LevelsStorage::IsFirstLevel(const std::shared_ptr<LevelConfig>& level) const {
-    return !_levelsByOrder.empty() && level == _levelsByOrder.front();
+    return !_levelsByOrder.empty() && level && level == _levelsByOrder.front();
 }
 
 }  // namespace Vantrel::Levels::Storage

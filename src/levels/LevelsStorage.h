@@ -1,8 +1,11 @@
 // The level catalogue: ordered levels by stored index, then a shuffled pool without repetition that
 // avoids repeating the previous level. Read from levels/catalogue.json, whose entries are level file
-// names relative to the catalogue's folder; a malformed level file is skipped with its error line.
+// names relative to the catalogue's folder. A malformed level file is reported by the reader and keeps
+// its place as an empty entry: the ordered levels after it keep their numbers, and when play reaches
+// it a pool level stands in (reported once).
 #pragma once
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,6 +50,7 @@ private:
     std::vector<std::shared_ptr<LevelConfig>> _levelsByOrder;
     Pellomar::Scripts::Tools::Deck<std::shared_ptr<LevelConfig>> _randomLevelsDeck;
     int _normalLevelsNum = 0;
+    std::set<int> _reportedUnreadable;
 
     static inline std::shared_ptr<LevelsStorage> _catalogue;
 };

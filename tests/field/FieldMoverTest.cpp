@@ -4,6 +4,8 @@
 
 #include "MoverRun.h"
 #include "core/config/CharacterFieldMovementConfig.h"
+#include "field/BaseBlock.h"
+#include "field/Combo.h"
 #include "field/FieldMover.h"
 #include "game/Game.h"
 #include "input/GameInput.h"
@@ -108,4 +110,36 @@ TEST(FieldMover, MoveLastsDistanceOverSpeedTimesTheComboMultiplier) {
     }
     movement->Speed = speed;
     movement->MovementEase = ease;
+}
+
+// A swipe into a Hard neighbour moves nowhere, yet it is a swipe: inside the combo window it
+// raises the combo like any other.
+TEST(FieldMover, ASwipeIntoAnAdjacentHardBlockStillRaisesTheCombo) {
+    MoverRun run("1 S X\n1 1 1\n");
+    run.Run("");
+    Vantrel::Objects::GameInput::OnSwipe.Raise(Direction::Right);
+    run.Step(0.1f);  // the move of no length has ended and opened the window
+    Vantrel::Objects::GameInput::OnSwipe.Raise(Direction::Right);
+    const Platform::Json r = run.Report();
+    EXPECT_EQ(r["character"], Cell(1, 0)) << "neither swipe moved";
+    EXPECT_EQ(r["swipes"], 2);
+    Vantrel::Scores::Combo* combo = nullptr;
+    for (auto& root : Platform::Scene::Current()->Roots())
+        if (auto* c = root->GetComponentInChildren<Vantrel::Scores::Combo>(true)) combo = c;
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->CurrentLevel(), 1) << "the second swipe came inside the window opened by the first";
+}
+
+// The win is also checked every frame, not only when a move ends: blocks that die some other way
+// while the character waits end the level.
+TEST(FieldMover, TheWinIsCheckedEveryFrame) {
+    MoverRun run("S 1 1\n");
+    run.Run("");
+    ASSERT_EQ(run.Report()["result"], "playing");
+    for (auto& root : Platform::Scene::Current()->Roots())
+        for (auto* block : root->GetComponentsInChildren<Vantrel::Levels::Objects::BaseBlock>())
+            if (!block->IsStartBlock()) block->AddDamage(1);
+    run.Step(0.1f);
+    EXPECT_EQ(run.Report()["result"], "win");
+    EXPECT_EQ(run.Mover()->State(), FieldMoverState::Win);
 }

@@ -4,15 +4,30 @@
 #include <fstream>
 
 #include "app/HeadlessDriver.h"
+#include "core/GameTime.h"
 #include "core/config/GameConfig.h"
+#include "field/BaseBlock.h"
+#include "field/Character.h"
+#include "field/Field.h"
+#include "field/FieldMover.h"
+#include "field/GameScores.h"
 #include "game/Game.h"
+#include "game/GameTemplates.h"
+#include "input/GameInput.h"
+#include "input/Tutorial.h"
 #include "levels/GameSave.h"
 #include "levels/Level.h"
 #include "levels/LevelConfig.h"
+#include "levels/LevelGrid.h"
+#include "levels/LevelImporter.h"
+#include "levels/Stage.h"
 #include "platform/analytics/FileAnalyticsClient.h"
 #include "platform/engine/Engine.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/storage/PreferenceStore.h"
+#include "presentation/cameras/GameCameras.h"
+#include "presentation/colours/ColorsChanger.h"
+#include "presentation/feedback/GameSound.h"
 #include "presentation/ui/GamePanels.h"
 #include "presentation/ui/GameUI.h"
 
@@ -167,12 +182,15 @@ TEST_F(GameFlow, RestartReloadsTheSameLevelAndKeepsTheStoredIndex) {
     EXPECT_EQ(Ui().LevelLabelText(), "LEVEL 1");
 }
 
-TEST_F(GameFlow, ContinueAdvancesAndWritesTheIndexOnlyWhenTheFadeCompletes) {
+// The win is stored at once, so a game closed on the win panel starts at the next level; Continue
+// then loads that level without moving the record on a second time.
+TEST_F(GameFlow, AWinIsStoredAtOnceAndContinueDoesNotAdvanceItTwice) {
     Game& game = Start();
     driver->Tap();
     game.OnLevelCleared();
+    EXPECT_EQ(StoredSave(), R"({"_level":1,"_allLevelsCleared":false})") << "closing now keeps the win";
     driver->StepSeconds(2.0f);
-    EXPECT_EQ(StoredSave(), "<none>") << "leaving now would replay the same level";
+    EXPECT_EQ(Ui().LevelLabelText(), "LEVEL 1") << "the win panel still belongs to the level just won";
     game.OnPressedContinue();
     driver->StepSeconds(0.1f);
     game.OnPressedContinue();  // a second press during the fade must not skip a level
@@ -205,4 +223,152 @@ TEST_F(GameFlow, StartFromLevelOverridesTheRecordAndSavesDisabledIgnoresIt) {
     game.OnPressedContinue();
     driver->StepSeconds(2.0f);
     EXPECT_EQ(StoredSave(), R"({"_level":1,"_allLevelsCleared":false})");
+}
+
+// A stored index at the very top can make no later start misbehave: the number shown and reported
+// stays positive, and a win keeps the record at its bound.
+TEST_F(GameFlow, AStoredIndexAtTheTopIsBoundedAndNeverOverflows) {
+    StoreRecord(R"({"_level":2147483647,"_allLevelsCleared":false})");
+    Start();
+    EXPECT_EQ(Ui().LevelLabelText(), "LEVEL 1") << "an index past the bound is damage, not progress";
+    driver.reset();
+
+    StoreRecord(R"({"_level":999999999,"_allLevelsCleared":false})");
+    Game& top = Start();
+    EXPECT_EQ(Ui().LevelLabelText(), "LEVEL 1000000000");
+    driver->Tap();
+    top.OnLevelCleared();
+    EXPECT_EQ(StoredSave(), R"({"_level":999999999,"_allLevelsCleared":false})");
+    for (const auto& e : driver->Analytics().Events())
+        for (const auto& p : e.Params)
+            if (p.Key == "level_number") {
+                EXPECT_GT(std::get<std::int32_t>(p.Value.Value), 0);
+            }
+}
+
+// A field with one breakable block is clear as soon as the character lands; the win waits for the
+// tap, however late it comes, instead of being dropped while the level waits to start.
+TEST_F(GameFlow, AFieldClearFromTheStartIsWonWhenTheTapComesLate) {
+    auto grid = Vantrel::Levels::ParseFieldText("S X\n", "one.level");
+    ASSERT_TRUE(grid);
+    auto config = std::make_shared<Vantrel::Levels::Storage::LevelConfig>();
+    config->SetStageTemplate(Vantrel::Levels::LevelImporter::BuildStage(*grid));
+    options.levelFile.clear();
+    options.configure = [config](Vantrel::Configs::GameConfig& c) {
+        c.IsTesting = true;
+        c.TestLevel = config;
+    };
+    Game& game = Start();
+    driver->StepSeconds(3.0f);  // long after the drop
+    EXPECT_EQ(game.State(), GameState::WaitingForStart);
+    driver->Tap();
+    EXPECT_TRUE(driver->GetEngine().StepUntil([&] { return game.IsWin(); }, 2.0f)) << "the level ends as won";
+}
+
+// The nine services start in a fixed order, which is also the order their handlers of every game
+// event run in: cameras, tutorial, scores, time, input, templates, field mover, colours, sound.
+TEST_F(GameFlow, ServicesStartInTheirFixedOrder) {
+    Start();
+    Platform::Scene& scene = driver->GetEngine().GetScene();
+    auto find = [&scene]<class T>(T*) -> const void* {
+        for (auto& root : scene.Roots())
+            if (auto* c = root->template GetComponentInChildren<T>(true))
+                return static_cast<const Pellomar::BaseBehaviour*>(c);
+        return nullptr;
+    };
+    const std::vector<std::pair<const char*, const void*>> services = {
+        {"GameCameras", find(static_cast<Vantrel::Cameras::GameCameras*>(nullptr))},
+        {"Tutorial", find(static_cast<Vantrel::Tutorials::Tutorial*>(nullptr))},
+        {"GameScores", find(static_cast<Vantrel::Scores::GameScores*>(nullptr))},
+        {"GameTime", find(static_cast<Vantrel::Objects::GameTime*>(nullptr))},
+        {"GameInput", find(static_cast<Vantrel::Objects::GameInput*>(nullptr))},
+        {"GameTemplates", find(static_cast<Vantrel::Objects::GameTemplates*>(nullptr))},
+        {"FieldMover", find(static_cast<Vantrel::Objects::FieldMover*>(nullptr))},
+        {"ColorsChanger", find(static_cast<Vantrel::Objects::ColorsChanger*>(nullptr))},
+        {"GameSound", find(static_cast<Vantrel::Sounds::GameSound*>(nullptr))}};
+    for (const auto& [name, address] : services) ASSERT_NE(address, nullptr) << name;
+    const auto targets = Vantrel::GameEvents::LevelLoaded.Targets();
+    std::vector<std::string> order;
+    for (const void* target : targets)
+        for (const auto& [name, address] : services)
+            if (target == address) order.push_back(name);
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"GameCameras", "Tutorial", "GameScores", "GameTime", "GameInput",
+                                        "GameTemplates", "FieldMover", "ColorsChanger", "GameSound"}));
+}
+
+// Every report is followed at once by a request to send: no event waits in a buffer for a later one.
+TEST_F(GameFlow, EveryReportIsSentAtOnce) {
+    struct Recorder : Platform::AnalyticsClient {
+        std::vector<std::string> calls;
+        void Report(std::string_view name, Platform::AnalyticsParams) override { calls.emplace_back(name); }
+        void SendBuffered() override { calls.emplace_back("send"); }
+    } recorder;
+    Game& game = Start();
+    Platform::AnalyticsClient::SetCurrent(&recorder);
+    driver->Tap();
+    game.OnLevelFailed();
+    game.OnPressedRestart();
+    ASSERT_TRUE(
+        driver->GetEngine().StepUntil([&] { return game.State() == GameState::WaitingForStart; }, 5.0f));
+    driver->Tap();
+    game.OnLevelCleared();
+    driver->StepSeconds(0.5f);
+    Platform::AnalyticsClient::SetCurrent(&driver->Analytics());
+    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"level_finish", "send", "level_start", "send",
+                                                        "level_finish", "send"}));
+}
+
+// The level reports its stage while LevelLoaded is being raised: after the raise began, before the
+// HUD is shown, and only once per load.
+TEST_F(GameFlow, StageStartedIsRaisedOnceDuringLevelLoaded) {
+    Game& game = Start(false);  // the scene is up; no level is built yet
+    ASSERT_EQ(game.CurrentLevel(), nullptr);
+    int stageStarts = 0, loadedRaises = 0;
+    bool inTheRaise = true;
+    Vantrel::GameEvents::LevelLoaded.Subscribe(Platform::EventKey(this, 1), [&] { ++loadedRaises; });
+    Vantrel::GameEvents::StageStarted.Subscribe(
+        Platform::EventKey(this, 2), [&](Vantrel::Levels::Stage* stage) {
+            ++stageStarts;
+            inTheRaise = inTheRaise && loadedRaises == stageStarts && stage != nullptr &&
+                         !Open<GameplayPanel>() && driver->GetGame()->State() == GameState::Reset;
+        });
+    ASSERT_TRUE(
+        driver->GetEngine().StepUntil([&] { return game.State() == GameState::WaitingForStart; }, 5.0f));
+    EXPECT_EQ(stageStarts, 1);
+    driver->Tap();
+    game.OnLevelFailed();
+    game.OnPressedRestart();
+    ASSERT_TRUE(
+        driver->GetEngine().StepUntil([&] { return game.State() == GameState::WaitingForStart; }, 5.0f));
+    EXPECT_EQ(stageStarts, 2);
+    EXPECT_TRUE(inTheRaise);
+}
+
+// The character drops onto its start block: it starts above it, lands on it with the drop, and the
+// field takes swipes only once it has landed.
+TEST_F(GameFlow, TheCharacterDropsOntoItsStartBlock) {
+    Game& game = Start(false);
+    auto& engine = driver->GetEngine();
+    ASSERT_TRUE(engine.StepUntil([&] { return game.State() == GameState::WaitingForStart; }, 5.0f));
+    auto* mover = [&]() -> Vantrel::Objects::FieldMover* {
+        for (auto& root : engine.GetScene().Roots())
+            if (auto* m = root->GetComponentInChildren<Vantrel::Objects::FieldMover>()) return m;
+        return nullptr;
+    }();
+    ASSERT_NE(mover, nullptr);
+    auto* character = game.Character();
+    auto* start = game.CurrentLevel()->Stage()->Field()->StartBlock();
+    ASSERT_TRUE(character && start && mover->CurrentBlock() == start);
+    Platform::Transform& look = character->VisualRoot ? *character->VisualRoot : character->GetTransform();
+    engine.Step(1, 1.0f / 60.0f);
+    const float heightEarly = look.Position().y;
+    EXPECT_NE(mover->State(), Vantrel::Objects::FieldMoverState::WaitingForUserInput) << "still dropping";
+    driver->StepSeconds(Vantrel::Objects::FieldMover::DROP_DURATION + 0.1f);
+    EXPECT_EQ(mover->State(), Vantrel::Objects::FieldMoverState::WaitingForUserInput);
+    const glm::vec3 rest = look.Position();
+    EXPECT_GT(heightEarly, rest.y + 1.0f) << "it came from above";
+    EXPECT_NEAR(character->Position().x, start->Position().x, 1e-4f);
+    EXPECT_NEAR(character->Position().z, start->Position().z, 1e-4f);
+    EXPECT_GT(character->Position().y, start->Position().y) << "standing on the block, not in it";
 }

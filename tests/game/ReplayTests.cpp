@@ -121,7 +121,7 @@ TEST(Replay, DriverReportsTheFieldOfALevelFileItIsGiven) {
     EXPECT_EQ(report["alive"], 1);
     EXPECT_EQ(report["character"], Platform::Json::parse("[1,0]"));
     EXPECT_EQ(report["level_number"], 1);
-    EXPECT_TRUE(report["save"].is_null()) << "nothing is stored before the player continues";
+    EXPECT_EQ(report["save"], R"({"_level":1,"_allLevelsCleared":false})") << "the win is stored at once";
     const auto& blocks = report["blocks"];
     ASSERT_EQ(blocks.size(), 4u);
     struct Expect {

@@ -11,7 +11,7 @@ using namespace Vantrel::Levels;
 namespace {
 
 LevelGrid Parse(const std::string& text) {
-    auto grid = ParseLevelText(text, "test.level");
+    auto grid = ParseFieldText(text, "test.level");
     EXPECT_TRUE(grid.has_value()) << text;
     return grid ? *grid : LevelGrid{};
 }

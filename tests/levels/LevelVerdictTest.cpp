@@ -35,7 +35,8 @@ TEST(LevelVerdict, ReplaysTheFewestSwipesWithWhatEachOneBreaks) {
 }
 
 TEST(LevelVerdict, AnAlreadyWonLevelHasNoSteps) {
-    const LevelVerdict verdict = JudgeLevel(Parse("S X\n"));
+    // The reader refuses such a level file (one breakable block); the verdict on the field still holds.
+    const LevelVerdict verdict = JudgeLevel(*ParseFieldText("S X\n", "test.level"));
     EXPECT_EQ(verdict.solve.status, SolveStatus::Solved);
     EXPECT_TRUE(verdict.steps.empty());
 }

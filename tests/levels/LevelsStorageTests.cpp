@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include "TempAssets.h"
@@ -64,6 +65,29 @@ TEST(Catalogue, OrderedLevelsByIndexThenPoolPassesWithoutRepeats) {
     }
 }
 
+// A draw equal to the previous level is swapped for the next draw, and the previous level goes back
+// into the deck: it still comes once in that pass, so every pass of three deals each level once.
+// (Dropped instead of put back, the swapped level would miss its turn and the counts drift apart.)
+TEST(Catalogue, ADrawEqualToThePreviousLevelGoesBackIntoTheDeck) {
+    // 40 runs of 20 passes: the first draw of a pass equals the previous level about once in three.
+    for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+        Platform::Random::Seed(seed);
+        Catalogue c(0, 3);
+        ConfigPtr previous;
+        std::map<ConfigPtr, int> counts;
+        for (int index = 0; index < 60; ++index) {
+            auto level = c.storage.GetLevelConfig(index, previous);
+            ASSERT_NE(level, previous) << "seed " << seed << " draw " << index;
+            ++counts[level];
+            previous = level;
+            if (index % 3 == 2) {
+                for (const auto& each : c.pool)
+                    ASSERT_EQ(counts[each], index / 3 + 1) << "seed " << seed << " after draw " << index;
+            }
+        }
+    }
+}
+
 TEST(Catalogue, OnePoolLevelEqualToThePreviousComesAgain) {
     Catalogue c(1, 1);
     auto level = c.storage.GetLevelConfig(1, c.pool[0]);
@@ -87,13 +111,17 @@ TEST(Catalogue, GetItemPicksFromTheRandomStartAndAvoidsPrev) {
     EXPECT_NE(log.Errors()[0].find("Items list of"), std::string::npos);
 }
 
-TEST(Catalogue, ReadsTheCatalogueFileAndSkipsAMalformedLevel) {
+// A malformed file keeps its place: the ordered levels after it keep their numbers (the tutorial
+// stays level 1), and play passes over it with a pool level, reported once.
+TEST(Catalogue, AMalformedLevelKeepsItsPlaceAndIsPassedOverInPlay) {
     TempAssets assets;
     assets.Write("levels/a.level", "S 1 1\n");
     assets.Write("levels/bad.level", "S 1\n1 Q 1\n");
-    assets.Write("levels/pool/c.level", "S 2\n");
-    assets.Write("levels/catalogue.json",
-                 R"({"LevelsByOrder": ["a.level", "bad.level"], "Items": ["pool/c.level", "a.level"],
+    assets.Write("levels/c.level", "S 1 1 1\n");
+    assets.Write("levels/pool/p.level", "S 2\n");
+    assets.Write(
+        "levels/catalogue.json",
+        R"({"LevelsByOrder": ["a.level", "bad.level", "c.level"], "Items": ["pool/p.level", "a.level"],
                      "RandomStartIndex": 1})");
     Platform::LogCapture log;
     auto storage = LevelsStorage::Instance();
@@ -103,7 +131,8 @@ TEST(Catalogue, ReadsTheCatalogueFileAndSkipsAMalformedLevel) {
     EXPECT_NE(log.Errors()[0].find("line 2, column 3"), std::string::npos)
         << "names the line: " << log.Errors()[0];
 
-    ASSERT_EQ(storage->LevelsByOrder().size(), 1u);
+    ASSERT_EQ(storage->LevelsByOrder().size(), 3u);
+    EXPECT_EQ(storage->LevelsByOrder()[1], nullptr);
     ASSERT_EQ(storage->Items.size(), 2u);
     // A level in both lists is one config, so the previous-level rule recognises it.
     EXPECT_EQ(storage->Items[1], storage->LevelsByOrder()[0]);
@@ -112,6 +141,12 @@ TEST(Catalogue, ReadsTheCatalogueFileAndSkipsAMalformedLevel) {
     EXPECT_EQ(LevelsStorage::Instance(), storage);
 
     storage->InitLevelsDeck();
-    // The pool starts at _randomStartIndex 1: only a.level, which the previous-level rule cannot avoid.
+    EXPECT_TRUE(storage->IsFirstLevel(storage->GetLevelConfig(0, nullptr)));
+    log.Clear();
+    // The pool starts at _randomStartIndex 1: only a.level stands in for the unreadable level 2.
     EXPECT_EQ(storage->GetLevelConfig(1, nullptr), storage->Items[1]);
+    EXPECT_EQ(storage->GetLevelConfig(1, nullptr), storage->Items[1]);
+    EXPECT_EQ(log.Errors().size(), 1u) << "reported once";
+    ASSERT_NE(storage->GetLevelConfig(2, nullptr), nullptr);
+    EXPECT_EQ(storage->GetLevelConfig(2, nullptr)->StagePath(), "levels/c.level") << "level 3 stays level 3";
 }

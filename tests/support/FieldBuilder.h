@@ -45,7 +45,7 @@ struct BuiltField {
 inline BuiltField BuildField(Platform::Scene& scene, std::string_view text,
                              Platform::SceneObject* parent = nullptr, bool initObjects = true) {
     BuiltField out;
-    auto grid = Vantrel::Levels::ParseLevelText(text, "test field");
+    auto grid = Vantrel::Levels::ParseFieldText(text, "test field");
     EXPECT_TRUE(grid.has_value());
     if (!grid) return out;
     out.grid = *grid;

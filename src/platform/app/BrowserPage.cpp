@@ -23,6 +23,15 @@ EM_JS(void, vantrel_page_error, (const char* message), {
 
 // JavaScript inside: kept as written.
 // clang-format off
+EM_JS(void, vantrel_page_notice, (const char* message), {
+    const text = UTF8ToString(message);
+    if (Module["onGameNotice"]) Module["onGameNotice"](text);
+    else console.warn(text);
+});
+// clang-format on
+
+// JavaScript inside: kept as written.
+// clang-format off
 EM_JS(void, vantrel_page_ready, (), {
     if (Module["onGameReady"]) Module["onGameReady"]();
 });
@@ -74,6 +83,8 @@ void BrowserPage::RunMainLoop(WindowApp& app, std::function<void()> afterFrame) 
 
 void BrowserPage::ShowError(const std::string& message) { vantrel_page_error(message.c_str()); }
 
+void BrowserPage::ShowNotice(const std::string& message) { vantrel_page_notice(message.c_str()); }
+
 void BrowserPage::ReportReady() { vantrel_page_ready(); }
 
 void BrowserPage::CanvasCssSize(int& width, int& height) {
@@ -101,6 +112,8 @@ void BrowserPage::RunMainLoop(WindowApp& app, std::function<void()> afterFrame) 
 }
 
 void BrowserPage::ShowError(const std::string& message) { std::cerr << "error: " << message << "\n"; }
+
+void BrowserPage::ShowNotice(const std::string& message) { std::cerr << message << "\n"; }
 
 void BrowserPage::ReportReady() {}
 

@@ -1,5 +1,6 @@
 // Finds and loads data by path below the assets folder: text files, and data assets read from JSON into
-// their reflected fields (cached, so every path yields one shared instance). Templates live elsewhere.
+// their reflected fields (cached, so every path yields one shared instance, and a damaged one is
+// reported once). Templates live elsewhere.
 #pragma once
 #include <map>
 #include <memory>
@@ -32,7 +33,12 @@ public:
         auto key = std::make_pair(std::type_index(typeid(T)), relativePath);
         if (auto it = Cache().find(key); it != Cache().end()) return std::static_pointer_cast<T>(it->second);
         auto asset = std::make_shared<T>();
-        if (!Fill(*asset, relativePath)) return nullptr;
+        if (!Fill(*asset, relativePath)) {
+            // Remembered as missing: the error line was written once, and every later reference
+            // gets the same answer without reading (and reporting) the file again.
+            Cache()[key] = nullptr;
+            return nullptr;
+        }
         Cache()[key] = asset;
         return asset;
     }

@@ -237,13 +237,19 @@ std::vector<std::shared_ptr<SceneObject>> BuildFile(const std::string& file, con
 std::shared_ptr<SceneObject> TemplateLoader::Load(const std::string& relativePath) {
     if (auto it = Cache().find(relativePath); it != Cache().end()) return it->second;
     auto json = AssetDatabase::ReadJsonFile(relativePath);
-    if (!json) return nullptr;
+    // A file that cannot be read is remembered as such: reported once, not at every reference.
+    if (!json) return Cache()[relativePath] = nullptr;
     InProgress().insert(relativePath);
     auto roots = BuildFile(relativePath, *json, false);
     InProgress().erase(relativePath);
-    if (roots.empty()) return nullptr;
+    if (roots.empty()) return Cache()[relativePath] = nullptr;
     Cache()[relativePath] = roots.front();
     return roots.front();
+}
+
+std::vector<std::shared_ptr<SceneObject>> TemplateLoader::BuildDetached(const Json& json,
+                                                                        const std::string& fileForErrors) {
+    return BuildFile(fileForErrors, json, true);
 }
 
 std::vector<std::shared_ptr<SceneObject>> TemplateLoader::LoadDetached(const std::string& relativePath) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/scene/Json.h"
 #include "platform/scene/SceneObject.h"
 
 namespace Platform {
@@ -30,6 +31,10 @@ public:
 
     // Reads a scene file into detached roots without adding them (tools and tests).
     static std::vector<std::shared_ptr<SceneObject>> LoadDetached(const std::string& relativePath);
+    // The same from JSON already in memory (one object or a list); `fileForErrors` names it in errors.
+    // Nested templates are loaded (and cached) by path as usual.
+    static std::vector<std::shared_ptr<SceneObject>> BuildDetached(const Json& json,
+                                                                   const std::string& fileForErrors);
 
     // A clone of the template at path, added under parent; empty when the template cannot be loaded.
     static SceneObject* Instantiate(const std::string& relativePath, Scene& scene,

@@ -88,6 +88,15 @@ public:
     }
 
     std::size_t Count() const { return _entries ? _entries->Entries.size() - _entries->Removed : 0; }
+    // Who is subscribed, in call order: the handler's object (its subobject of the class that
+    // declares the handler), or the owner of a keyed callback. For tests and debugging.
+    std::vector<const void*> Targets() const {
+        std::vector<const void*> targets;
+        if (_entries)
+            for (const Entry& entry : _entries->Entries)
+                if (entry.Invoke) targets.push_back(entry.Identity.Target);
+        return targets;
+    }
     bool IsEmpty() const { return Count() == 0; }
     void Clear() { _entries.reset(); }
 

@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <fcntl.h>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +20,7 @@
 #ifdef _WIN32
 #include <io.h>
 #else
+#include <sys/file.h>
 #include <unistd.h>
 #endif
 #ifdef __EMSCRIPTEN__
@@ -65,12 +68,6 @@ bool IsValidUtf8(std::string_view text) {
     }
     return true;
 }
-
-#ifdef __EMSCRIPTEN__
-// In the browser the store lives in the page's persistent storage under its file path: files there
-// are memory only, and its own storage is written synchronously, so a reload right after a save keeps it.
-bool InBrowserStorage() { return Web::BrowserStorage::Available(); }
-#endif
 
 std::string ErrnoText(int error) { return std::strerror(error); }
 
@@ -125,7 +122,26 @@ bool WriteFileDurably(const std::filesystem::path& path, const std::string& text
 }  // namespace
 
 PreferenceStore::PreferenceStore(std::filesystem::path directory) : _directory(std::move(directory)) {
-    if (IsPersistent()) Load();
+    if (_directory.empty()) return;
+#ifdef __EMSCRIPTEN__
+    // In the browser the store lives in the page's persistent storage under its file path: files there
+    // are memory only, and its own storage is written synchronously, so a reload right after a save
+    // keeps it. Without that storage (a private window, storage switched off) progress lives in memory.
+    _inBrowser = Web::BrowserStorage::Available();
+    if (!_inBrowser) {
+        _memoryOnly = true;
+        SetNotice("This browser does not let the game store anything: progress will not be kept.");
+        return;
+    }
+#endif
+    if (!_inBrowser && !ClaimDirectory()) _memoryOnly = true;
+    Load();
+}
+
+PreferenceStore::~PreferenceStore() {
+#ifndef _WIN32
+    if (_lockFd >= 0) ::close(_lockFd);  // closing releases the lock
+#endif
 }
 
 std::filesystem::path PreferenceStore::DefaultDataDirectory() {
@@ -141,7 +157,7 @@ std::filesystem::path PreferenceStore::DefaultDataDirectory() {
 }
 
 std::filesystem::path PreferenceStore::FilePath() const {
-    return IsPersistent() ? _directory / FILE_NAME : std::filesystem::path();
+    return _directory.empty() ? std::filesystem::path() : _directory / FILE_NAME;
 }
 
 void PreferenceStore::SetString(std::string_view key, std::string_view value) {
@@ -171,88 +187,205 @@ void PreferenceStore::DeleteKey(std::string_view key) {
 
 void PreferenceStore::DeleteAll() { _values.clear(); }
 
-void PreferenceStore::Load() {
+std::vector<std::string> PreferenceStore::Keys() const {
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : _values) keys.push_back(key);
+    return keys;
+}
+
+void PreferenceStore::SetNotice(const std::string& notice) {
+    _notice = notice;
+    ++_noticeCount;
+    Log::Error(notice);
+}
+
+// An advisory lock on a file of its own, held while the store lives: a second game on the same data
+// directory would otherwise write over the first one's saves. The kernel drops it when the process
+// dies, so a crash never leaves the directory claimed.
+bool PreferenceStore::ClaimDirectory() {
+    std::error_code ec;
+    std::filesystem::create_directories(_directory, ec);
+#ifndef _WIN32
+    const std::filesystem::path lock = _directory / LOCK_NAME;
+    _lockFd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (_lockFd < 0) {
+        // A directory that cannot even hold the lock cannot hold the store either; Save will say so.
+        return true;
+    }
+    if (::flock(_lockFd, LOCK_EX | LOCK_NB) == 0) return true;
+    const int error = errno;
+    ::close(_lockFd);
+    _lockFd = -1;
+    if (error != EWOULDBLOCK) return true;
+    SetNotice("Another Vantrel is running with the data folder " + _directory.string() +
+              ": this one plays from its progress, but what it earns will not be kept.");
+    return false;
+#else
+    return true;
+#endif
+}
+
+std::filesystem::path PreferenceStore::NextTempPath() const {
+    std::filesystem::path temp = FilePath();
+#ifdef _WIN32
+    const long pid = 0;
+#else
+    const long pid = static_cast<long>(::getpid());
+#endif
+    temp += std::string(TEMP_SUFFIX) + "-" + std::to_string(pid) + "-" + std::to_string(++_writes);
+    return temp;
+}
+
+bool PreferenceStore::ReadStoredText(std::string& text) {
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path file = FilePath();
-    fs::path temp = file;
-    temp += TEMP_SUFFIX;
+#ifdef __EMSCRIPTEN__
+    if (_inBrowser) {
+        auto stored = Web::BrowserStorage::Read(file.string());
+        if (!stored) return false;
+        if (stored->size() > MAX_FILE_BYTES) {
+            SetAside("it holds " + std::to_string(stored->size()) + " bytes, more than the limit of " +
+                     std::to_string(MAX_FILE_BYTES));
+            return false;
+        }
+        text = std::move(*stored);
+        return true;
+    }
+#endif
+    if (!fs::exists(file, ec)) return false;
+    const auto size = fs::file_size(file, ec);
+    if (!ec && size > MAX_FILE_BYTES) {
+        SetAside("it holds " + std::to_string(size) + " bytes, more than the limit of " +
+                 std::to_string(MAX_FILE_BYTES));
+        return false;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        SetAside("it cannot be opened");
+        return false;
+    }
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    text = buffer.str();
+    return true;
+}
 
-    // A temporary file means a crash between writing and renaming: the real file still holds the
-    // last complete write, and the half-finished one must not be mistaken for it.
-    if (fs::exists(temp, ec)) {
-        fs::remove(temp, ec);
-        Log::Info("Discarded an unfinished preference write");
+void PreferenceStore::Load() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    // A temporary file means a crash between writing and renaming: the real file still holds the last
+    // complete write. Only the owner of the directory writes, so only the owner clears them away.
+    if (!_inBrowser && !_memoryOnly) {
+        const std::string prefix = std::string(FILE_NAME) + TEMP_SUFFIX;
+        std::vector<fs::path> leftovers;
+        for (fs::directory_iterator it(_directory, ec), end; !ec && it != end; it.increment(ec))
+            if (it->path().filename().string().starts_with(prefix)) leftovers.push_back(it->path());
+        for (const auto& path : leftovers) fs::remove(path, ec);
+        if (!leftovers.empty()) Log::Info("Discarded an unfinished preference write");
     }
 
     std::string text;
-#ifdef __EMSCRIPTEN__
-    if (InBrowserStorage()) {
-        auto stored = Web::BrowserStorage::Read(file.string());
-        if (!stored) return;
-        text = std::move(*stored);
-    } else
-#endif
-    {
-        if (!fs::exists(file, ec)) return;
-        std::ifstream in(file, std::ios::binary);
-        if (!in) {
-            KeepDamagedFile("it cannot be opened");
-            return;
-        }
-        std::stringstream buffer;
-        buffer << in.rdbuf();
-        in.close();
-        text = buffer.str();
-    }
+    if (!ReadStoredText(text)) return;
+    ParseStoredText(text);
+}
 
+void PreferenceStore::ParseStoredText(const std::string& text) {
     const auto json = nlohmann::json::parse(text, nullptr, false);
     if (json.is_discarded()) {
-        KeepDamagedFile(text.empty() ? "it is empty" : "it is not valid JSON");
+        SetAside(text.empty() ? "it is empty" : "it is not valid JSON");
         return;
     }
     if (!json.is_object()) {
-        KeepDamagedFile("it is not a JSON object");
+        SetAside("it is not a JSON object");
         return;
     }
     std::map<std::string, std::string, std::less<>> values;
+    std::string badKeys;
     for (const auto& [key, value] : json.items()) {
         if (!value.is_string()) {
-            KeepDamagedFile("the value of \"" + key + "\" is not a string");
-            return;
+            if (!badKeys.empty()) badKeys += ", ";
+            badKeys += "\"" + key + "\"";
+            continue;
         }
         values.emplace(key, value.get<std::string>());
     }
     _values = std::move(values);
+    if (!badKeys.empty()) KeepCopyOfPartlyReadable("the values of " + badKeys + " are not strings");
 }
 
-void PreferenceStore::KeepDamagedFile(const std::string& reason) {
+bool PreferenceStore::KeepAside(bool copyOnly, std::string& where) {
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path file = FilePath();
     const std::string stem = file.string() + ".damaged-" + TimeStamp();
 #ifdef __EMSCRIPTEN__
-    if (InBrowserStorage()) {
+    if (_inBrowser) {
+        std::string aside = stem;
+        for (int n = 2; Web::BrowserStorage::Read(aside); ++n) aside = stem + "-" + std::to_string(n);
         std::string error;
-        const bool kept =
-            Web::BrowserStorage::Write(stem, Web::BrowserStorage::Read(file.string()).value_or(""), error);
-        Web::BrowserStorage::Remove(file.string());
-        Log::Error("Preferences in browser storage are damaged: " + reason + "; " +
-                   (kept ? "kept as " + stem : "could not be kept (" + error + ")") +
-                   "; starting with empty preferences");
-        _values.clear();
-        return;
+        const auto original = Web::BrowserStorage::Read(file.string());
+        if (!original || !Web::BrowserStorage::Write(aside, *original, error)) {
+            where = "no copy could be kept (" + (original ? error : std::string("it cannot be read")) + ")";
+            return false;
+        }
+        // The copy is in place: only now may the original go.
+        if (!copyOnly) Web::BrowserStorage::Remove(file.string());
+        where = (copyOnly ? "a copy is kept as " : "kept as ") + aside;
+        return true;
     }
 #endif
     fs::path aside = stem;
     for (int n = 2; fs::exists(aside, ec); ++n) aside = stem + "-" + std::to_string(n);
+    if (copyOnly)
+        fs::copy_file(file, aside, ec);
+    else
+        fs::rename(file, aside, ec);
+    if (ec) {
+        where = std::string(copyOnly ? "no copy could be kept (" : "it could not be moved aside (") +
+                ec.message() + ")";
+        if (copyOnly) fs::remove(aside, ec);
+        return false;
+    }
+    where = (copyOnly ? "a copy is kept as " : "kept as ") + aside.filename().string();
+    return true;
+}
 
-    fs::rename(file, aside, ec);
-    std::string where =
-        ec ? "it could not be moved aside (" + ec.message() + ")" : "kept as " + aside.filename().string();
-    Log::Error("Preference file " + file.string() + " is damaged: " + reason + "; " + where +
-               "; starting with empty preferences");
+void PreferenceStore::SetAside(const std::string& reason) {
     _values.clear();
+    const std::string what =
+        _inBrowser ? "Preferences in browser storage" : "Preference file " + FilePath().string();
+    if (_memoryOnly) {
+        // Not this process's to move: it only reads what the owner keeps.
+        Log::Error(what + " are damaged: " + reason + "; starting with empty preferences");
+        return;
+    }
+    std::string where;
+    if (KeepAside(false, where)) {
+        Log::Error(what + " is damaged: " + reason + "; " + where + "; starting with empty preferences");
+        return;
+    }
+    // The damaged file is the only copy of whatever it still holds: leave it, and write nothing over it.
+    _memoryOnly = true;
+    Log::Error(what + " is damaged: " + reason + "; " + where + ", so it is left untouched");
+    SetNotice("The stored progress is damaged and could not be set aside: progress will not be kept.");
+}
+
+void PreferenceStore::KeepCopyOfPartlyReadable(const std::string& reason) {
+    const std::string what =
+        _inBrowser ? "Preferences in browser storage" : "Preference file " + FilePath().string();
+    if (_memoryOnly) {
+        Log::Error(what + " is partly damaged: " + reason + "; read the others");
+        return;
+    }
+    std::string where;
+    if (KeepAside(true, where)) {
+        Log::Error(what + " is partly damaged: " + reason + "; " + where + "; read the others");
+        return;
+    }
+    _memoryOnly = true;
+    Log::Error(what + " is partly damaged: " + reason + "; " + where + ", so it is left untouched");
+    SetNotice("The stored progress is damaged and could not be set aside: progress will not be kept.");
 }
 
 bool PreferenceStore::Save() {
@@ -265,32 +398,45 @@ bool PreferenceStore::Save() {
     const std::string text = json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 
     const fs::path file = FilePath();
-#ifdef __EMSCRIPTEN__
-    if (InBrowserStorage()) {
-        std::string error;
-        if (Web::BrowserStorage::Write(file.string(), text, error)) return true;
-        Log::Error("Could not write preferences to browser storage: " + error);
+    // The same failure again (storage still full, say) is not logged again until a write succeeds.
+    auto failed = [this](const std::string& line) {
+        if (line == _lastWriteFailure) return false;
+        _lastWriteFailure = line;
+        Log::Error(line);
+        if (!_writeFailureNoticed) {
+            _writeFailureNoticed = true;
+            _notice = "Progress could not be saved: " + line.substr(line.rfind(": ") + 2) + ".";
+            ++_noticeCount;
+        }
         return false;
+    };
+#ifdef __EMSCRIPTEN__
+    if (_inBrowser) {
+        std::string error;
+        if (Web::BrowserStorage::Write(file.string(), text, error)) {
+            _lastWriteFailure.clear();
+            return true;
+        }
+        return failed("Could not write preferences to browser storage: " + error);
     }
 #endif
-    fs::path temp = file;
-    temp += TEMP_SUFFIX;
+    const fs::path temp = NextTempPath();
     std::error_code ec;
     fs::create_directories(_directory, ec);
 
     std::string error;
     if (!WriteFileDurably(temp, text, error)) {
         fs::remove(temp, ec);
-        Log::Error("Could not write preferences to " + file.string() + ": " + error);
-        return false;
+        return failed("Could not write preferences to " + file.string() + ": " + error);
     }
     fs::rename(temp, file, ec);
     if (ec) {
-        Log::Error("Could not write preferences to " + file.string() + ": " + ec.message());
+        const std::string message = ec.message();
         fs::remove(temp, ec);
-        return false;
+        return failed("Could not write preferences to " + file.string() + ": " + message);
     }
     SyncDirectory(_directory);
+    _lastWriteFailure.clear();
     return true;
 }
 

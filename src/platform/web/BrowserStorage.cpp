@@ -11,10 +11,11 @@ namespace {
 // JavaScript inside: kept as written.
 // clang-format off
 EM_JS(int, vantrel_storage_available, (), {
+    // Reading is the test: a full storage still reads, and a write that fails says why at its own time.
     try {
-        const probe = "vantrel.probe";
-        window.localStorage.setItem(probe, "1");
-        window.localStorage.removeItem(probe);
+        const storage = window.localStorage;
+        if (!storage) return 0;
+        storage.getItem("vantrel.probe");
         return 1;
     } catch (e) {
         return 0;

@@ -9,7 +9,8 @@ namespace Platform::Web {
 
 class BrowserStorage {
 public:
-    // False where the page has no storage (a privacy mode that forbids it, a sandboxed frame).
+    // False where the page's storage cannot even be read (a privacy mode that forbids it, a sandboxed
+    // frame, a getter that throws). Storage that is full is available: it reads, and writes fail.
     static bool Available();
     // The stored text, or nothing when the key was never written.
     static std::optional<std::string> Read(const std::string& key);

@@ -125,6 +125,10 @@ void Window::SetFullscreen(bool fullscreen) {
     if (_window) SDL_SetWindowFullscreen(AsWindow(_window), fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
+void Window::SetTitle(const std::string& title) {
+    if (_window) SDL_SetWindowTitle(static_cast<SDL_Window*>(_window), title.c_str());
+}
+
 void Window::SetVSync(bool vsync) {
     if (!_context) return;
     // Adaptive first where available; an offscreen surface may refuse any interval, which is fine.

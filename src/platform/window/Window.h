@@ -51,6 +51,7 @@ public:
     void SwapBuffers();
     void SetFullscreen(bool fullscreen);
     void SetVSync(bool vsync);
+    void SetTitle(const std::string& title);
 
     glm::ivec2 Size() const;          // window coordinates
     glm::ivec2 DrawableSize() const;  // pixels of the GL framebuffer

@@ -282,3 +282,18 @@ TEST_F(TemplateLoaderTest, SceneFilesAddEveryRootAfterTheHookRan) {
     ASSERT_EQ(again.size(), 2u);
     EXPECT_NE(again[0], roots[0]) << "scene files are built afresh every time";
 }
+
+// A damaged asset is reported once however often it is referenced: every later load answers at once
+// from what the first one learned (a damaged configuration used to log again for every level).
+TEST(DamagedAssets, AreReportedOnceHoweverOftenTheyAreLoaded) {
+    AssetsTest::TempAssetRoot root;
+    root.Write("config/Probe.json", R"({"Speed": 3.0,)");
+    root.Write("templates/broken.json", R"({"name": "Broken", "children": [)");
+    LogCapture log;
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(AssetDatabase::Load<ProbeTuning>("config/Probe.json"), nullptr);
+        EXPECT_EQ(TemplateLoader::Load("templates/broken.json"), nullptr);
+        EXPECT_EQ(TemplateLoader::Load("templates/missing.json"), nullptr);
+    }
+    EXPECT_EQ(log.Errors().size(), 3u);
+}

@@ -124,8 +124,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, DamagedFile,
                                            DamagedCase{"Truncated", R"({"a":"1","save":"{\"_lev)"},
                                            DamagedCase{"Empty", ""}, DamagedCase{"Array", R"(["a","1"])"},
                                            DamagedCase{"String", R"("a")"},
-                                           DamagedCase{"NumberValue", R"({"a":"1","b":2})"},
-                                           DamagedCase{"ObjectValue", R"({"a":{"x":"1"}})"},
                                            DamagedCase{"InvalidUtf8", "{\"a\":\"\xFF\xFE\"}"}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
@@ -168,21 +166,98 @@ TEST_F(PreferenceStoreTest, FailedWriteKeepsTheLastWrittenValues) {
     store.SetString("save", "earned");
     ASSERT_TRUE(store.Save());
 
-    // A directory in the way of the temporary file makes the write fail even for a privileged user.
-    fs::create_directories(_temp / "blocker");
+    // Directories in the way of the next temporary files make the write fail even for a privileged
+    // user (every write has a name of its own: the process id and a count).
+    std::vector<fs::path> blockers;
+    for (int n = 2; n <= 4; ++n)
+        blockers.push_back(_dir / ("prefs.json.tmp-" + std::to_string(::getpid()) + "-" + std::to_string(n)));
+    for (const auto& b : blockers) fs::create_directories(b / "blocker");
     store.SetString("save", "lost");
     store.SetString("other", "x");
     {
         LogCapture log;
         EXPECT_FALSE(store.Save());
         EXPECT_EQ(log.Errors().size(), 1u);
+        EXPECT_FALSE(store.Notice().empty()) << "the player hears once that progress was not saved";
     }
     EXPECT_EQ(ReadText(_file), R"({"save":"earned"})");
     EXPECT_EQ(store.GetString("save"), "lost");  // memory still holds the newer value for a later retry
 
-    fs::remove_all(_temp);
+    for (const auto& b : blockers) fs::remove_all(b);
     EXPECT_TRUE(store.Save());
     EXPECT_EQ(PreferenceStore(_dir).GetString("save"), "lost");
+}
+
+// One value of another type costs that key alone: the others are read, and the file as it was is
+// copied aside before anything can overwrite it.
+TEST_F(PreferenceStoreTest, AValueOfTheWrongTypeReadsAsAbsentForThatKeyAlone) {
+    const std::string text = R"({"save":"{\"_level\":4}","volume":5,"skin":{"x":"1"},"name":"Ana"})";
+    WriteText(_file, text);
+    {
+        LogCapture log;
+        PreferenceStore store(_dir);
+        EXPECT_EQ(log.Errors().size(), 1u);
+        EXPECT_TRUE(log.HasError("\"volume\"")) << log.Errors()[0];
+        EXPECT_EQ(store.GetString("save"), R"({"_level":4})");
+        EXPECT_EQ(store.GetString("name"), "Ana");
+        EXPECT_FALSE(store.HasKey("volume"));
+        EXPECT_FALSE(store.HasKey("skin"));
+        const auto copies = DamagedCopies();
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(ReadText(copies[0]), text);
+        EXPECT_TRUE(store.IsPersistent());
+        ASSERT_TRUE(store.Save());
+    }
+    LogCapture log;
+    PreferenceStore reopened(_dir);
+    EXPECT_TRUE(log.Errors().empty());
+    EXPECT_EQ(reopened.GetString("save"), R"({"_level":4})");
+    EXPECT_EQ(DamagedCopies().size(), 1u);
+}
+
+// A file far larger than anything the game writes is not read into memory nor rewritten at every save.
+TEST_F(PreferenceStoreTest, AnOversizedFileIsRefusedWithOneLineAndKeptAside) {
+    WriteText(_file, R"({"save":")" + std::string(PreferenceStore::MAX_FILE_BYTES, 'x') + R"("})");
+    const auto size = fs::file_size(_file);
+    LogCapture log;
+    PreferenceStore store(_dir);
+    EXPECT_EQ(log.Errors().size(), 1u);
+    EXPECT_FALSE(store.HasKey("save"));
+    const auto copies = DamagedCopies();
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(fs::file_size(copies[0]), size);
+    store.SetString("save", "fresh");
+    ASSERT_TRUE(store.Save());
+    EXPECT_EQ(ReadText(_file), R"({"save":"fresh"})");
+}
+
+// Two games on one data directory: the first owns it; the second plays from what is stored, writes
+// nothing (not even cleaning up), and says so once. When the first goes, the directory is free again.
+TEST_F(PreferenceStoreTest, ASecondStoreOnTheSameDirectoryReadsButNeverWrites) {
+    auto first = std::make_unique<PreferenceStore>(_dir);
+    first->SetString("save", "seven");
+    ASSERT_TRUE(first->Save());
+    EXPECT_TRUE(first->Notice().empty());
+    WriteText(_dir / "prefs.json.tmp-1-1", "a write of the first, under way");
+    {
+        LogCapture log;
+        PreferenceStore second(_dir);
+        EXPECT_EQ(log.Errors().size(), 1u);
+        EXPECT_FALSE(second.IsPersistent());
+        EXPECT_FALSE(second.Notice().empty());
+        EXPECT_EQ(second.GetString("save"), "seven");
+        EXPECT_TRUE(fs::exists(_dir / "prefs.json.tmp-1-1")) << "the other's write is not touched";
+        second.SetString("save", "three");
+        EXPECT_TRUE(second.Save());
+        EXPECT_EQ(ReadText(_file), R"({"save":"seven"})");
+    }
+    first->SetString("save", "eight");
+    ASSERT_TRUE(first->Save());
+    first.reset();
+    PreferenceStore next(_dir);
+    EXPECT_TRUE(next.IsPersistent());
+    EXPECT_TRUE(next.Notice().empty());
+    EXPECT_EQ(next.GetString("save"), "eight");
 }
 
 TEST_F(PreferenceStoreTest, InvalidUtf8IsRefused) {
