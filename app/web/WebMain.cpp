@@ -227,7 +227,7 @@ int main() {
     Platform::Web::BrowserPage::RunMainLoop(game.app, [] {
         if (++g_game->frames == 1) Platform::Web::BrowserPage::ReportReady();
         // Storage that will not keep progress is said once on screen (the store has logged it).
-        const Platform::PreferenceStore& store = g_game->driver.Store();
+        const Platform::PreferenceStore& store = g_game->session.Store();
         if (store.NoticeCount() != g_game->noticesShown) {
             g_game->noticesShown = store.NoticeCount();
             Platform::Web::BrowserPage::ShowNotice(store.Notice());
