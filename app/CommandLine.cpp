@@ -10,7 +10,7 @@ namespace Vantrel::Driver {
 
 std::string UsageLine() {
     return "usage: vantrel [--headless [--data-dir DIR] [--level FILE] [--script \"TOKENS\"] [--json] "
-           "[--autoplay N]]";
+           "[--autoplay N]] [--collector URL]";
 }
 
 std::optional<DriverOptions> ParseArguments(const std::vector<std::string>& args, std::string& error) {
@@ -38,6 +38,9 @@ std::optional<DriverOptions> ParseArguments(const std::vector<std::string>& args
         } else if (a == "--script") {
             if (!needValue(i, o.script)) return std::nullopt;
             o.hasScript = true;
+        } else if (a == "--collector") {
+            if (!needValue(i, o.collector)) return std::nullopt;
+            if (o.collector.empty()) return error = "flag '--collector' needs an address", std::nullopt;
         } else if (a == "--autoplay") {
             std::string n;
             if (!needValue(i, n)) return std::nullopt;

@@ -7,8 +7,9 @@
 namespace Vantrel::Driver {
 
 HeadlessDriver::HeadlessDriver(DriverOptions options)
-    : _session(std::make_unique<Vantrel::Session>(SessionOptions{
-          std::move(options.dataDir), std::move(options.levelFile), std::move(options.configure)})) {}
+    : _session(std::make_unique<Vantrel::Session>(
+          SessionOptions{std::move(options.dataDir), std::move(options.levelFile),
+                         std::move(options.configure), std::move(options.collector)})) {}
 
 HeadlessDriver::~HeadlessDriver() = default;
 
@@ -30,6 +31,6 @@ Game* HeadlessDriver::GetGame() const { return _session->GetGame(); }
 Platform::Engine& HeadlessDriver::GetEngine() const { return _session->GetEngine(); }
 Platform::ScriptedInput& HeadlessDriver::Input() const { return _session->Input(); }
 Platform::PreferenceStore& HeadlessDriver::Store() const { return _session->Store(); }
-Platform::FileAnalyticsClient& HeadlessDriver::Analytics() const { return _session->Analytics(); }
+Platform::TrackerClient& HeadlessDriver::Analytics() const { return _session->Analytics(); }
 
 }  // namespace Vantrel::Driver

@@ -11,7 +11,7 @@
 
 namespace Platform {
 class Engine;
-class FileAnalyticsClient;
+class TrackerClient;
 class PreferenceStore;
 class ScriptedInput;
 }  // namespace Platform
@@ -34,6 +34,8 @@ struct DriverOptions {
     std::string script;
     bool json = false;
     int autoplay = -1;  // levels to autoplay; -1 when not asked
+    // The analytics collector's address; empty: VANTREL_COLLECTOR, then the game configuration.
+    std::string collector;
     // Tests adjust a copy of the shipped configuration for one run (never the shared asset).
     std::function<void(Configs::GameConfig&)> configure;
 };
@@ -67,7 +69,7 @@ public:
     Platform::Engine& GetEngine() const;
     Platform::ScriptedInput& Input() const;
     Platform::PreferenceStore& Store() const;
-    Platform::FileAnalyticsClient& Analytics() const;
+    Platform::TrackerClient& Analytics() const;
 
 private:
     std::unique_ptr<Vantrel::Session> _session;

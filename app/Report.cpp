@@ -15,7 +15,7 @@
 #include "levels/GameSave.h"
 #include "levels/Level.h"
 #include "levels/Stage.h"
-#include "platform/analytics/FileAnalyticsClient.h"
+#include "platform/analytics/TrackerClient.h"
 #include "platform/storage/PreferenceStore.h"
 #include "presentation/ui/GameUI.h"
 
@@ -95,7 +95,7 @@ Platform::Json Report(const Session& session) {
     Platform::Json events = Platform::Json::array();
     Platform::Json save = nullptr;
     if (session.HasStores()) {
-        for (const auto& e : session.Analytics().Events()) {
+        for (const auto& e : session.Analytics().RecentEvents()) {
             Platform::Json params = Platform::Json::object();
             for (const auto& p : e.Params) params[p.Key] = AnalyticsValueToJson(p.Value);
             events.push_back({{"name", e.Name}, {"params", params}});

@@ -167,7 +167,7 @@ int TakeScreenshot(const WindowCommand& command, std::ostream& out, std::ostream
 }
 
 int Play(const WindowCommand& command, std::ostream& err) {
-    Session session(SessionOptions{command.dataDir, command.levelFile, {}});
+    Session session(SessionOptions{command.dataDir, command.levelFile, {}, {}});
     Platform::WindowApp app;
     Platform::QuietSoundBackendLogs();
     if (!app.Open(command.window)) {

@@ -6,6 +6,7 @@ find_package(nlohmann_json 3.11 REQUIRED CONFIG)
 find_package(OpenAL REQUIRED)
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 pkg_check_modules(GLES REQUIRED IMPORTED_TARGET glesv2 egl)
+find_package(CURL REQUIRED)                       # the analytics sender
 find_path(STB_INCLUDE_DIR stb_image_write.h PATH_SUFFIXES stb REQUIRED)
 if(VANTREL_TESTS)
   find_package(GTest REQUIRED CONFIG)

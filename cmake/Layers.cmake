@@ -35,6 +35,11 @@ add_library(vantrel_platform STATIC ${VANTREL_PLATFORM_SOURCES})
 target_link_libraries(vantrel_platform PUBLIC vantrel_platform_api
   PRIVATE SDL2::SDL2 OpenAL::OpenAL PkgConfig::BULLET PkgConfig::GLES)
 vantrel_warnings(vantrel_platform)
+# The analytics client names its version in every event and sends with libcurl (fetch in the browser).
+target_compile_definitions(vantrel_platform PRIVATE VANTREL_VERSION="${PROJECT_VERSION}")
+if(NOT EMSCRIPTEN)
+  target_link_libraries(vantrel_platform PRIVATE CURL::libcurl)
+endif()
 
 # vantrel_layer(NAME [TARGET name] [EXCLUDE files...] DEPENDS lower layer): an object library of
 # src/NAME/**.cpp, called vantrel_NAME unless TARGET names it.

@@ -32,6 +32,25 @@
 
 namespace {
 
+// The analytics collector named by the page's address (?collector=URL); empty when none.
+// JavaScript inside: kept as written.
+// clang-format off
+EM_JS(char*, vantrel_page_collector, (), {
+    const text = new URLSearchParams(location.search).get("collector") || "";
+    const size = lengthBytesUTF8(text) + 1;
+    const out = _malloc(size);
+    stringToUTF8(text, out, size);
+    return out;
+});
+// clang-format on
+
+std::string PageCollector() {
+    char* text = vantrel_page_collector();
+    std::string collector(text);
+    std::free(text);
+    return collector;
+}
+
 struct WebGame {
     // The window app draws the session's scene and feeds it input.
     Vantrel::Session session;
@@ -195,6 +214,7 @@ EMSCRIPTEN_KEEPALIVE const char* vantrel_query() {
 
 int main() {
     Vantrel::SessionOptions sessionOptions;
+    sessionOptions.collector = PageCollector();
     std::string playtestError;
     if (!PreparePlaytest(sessionOptions, playtestError)) {
         Platform::Web::BrowserPage::ShowError("The play-test level cannot be played: " + playtestError);

@@ -35,6 +35,7 @@ void Combo::OnLevelLoaded() {
     BaseGameBehaviour::OnLevelLoaded();
     _comboTimer = -1.0f;
     _currentLevel = 0;
+    _highestLevel = 0;
     _comboTimerChecking = false;
     ShowOnHud();
 }
@@ -72,6 +73,7 @@ void Combo::AddComboLevel() {
     if (_comboTimer > 0.0f) {
         _comboTimerChecking = false;
         ++_currentLevel;
+        if (_currentLevel > _highestLevel) _highestLevel = _currentLevel;
         if (auto* display = CurrentCharacterCombo()) display->SetComboLevel(_currentLevel);
         if (_ui)
             if (auto* panel = _ui->template Get<Pellomar::UI::Panels::ComboPanel>())

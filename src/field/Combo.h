@@ -24,6 +24,8 @@ public:
     float GetCharacterSpeedMultiplier() const;
 
     std::int32_t CurrentLevel() const { return _currentLevel; }
+    // The highest combo level reached since the level loaded.
+    std::int32_t HighestLevel() const { return _highestLevel; }
     float ComboTimer() const { return _comboTimer; }
     bool IsComboTimerChecking() const { return _comboTimerChecking; }
 
@@ -36,6 +38,7 @@ private:
     Platform::Ref<Pellomar::UI::GameUI> _ui;
     int _shownMultiplier = 0;
     std::int32_t _currentLevel = 0;
+    std::int32_t _highestLevel = 0;
     Platform::Ref<Platform::FeedbackPlayer> _soundFeedback;
     // Index of the pitched sound entry inside _soundFeedback.
     std::int32_t _pitchedSound = 0;

@@ -1,10 +1,13 @@
 #include "game/Game.h"
 
+#include <cmath>
+
 #include "core/BaseGameBehaviour.h"
 #include "core/ExtensionMethods.h"
 #include "core/GameTime.h"
 #include "core/config/GameConfig.h"
 #include "field/Character.h"
+#include "field/Combo.h"
 #include "field/Field.h"
 #include "field/FieldMover.h"
 #include "field/GameScores.h"
@@ -151,11 +154,14 @@ Platform::Routine Game::LoadNewLevel(bool isRestart) {
     if (_tutorial) _tutorial->OnLevelLoaded(storage && storage->IsFirstLevel(configuration));
     _loadNewLevelRoutine = {};
     _state = GameState::WaitingForStart;
+    _playStartedAt = -1.0f;
+    _swipesBeforeLevel = _fieldMover ? _fieldMover->AcceptedSwipes() : 0;
     ReportLevelEvent("level_start", nullptr);
 }
 
 void Game::OnLevelStarted() {
     _state = GameState::Playing;
+    _playStartedAt = Platform::Time::UnscaledTimeSinceStart();
     if (!LevelStarted.IsEmpty()) LevelStarted.Raise();
 }
 
@@ -282,6 +288,23 @@ void Game::OnStageCleared(Levels::Stage* stage) {
 void Game::ReportLevelEvent(const char* name, const char* result) {
     Platform::AnalyticsParams params{{"level_number", Platform::AnalyticsValue(_levelIndex + 1)}};
     if (result) params.push_back({"result", Platform::AnalyticsValue(result)});
+    // What a designer needs to judge the level: which file, how it went, how far the player got.
+    const Levels::Level* level = _currentLevel.Get();
+    const std::string path = level && level->Config() ? level->Config()->StagePath() : std::string();
+    const Levels::Objects::Field* field = level && level->Stage() ? level->Stage()->Field() : nullptr;
+    const Scores::Combo* combo = _scores ? _scores->Combo() : nullptr;
+    const bool started = result != nullptr && _playStartedAt >= 0.0f;
+    const float played = started ? Platform::Time::UnscaledTimeSinceStart() - _playStartedAt : 0.0f;
+    params.push_back({"level_file", Platform::AnalyticsValue(path.substr(path.find_last_of('/') + 1))});
+    params.push_back(
+        {"swipes", Platform::AnalyticsValue(
+                       result && _fieldMover ? _fieldMover->AcceptedSwipes() - _swipesBeforeLevel : 0)});
+    params.push_back(
+        {"duration_ms", Platform::AnalyticsValue(static_cast<int>(std::lround(played * 1000.0f)))});
+    params.push_back(
+        {"blocks_left", Platform::AnalyticsValue(field ? static_cast<int>(field->AliveBlocks().size()) : 0)});
+    params.push_back(
+        {"highest_combo", Platform::AnalyticsValue(result && combo ? combo->HighestLevel() : 0)});
     auto& client = Platform::AnalyticsClient::Current();
     client.Report(name, std::move(params));
     client.SendBuffered();

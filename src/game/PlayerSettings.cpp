@@ -1,5 +1,6 @@
 #include "game/PlayerSettings.h"
 
+#include "platform/analytics/AnalyticsClient.h"
 #include "platform/animation/ReducedMotion.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/FeedbackPlayer.h"
@@ -30,6 +31,8 @@ void PlayerSettings::Apply() const {
     if (auto* audio = Platform::FeedbackPlayer::GetAudioDevice()) audio->SetSoundOff(!Sound);
     Platform::Haptics::Shared().SetEnabled(Vibration);
     Platform::ReducedMotion::Set(ReducedMotion);
+    // Off deletes what waits to be sent and queues nothing more.
+    Platform::AnalyticsClient::Current().SetSendingEnabled(Analytics);
 }
 
 PlayerSettings& PlayerSettings::Current() {

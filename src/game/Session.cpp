@@ -8,8 +8,9 @@
 #include "field/FieldMover.h"
 #include "game/Game.h"
 #include "game/LevelDelayedCalls.h"
+#include "game/PlayerSettings.h"
 #include "levels/LevelConfig.h"
-#include "platform/analytics/FileAnalyticsClient.h"
+#include "platform/analytics/TrackerClient.h"
 #include "platform/assets/AssetDatabase.h"
 #include "platform/di/SceneInstaller.h"
 #include "platform/engine/Engine.h"
@@ -27,7 +28,7 @@ constexpr const char* CONFIG_PATH = "config/GameConfig.json";
 struct Session::State {
     SessionOptions options;
     std::unique_ptr<Platform::PreferenceStore> store;
-    std::unique_ptr<Platform::FileAnalyticsClient> analytics;
+    std::unique_ptr<Platform::TrackerClient> analytics;
     std::unique_ptr<Platform::Engine> engine;
     std::unique_ptr<Platform::ScriptedInput> input;
     std::shared_ptr<Configs::GameConfig> originalConfig;
@@ -67,7 +68,22 @@ bool Session::Start(std::string& error, bool waitForFirstLevel) {
     s.store = dataDir.empty() ? std::make_unique<Platform::PreferenceStore>()
                               : std::make_unique<Platform::PreferenceStore>(dataDir);
     Platform::PreferenceStore::SetCurrent(s.store.get());
-    s.analytics = std::make_unique<Platform::FileAnalyticsClient>(dataDir);
+    // The collector: the command line, then the environment, then the game configuration.
+    Platform::TrackerOptions analytics;
+    analytics.Directory = dataDir;
+    analytics.Store = s.store.get();
+    if (!s.options.collector.empty()) {
+        analytics.Collector = s.options.collector;
+    } else if (auto fromEnvironment = Platform::TrackerOptions::CollectorFromEnvironment()) {
+        analytics.Collector = *fromEnvironment;
+    } else if (auto config = Platform::AssetDatabase::Load<Configs::GameConfig>(CONFIG_PATH)) {
+        analytics.Collector = config->AnalyticsCollector;
+    }
+    s.analytics = std::make_unique<Platform::TrackerClient>(std::move(analytics));
+    // The player's "Analytics" switch; the scene's settings apply it again when they load.
+    PlayerSettings settings;
+    settings.Load(*s.store, false);
+    s.analytics->SetSendingEnabled(settings.Analytics);
     Platform::AnalyticsClient::SetCurrent(s.analytics.get());
 
     std::shared_ptr<Levels::Storage::LevelConfig> level;
@@ -161,6 +177,6 @@ Objects::FieldMover* Session::Mover() const { return _state->mover.Get(); }
 Platform::Engine& Session::GetEngine() const { return *_state->engine; }
 Platform::ScriptedInput& Session::Input() const { return *_state->input; }
 Platform::PreferenceStore& Session::Store() const { return *_state->store; }
-Platform::FileAnalyticsClient& Session::Analytics() const { return *_state->analytics; }
+Platform::TrackerClient& Session::Analytics() const { return *_state->analytics; }
 
 }  // namespace Vantrel

@@ -15,7 +15,7 @@
 
 namespace Platform {
 class Engine;
-class FileAnalyticsClient;
+class TrackerClient;
 class PreferenceStore;
 class ScriptedInput;
 }  // namespace Platform
@@ -27,6 +27,8 @@ struct SessionOptions {
     std::string levelFile;  // empty: the catalogue
     // Tests adjust a copy of the shipped configuration for one run (never the shared asset).
     std::function<void(Configs::GameConfig&)> configure;
+    // The analytics collector's address; empty: VANTREL_COLLECTOR, then the game configuration.
+    std::string collector;
 };
 
 class Session {
@@ -70,7 +72,7 @@ public:
     Platform::Engine& GetEngine() const;
     Platform::ScriptedInput& Input() const;
     Platform::PreferenceStore& Store() const;
-    Platform::FileAnalyticsClient& Analytics() const;
+    Platform::TrackerClient& Analytics() const;
 
 private:
     struct State;

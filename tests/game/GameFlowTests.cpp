@@ -21,7 +21,7 @@
 #include "levels/LevelGrid.h"
 #include "levels/LevelImporter.h"
 #include "levels/Stage.h"
-#include "platform/analytics/FileAnalyticsClient.h"
+#include "platform/analytics/TrackerClient.h"
 #include "platform/engine/Engine.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/storage/PreferenceStore.h"
@@ -79,7 +79,7 @@ protected:
     }
     int CountEvents(const std::string& name) {
         int n = 0;
-        for (const auto& e : driver->Analytics().Events()) n += e.Name == name;
+        for (const auto& e : driver->Analytics().RecentEvents()) n += e.Name == name;
         return n;
     }
     std::string StoredSave() {
@@ -111,10 +111,10 @@ TEST_F(GameFlow, StartsInResetAndIgnoresATapBeforeTheLevelIsBuilt) {
 
     EXPECT_EQ(Ui().LevelLabelText(), "LEVEL 1");
     EXPECT_TRUE(Open<GameplayPanel>());
-    ASSERT_EQ(driver->Analytics().Events().size(), 1u);
-    EXPECT_EQ(driver->Analytics().Events()[0].Name, "level_start");
-    EXPECT_EQ(driver->Analytics().Events()[0].Params,
-              (Platform::AnalyticsParams{{"level_number", Platform::AnalyticsValue(1)}}));
+    ASSERT_EQ(driver->Analytics().RecentEvents().size(), 1u);
+    EXPECT_EQ(driver->Analytics().RecentEvents()[0].Name, "level_start");
+    EXPECT_EQ(driver->Analytics().RecentEvents()[0].Params.front(),
+              (Platform::AnalyticsParam{"level_number", Platform::AnalyticsValue(1)}));
 
     driver->Tap();
     EXPECT_EQ(game.State(), GameState::Playing);
@@ -176,8 +176,8 @@ TEST_F(GameFlow, RestartReloadsTheSameLevelAndKeepsTheStoredIndex) {
         driver->GetEngine().StepUntil([&] { return game.State() == GameState::WaitingForStart; }, 5.0f));
     EXPECT_EQ(game.CurrentLevel()->Config(), config);
     EXPECT_EQ(CountEvents("level_start"), 2);
-    EXPECT_EQ(driver->Analytics().Events().back().Params,
-              (Platform::AnalyticsParams{{"level_number", Platform::AnalyticsValue(1)}}));
+    EXPECT_EQ(driver->Analytics().RecentEvents().back().Params.front(),
+              (Platform::AnalyticsParam{"level_number", Platform::AnalyticsValue(1)}));
     EXPECT_EQ(StoredSave(), "<none>");
     EXPECT_EQ(Ui().LevelLabelText(), "LEVEL 1");
 }
@@ -239,7 +239,7 @@ TEST_F(GameFlow, AStoredIndexAtTheTopIsBoundedAndNeverOverflows) {
     driver->Tap();
     top.OnLevelCleared();
     EXPECT_EQ(StoredSave(), R"({"_level":999999999,"_allLevelsCleared":false})");
-    for (const auto& e : driver->Analytics().Events())
+    for (const auto& e : driver->Analytics().RecentEvents())
         for (const auto& p : e.Params)
             if (p.Key == "level_number") {
                 EXPECT_GT(std::get<std::int32_t>(p.Value.Value), 0);

@@ -89,13 +89,22 @@ TEST(Replay, LossThenRestartThenWinThenContinueReportsAndStores) {
     options.levelFile = dir.Write("row.level", "S 1 1\n");
     auto report = RunDriver(options, "L restart R continue");
 
+    // Besides number and result: the file, the level's own swipes, play time, blocks left, best combo.
     const Platform::Json expectedEvents = Platform::Json::parse(R"([
-        {"name":"level_start","params":{"level_number":1}},
-        {"name":"level_finish","params":{"level_number":1,"result":"lose"}},
-        {"name":"level_start","params":{"level_number":1}},
-        {"name":"level_finish","params":{"level_number":1,"result":"win"}},
-        {"name":"level_start","params":{"level_number":2}}])");
-    EXPECT_EQ(report["events"], expectedEvents) << report["events"].dump();
+        {"name":"level_start","params":{"level_number":1,"level_file":"row.level","swipes":0,"duration_ms":0,"blocks_left":3,"highest_combo":0}},
+        {"name":"level_finish","params":{"level_number":1,"result":"lose","level_file":"row.level","swipes":1,"duration_ms":0,"blocks_left":3,"highest_combo":0}},
+        {"name":"level_start","params":{"level_number":1,"level_file":"row.level","swipes":0,"duration_ms":0,"blocks_left":3,"highest_combo":0}},
+        {"name":"level_finish","params":{"level_number":1,"result":"win","level_file":"row.level","swipes":1,"duration_ms":0,"blocks_left":1,"highest_combo":0}},
+        {"name":"level_start","params":{"level_number":2,"level_file":"row.level","swipes":0,"duration_ms":0,"blocks_left":3,"highest_combo":0}}])");
+    Platform::Json events = report["events"];
+    for (auto& e : events) {
+        if (e["name"] == "level_finish") {
+            EXPECT_GT(e["params"]["duration_ms"].get<int>(), 100) << e.dump();
+            EXPECT_LT(e["params"]["duration_ms"].get<int>(), 5000) << e.dump();
+            e["params"]["duration_ms"] = 0;
+        }
+    }
+    EXPECT_EQ(events, expectedEvents) << report["events"].dump();
     EXPECT_EQ(report["save"], R"({"_level":1,"_allLevelsCleared":false})");
     // Test mode plays the same file again as the next level, and the label counts on.
     EXPECT_EQ(report["level_number"], 2);

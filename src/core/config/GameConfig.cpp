@@ -25,6 +25,7 @@ void GameConfig::Reflect(Platform::Reflector& r) {
     r.Asset("CharacterExplosionDeathConfig", CharacterExplosionDeathConfig);
     r.Asset("ComboConfig", ComboConfig);
     r.Field("ShowLevelWinDelay", ShowLevelWinDelay);
+    r.Field("AnalyticsCollector", AnalyticsCollector);
 }
 
 void GameConfig::Refresh() { LevelChangedEvent.Raise(TestLevel.get()); }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <glm/vec3.hpp>
 #include <memory>
+#include <string>
 
 #include "core/FloatRange.h"
 #include "core/config/CharacterDeathType.h"
@@ -54,6 +55,8 @@ public:
     std::shared_ptr<::Configs::CharacterExplosionDeathConfig> CharacterExplosionDeathConfig;
     std::shared_ptr<::Configs::ComboConfig> ComboConfig;
     float ShowLevelWinDelay = 0.0f;  // seconds, authored within [0, 5]
+    // The analytics collector's base address (http:// or https://); empty: nothing is sent.
+    std::string AnalyticsCollector;
 
     // An authoring hook: nothing in the running game raises it or listens.
     static Platform::Event<Levels::Storage::LevelConfig*> LevelChangedEvent;

@@ -6,14 +6,14 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "platform/analytics/FileAnalyticsClient.h"
+#include "platform/analytics/AnalyticsJson.h"
+#include "platform/analytics/TrackerClient.h"
 
 namespace Platform {
 
-namespace {
 using OrderedJson = nlohmann::ordered_json;
 
-OrderedJson ToJson(const AnalyticsValue& value) {
+OrderedJson AnalyticsValueToJson(const AnalyticsValue& value) {
     return std::visit(
         [](const auto& v) -> OrderedJson {
             using T = std::decay_t<decltype(v)>;
@@ -32,6 +32,13 @@ OrderedJson ToJson(const AnalyticsValue& value) {
         value.Value);
 }
 
+OrderedJson AnalyticsParamsToJson(const AnalyticsParams& params) {
+    OrderedJson json = OrderedJson::object();
+    for (const AnalyticsParam& p : params) json[p.Key] = AnalyticsValueToJson(p.Value);
+    return json;
+}
+
+namespace {
 AnalyticsClient*& CurrentClient() {
     static AnalyticsClient* client = nullptr;
     return client;
@@ -39,19 +46,17 @@ AnalyticsClient*& CurrentClient() {
 }  // namespace
 
 std::string AnalyticsEventToJsonLine(const AnalyticsEvent& event) {
-    OrderedJson params = OrderedJson::object();
-    for (const AnalyticsParam& p : event.Params) params[p.Key] = ToJson(p.Value);
     OrderedJson line = OrderedJson::object();
     line["name"] = event.Name;
-    line["params"] = std::move(params);
+    line["params"] = AnalyticsParamsToJson(event.Params);
     return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 AnalyticsClient& AnalyticsClient::Current() {
     if (AnalyticsClient* client = CurrentClient()) return *client;
-    // Never destroyed: a flush during static destruction could reach a log or store already gone. The
-    // game sends right after every report, so nothing is left in it at exit.
-    static FileAnalyticsClient* fallback = new FileAnalyticsClient();
+    // Never destroyed: a flush during static destruction could reach a log or store already gone. It
+    // keeps events in memory and sends nothing: the application sets the real client.
+    static TrackerClient* fallback = new TrackerClient(TrackerOptions{});
     return *fallback;
 }
 

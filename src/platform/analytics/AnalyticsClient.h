@@ -1,6 +1,6 @@
 // The game's door to an analytics service: report a named event with ordered values, and ask for the
 // buffered events to be sent now. It owns the interface and the process-wide client the game reaches;
-// where events go (a file, an uploader) is the implementation's concern.
+// where events go (a queue on disk, a collector) is the implementation's concern (TrackerClient.h).
 #pragma once
 #include <string>
 #include <string_view>
@@ -52,8 +52,16 @@ public:
     // Sends what has been reported so far, now.
     virtual void SendBuffered() = 0;
 
+    // The player's choice: off stops sending and deletes the events still waiting; nothing is queued
+    // while it is off. On by default.
+    virtual void SetSendingEnabled(bool enabled) { (void)enabled; }
+    virtual bool SendingEnabled() const { return true; }
+    // The application went to the background (a hidden page, a minimised window) and came back.
+    virtual void OnBackground() {}
+    virtual void OnForeground() {}
+
     // The client the game reports to. Not owned; set by the application at start and reset with
-    // nullptr. Without one, a file client in the preference store's data directory, made on first use.
+    // nullptr. Without one, a client that keeps events in memory and sends nothing.
     static AnalyticsClient& Current();
     static void SetCurrent(AnalyticsClient* client);
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/analytics/AnalyticsClient.h"
 #include "platform/audio/FeedbackPlayer.h"
 #include "platform/audio/SoundSynth.h"
 #include "platform/debug/DebugDraw.h"
@@ -179,6 +180,11 @@ void WindowApp::SetPaused(bool focusLost, bool minimised) {
     }
     // The time spent away is not game time.
     _lastCounter = SDL_GetPerformanceCounter();
+    // Away is where a session may end and where a page may never come back: send what is waiting.
+    if (now)
+        AnalyticsClient::Current().OnBackground();
+    else
+        AnalyticsClient::Current().OnForeground();
 }
 
 void WindowApp::HandleEvent(const WindowEvent& event) {

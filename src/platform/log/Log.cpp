@@ -1,6 +1,7 @@
 #include "platform/log/Log.h"
 
 #include <cstdio>
+#include <mutex>
 
 namespace Platform {
 namespace {
@@ -12,7 +13,13 @@ bool& Quiet() {
     static bool quiet = false;
     return quiet;
 }
+// Lines come from the main thread and from the analytics sender's thread.
+std::recursive_mutex& LogMutex() {
+    static std::recursive_mutex mutex;
+    return mutex;
+}
 void Write(LogLevel level, std::string_view message) {
+    std::lock_guard lock(LogMutex());
     if (auto& sink = CurrentSink()) {
         sink(level, message);
         return;
@@ -26,7 +33,10 @@ void Write(LogLevel level, std::string_view message) {
 void Log::Info(std::string_view message) { Write(LogLevel::Info, message); }
 void Log::Warning(std::string_view message) { Write(LogLevel::Warning, message); }
 void Log::Error(std::string_view message) { Write(LogLevel::Error, message); }
-void Log::SetSink(Sink sink) { CurrentSink() = std::move(sink); }
+void Log::SetSink(Sink sink) {
+    std::lock_guard lock(LogMutex());
+    CurrentSink() = std::move(sink);
+}
 void Log::SetQuiet(bool quiet) { Quiet() = quiet; }
 
 LogCapture::LogCapture() {

@@ -25,7 +25,7 @@
 #include "levels/LevelsStorage.h"
 #include "levels/Stage.h"
 #include "platform/analytics/AnalyticsClient.h"
-#include "platform/analytics/FileAnalyticsClient.h"
+#include "platform/analytics/TrackerClient.h"
 #include "platform/engine/Engine.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/log/Log.h"
@@ -194,7 +194,7 @@ TEST(Proofs, RandomFingersNeverBreakTheRulesOfPlay) {
         previous = state;
 
         // One result per level load: a late or repeated report sends no second "level_finish".
-        const auto& events = run.driver->Analytics().Events();
+        const auto& events = run.driver->Analytics().RecentEvents();
         for (; eventsSeen < events.size(); ++eventsSeen) {
             if (events[eventsSeen].Name == "level_start") finishesThisLoad = 0;
             if (events[eventsSeen].Name == "level_finish") {

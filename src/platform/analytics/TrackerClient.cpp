@@ -1,0 +1,154 @@
+#include "platform/analytics/TrackerClient.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <system_error>
+
+#include "platform/analytics/AnalyticsIdentity.h"
+#include "platform/analytics/EventQueue.h"
+#include "platform/analytics/TrackerProtocol.h"
+#include "platform/analytics/Uuid.h"
+#include "platform/log/Log.h"
+#include "platform/storage/PreferenceStore.h"
+
+namespace Platform {
+
+std::optional<std::string> TrackerOptions::CollectorFromEnvironment() {
+    const char* value = std::getenv(TrackerClient::COLLECTOR_VARIABLE);
+    if (!value || !*value) return std::nullopt;
+    return std::string(value);
+}
+
+TrackerClient::TrackerClient(TrackerOptions options) : _options(std::move(options)) {
+#ifdef __EMSCRIPTEN__
+    _platform = "web";
+#else
+    _platform = "pc";
+#endif
+    _version = Tracker::ClientVersion();
+    PreferenceStore& store = _options.Store ? *_options.Store : PreferenceStore::Current();
+    _identity = std::make_unique<AnalyticsIdentity>(store);
+    _queue = MakeDurableEventQueue(_options.Directory, _options.Capacity);
+    if (!_options.Collector.empty()) {
+        if (auto url = Tracker::PostUrl(_options.Collector)) {
+            _sender = MakeEventSender(*_queue, *url);
+            // What an earlier run left behind goes out first.
+            if (_queue->Size() > 0) _sender->SendNow();
+        } else {
+            Log::Error("Analytics: the collector address '" + Tracker::RedactUrl(_options.Collector) +
+                       "' is not an http:// or https:// address; nothing is sent");
+        }
+    }
+}
+
+TrackerClient::~TrackerClient() {
+    if (_sender) {
+        _sender->Flush(EventSender::EXIT_WAIT);
+        _sender.reset();
+    }
+}
+
+std::filesystem::path TrackerClient::LogPath() const {
+    if (_options.Directory.empty()) return {};
+    return _options.Directory / LOG_FILE_NAME;
+}
+
+void TrackerClient::Report(std::string_view name, AnalyticsParams params) {
+    if (name.empty()) {
+        Log::Error("Analytics: refused an event without a name");
+        return;
+    }
+    if (!Tracker::IsValidEventName(name)) {
+        Log::Error("Analytics: refused the event '" + std::string(name) +
+                   "': names use only letters, digits, '_' and '-'");
+        return;
+    }
+    AnalyticsEvent event{std::string(name), std::move(params)};
+    if (_enabled) {
+        ReportDroppedIfDelivered();
+        _queue->Push([&](std::uint64_t seq) {
+            Tracker::Envelope envelope{NewUuidV4(),
+                                       _identity->InstallId(),
+                                       _identity->SessionId(),
+                                       _identity->SessionIndex(),
+                                       Tracker::DeviceTimeMs(),
+                                       _platform,
+                                       _version};
+            return Tracker::BuildEvent(event, envelope, seq);
+        });
+        if (_sender) _sender->Notify();
+    }
+    AppendToLog(event);
+    if (_recent.size() >= _options.RecentLimit && !_recent.empty()) _recent.pop_front();
+    _recent.push_back(std::move(event));
+}
+
+void TrackerClient::ReportDroppedIfDelivered() {
+    if (!_sender || !_sender->TakeDelivered() || _queue->Dropped() == 0) return;
+    // Pushed before the count is cleared: a kill in between reports it twice rather than never.
+    const std::uint64_t dropped = _queue->Dropped();
+    const AnalyticsEvent event{Tracker::DROPPED_EVENT,
+                               {{"count", static_cast<int>(std::min<std::uint64_t>(dropped, 0x7FFFFFFF))}}};
+    _queue->Push([&](std::uint64_t seq) {
+        Tracker::Envelope envelope{NewUuidV4(),
+                                   _identity->InstallId(),
+                                   _identity->SessionId(),
+                                   _identity->SessionIndex(),
+                                   Tracker::DeviceTimeMs(),
+                                   _platform,
+                                   _version};
+        return Tracker::BuildEvent(event, envelope, seq);
+    });
+    _queue->TakeDropped();
+    Log::Warning("Analytics: the full queue dropped " + std::to_string(dropped) + " old event(s)");
+}
+
+void TrackerClient::SendBuffered() {
+    if (!_sender || !_enabled) return;
+    ReportDroppedIfDelivered();
+    _sender->SendNow();
+}
+
+void TrackerClient::SetSendingEnabled(bool enabled) {
+    if (enabled == _enabled) return;
+    _enabled = enabled;
+    if (!enabled) _queue->Clear();
+}
+
+void TrackerClient::OnBackground() {
+    _identity->OnBackground();
+    if (_sender && _enabled) _sender->OnHide();
+}
+
+void TrackerClient::OnForeground() { _identity->OnForeground(); }
+
+std::size_t TrackerClient::QueuedCount() const { return _queue->Size(); }
+
+SenderStats TrackerClient::Stats() const { return _sender ? _sender->Stats() : SenderStats{}; }
+
+void TrackerClient::AppendToLog(const AnalyticsEvent& event) {
+#ifdef __EMSCRIPTEN__
+    // The page's file system lives in memory: a log there would only grow.
+    (void)event;
+    return;
+#endif
+    const std::filesystem::path path = LogPath();
+    if (path.empty()) return;
+    std::error_code ec;
+    std::filesystem::create_directories(_options.Directory, ec);
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    if (out) {
+        const std::string line = AnalyticsEventToJsonLine(event) + '\n';
+        out.write(line.data(), static_cast<std::streamsize>(line.size()));
+        out.flush();
+    }
+    if (!out) {
+        if (!_reportedLogError)
+            Log::Error("Analytics: cannot write the readable log '" + path.string() + "'");
+        _reportedLogError = true;
+        return;
+    }
+    _reportedLogError = false;
+}
+
+}  // namespace Platform

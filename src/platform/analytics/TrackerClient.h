@@ -1,0 +1,80 @@
+// The game's analytics client: every report gets its envelope (event id, install, session, device
+// time, platform, version) and its sequence number, enters the durable queue before Report returns,
+// is appended to the readable log analytics.jsonl, and goes to the collector in tp2 batches through
+// the platform's sender. It owns the identity, the queue, the sender and the log file.
+#pragma once
+#include <cstddef>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/analytics/AnalyticsClient.h"
+#include "platform/analytics/EventSender.h"
+
+namespace Platform {
+
+class AnalyticsIdentity;
+class EventQueue;
+class PreferenceStore;
+
+struct TrackerOptions {
+    // Where the queue and the readable log live; empty: memory only, no log.
+    std::filesystem::path Directory;
+    // The collector's base address; empty: nothing is sent and the queue keeps events up to its cap.
+    std::string Collector;
+    // The install id's store; nullptr: PreferenceStore::Current().
+    PreferenceStore* Store = nullptr;
+    std::size_t Capacity = 10000;
+    // How many of the run's latest events RecentEvents keeps.
+    std::size_t RecentLimit = 256;
+
+    // The collector from the environment variable, when set.
+    static std::optional<std::string> CollectorFromEnvironment();
+};
+
+class TrackerClient final : public AnalyticsClient {
+public:
+    static constexpr const char* LOG_FILE_NAME = "analytics.jsonl";
+    static constexpr const char* COLLECTOR_VARIABLE = "VANTREL_COLLECTOR";
+
+    explicit TrackerClient(TrackerOptions options);
+    // Sends what is waiting, for at most EventSender::EXIT_WAIT.
+    ~TrackerClient() override;
+    TrackerClient(const TrackerClient&) = delete;
+    TrackerClient& operator=(const TrackerClient&) = delete;
+
+    // Refuses (one error line) names that cannot stand in a schema address.
+    void Report(std::string_view name, AnalyticsParams params) override;
+    void SendBuffered() override;
+    void SetSendingEnabled(bool enabled) override;
+    bool SendingEnabled() const override { return _enabled; }
+    void OnBackground() override;
+    void OnForeground() override;
+
+    // The run's latest reported events, oldest first (at most RecentLimit).
+    const std::deque<AnalyticsEvent>& RecentEvents() const { return _recent; }
+    std::size_t QueuedCount() const;
+    bool IsSending() const { return _sender != nullptr; }
+    SenderStats Stats() const;
+    const AnalyticsIdentity& Identity() const { return *_identity; }
+    EventQueue& Queue() { return *_queue; }
+    std::filesystem::path LogPath() const;
+
+private:
+    void AppendToLog(const AnalyticsEvent& event);
+    void ReportDroppedIfDelivered();
+
+    TrackerOptions _options;
+    std::unique_ptr<AnalyticsIdentity> _identity;
+    std::unique_ptr<EventQueue> _queue;
+    std::unique_ptr<EventSender> _sender;
+    std::deque<AnalyticsEvent> _recent;
+    std::string _platform;
+    std::string _version;
+    bool _enabled = true;
+    bool _reportedLogError = false;
+};
+
+}  // namespace Platform

@@ -1,0 +1,313 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+
+#include "platform/analytics/AnalyticsIdentity.h"
+#include "platform/analytics/JournalEventQueue.h"
+#include "platform/analytics/TrackerClient.h"
+#include "platform/analytics/TrackerProtocol.h"
+#include "platform/analytics/Uuid.h"
+#include "platform/log/Log.h"
+#include "platform/storage/PreferenceStore.h"
+
+using namespace Platform;
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+namespace {
+
+class TrackerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("vantrel-tracker-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    static std::string ReadAll(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    fs::path Journal() const { return dir / JournalEventQueue::FILE_NAME; }
+    TrackerOptions Options() {
+        TrackerOptions o;
+        o.Directory = dir;
+        o.Store = &store;
+        return o;
+    }
+    static std::function<std::string(std::uint64_t)> Text(std::string text) {
+        return [text](std::uint64_t seq) { return text + std::to_string(seq); };
+    }
+
+    fs::path dir;
+    PreferenceStore store;
+};
+
+TEST_F(TrackerTest, EveryEventCarriesItsEnvelopeAndASequenceNumber) {
+    TrackerClient client(Options());
+    client.Report("level_start", {{"level_number", 3}, {"level_file", "03-corner.level"}});
+    client.Report("level_finish", {{"level_number", 3}, {"result", "win"}});
+
+    auto events = client.Queue().Peek(10, 1 << 20);
+    ASSERT_EQ(events.size(), 2u);
+    const Json install = Json::parse(store.GetString(AnalyticsIdentity::KEY));
+    std::set<std::string> ids;
+    for (size_t i = 0; i < events.size(); ++i) {
+        const Json e = Json::parse(events[i].Text);
+        for (auto it = e.begin(); it != e.end(); ++it) EXPECT_TRUE(it.value().is_string()) << it.key();
+        EXPECT_EQ(e["e"], "ue");
+        EXPECT_TRUE(IsUuidText(e["eid"].get<std::string>()));
+        EXPECT_EQ(e["eid"].get<std::string>()[14], '4');  // version 4
+        ids.insert(e["eid"].get<std::string>());
+        EXPECT_EQ(e["duid"], install["duid"]);
+        EXPECT_EQ(e["sid"], client.Identity().SessionId());
+        EXPECT_EQ(e["vid"], "1");
+        EXPECT_EQ(e["p"], "pc");
+        EXPECT_EQ(e["aid"], "vantrel");
+        EXPECT_EQ(e["tv"], Tracker::ClientVersion());
+        EXPECT_NEAR(std::stod(e["dtm"].get<std::string>()), static_cast<double>(Tracker::DeviceTimeMs()),
+                    60000.0);
+        const Json ue = Json::parse(e["ue_pr"].get<std::string>());
+        EXPECT_EQ(ue["schema"], Tracker::UNSTRUCT_SCHEMA);
+        EXPECT_EQ(ue["data"]["data"]["seq"], i + 1);
+        EXPECT_EQ(ue["data"]["data"]["level_number"], 3);
+    }
+    EXPECT_EQ(ids.size(), 2u);
+    const Json second = Json::parse(Json::parse(events[1].Text)["ue_pr"].get<std::string>());
+    EXPECT_EQ(second["data"]["schema"], "iglu:app.vantrel/level_finish/jsonschema/1-0-0");
+    EXPECT_EQ(second["data"]["data"].dump(), R"({"level_number":3,"result":"win","seq":2})");
+
+    // The readable log keeps its plain form.
+    EXPECT_EQ(
+        ReadAll(dir / "analytics.jsonl"),
+        "{\"name\":\"level_start\",\"params\":{\"level_number\":3,\"level_file\":\"03-corner.level\"}}\n"
+        "{\"name\":\"level_finish\",\"params\":{\"level_number\":3,\"result\":\"win\"}}\n");
+}
+
+TEST_F(TrackerTest, TheSequenceGoesOnAcrossRunsAndSessionsAreCounted) {
+    std::string firstInstall, firstSession;
+    {
+        TrackerClient client(Options());
+        client.Report("level_start", {{"level_number", 1}});
+        client.Queue().RemoveThrough(1);  // acknowledged
+        client.Report("level_start", {{"level_number", 1}});
+        firstInstall = client.Identity().InstallId();
+        firstSession = client.Identity().SessionId();
+    }
+    TrackerClient again(Options());
+    EXPECT_EQ(again.Identity().InstallId(), firstInstall);
+    EXPECT_NE(again.Identity().SessionId(), firstSession);
+    EXPECT_EQ(again.Identity().SessionIndex(), 2);
+    again.Report("level_finish", {{"level_number", 1}, {"result", "lose"}});
+    auto events = again.Queue().Peek(10, 1 << 20);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].Seq, 2u);
+    EXPECT_EQ(events[1].Seq, 3u);
+}
+
+TEST_F(TrackerTest, ASessionEndsAfterThirtyMinutesInTheBackground) {
+    AnalyticsIdentity identity(store);
+    const auto t0 = AnalyticsIdentity::Clock::now();
+    const std::string first = identity.SessionId();
+    identity.OnBackground(t0);
+    EXPECT_FALSE(identity.OnForeground(t0 + std::chrono::minutes(29)));
+    EXPECT_EQ(identity.SessionId(), first);
+    identity.OnBackground(t0);
+    identity.OnBackground(t0 + std::chrono::minutes(10));  // still away since t0
+    EXPECT_TRUE(identity.OnForeground(t0 + std::chrono::minutes(30)));
+    EXPECT_NE(identity.SessionId(), first);
+    EXPECT_EQ(identity.SessionIndex(), 2);
+    EXPECT_FALSE(identity.OnForeground(t0 + std::chrono::hours(5)));  // not away: nothing changes
+}
+
+TEST_F(TrackerTest, ADamagedInstallRecordGivesANewInstallWithOneErrorLine) {
+    store.SetString(AnalyticsIdentity::KEY, "{not json");
+    LogCapture log;
+    AnalyticsIdentity identity(store);
+    EXPECT_EQ(log.Errors().size(), 1u);
+    EXPECT_TRUE(IsUuidText(identity.InstallId()));
+    EXPECT_EQ(Json::parse(store.GetString(AnalyticsIdentity::KEY))["duid"], identity.InstallId());
+}
+
+TEST_F(TrackerTest, RefusedNamesAndTheSwitchOff) {
+    TrackerClient client(Options());
+    LogCapture log;
+    client.Report("", {});
+    client.Report("level start", {});
+    EXPECT_EQ(log.Errors().size(), 2u);
+    client.Report("level_start", {{"level_number", 1}});
+    client.Report("level_start", {{"level_number", 2}});
+    EXPECT_EQ(client.QueuedCount(), 2u);
+
+    client.SetSendingEnabled(false);  // the player said no: what waits is deleted, nothing new is queued
+    EXPECT_EQ(client.QueuedCount(), 0u);
+    client.Report("level_start", {{"level_number", 3}});
+    EXPECT_EQ(client.QueuedCount(), 0u);
+    EXPECT_EQ(client.RecentEvents().size(), 3u);  // the run's own list still sees it
+
+    client.SetSendingEnabled(true);
+    client.Report("level_start", {{"level_number", 4}});
+    ASSERT_EQ(client.QueuedCount(), 1u);
+    // Numbers go on from where the deleted events ended: the event made while off never took one.
+    EXPECT_EQ(client.Queue().Peek(1, 1 << 20)[0].Seq, 3u);
+}
+
+TEST_F(TrackerTest, RecentEventsStayBoundedOverALongRun) {
+    TrackerOptions options = Options();
+    options.Directory.clear();
+    options.RecentLimit = 8;
+    options.Capacity = 16;
+    TrackerClient client(options);
+    for (int i = 0; i < 1000; ++i) client.Report("level_start", {{"level_number", i}});
+    EXPECT_EQ(client.RecentEvents().size(), 8u);
+    EXPECT_EQ(client.RecentEvents().back().Params[0].Value, AnalyticsValue(999));
+    EXPECT_EQ(client.QueuedCount(), 16u);
+    EXPECT_EQ(client.Queue().Dropped(), 984u);
+}
+
+TEST_F(TrackerTest, JournalSurvivesATornTailAndSkipsADamagedLine) {
+    {
+        JournalEventQueue queue(Journal());
+        for (int i = 0; i < 4; ++i) queue.Push(Text("event-"));
+        queue.RemoveThrough(1);
+    }
+    {
+        std::ofstream out(Journal(), std::ios::binary | std::ios::app);
+        out << "garbage line\nE 5 half-writ";  // a damaged record, then a write a power cut tore
+    }
+    LogCapture log;
+    JournalEventQueue queue(Journal());
+    EXPECT_EQ(log.Errors().size(), 1u);
+    EXPECT_TRUE(log.HasError("unreadable"));
+    ASSERT_EQ(queue.Size(), 3u);
+    EXPECT_EQ(queue.NextSeq(), 5u);
+    EXPECT_EQ(queue.Push(Text("event-")), 5u);
+    auto events = queue.Peek(10, 1 << 20);
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events.front().Text, "event-2");
+    EXPECT_EQ(events.back().Text, "event-5");
+    const std::string file = ReadAll(Journal());
+    EXPECT_EQ(file.back(), '\n');
+    EXPECT_EQ(file.find("half-writ"), std::string::npos);
+}
+
+TEST_F(TrackerTest, AFullJournalDropsTheOldestAndRemembersHowMany) {
+    {
+        JournalEventQueue queue(Journal(), 3);
+        for (int i = 0; i < 5; ++i) queue.Push(Text("e"));
+        EXPECT_EQ(queue.Size(), 3u);
+        EXPECT_EQ(queue.Dropped(), 2u);
+    }
+    {
+        JournalEventQueue queue(Journal(), 3);
+        auto events = queue.Peek(10, 1 << 20);
+        ASSERT_EQ(events.size(), 3u);
+        EXPECT_EQ(events[0].Seq, 3u);
+        EXPECT_EQ(queue.TakeDropped(), 2u);
+    }
+    EXPECT_EQ(JournalEventQueue(Journal(), 3).Dropped(), 0u);
+}
+
+TEST_F(TrackerTest, PeekKeepsBatchesWithinTheirLimits) {
+    JournalEventQueue queue(Journal());
+    for (int i = 0; i < 120; ++i) queue.Push([](std::uint64_t) { return std::string(1000, 'x'); });
+    EXPECT_EQ(queue.Peek(50, 1 << 20).size(), 50u);
+    EXPECT_EQ(queue.Peek(50, 10500).size(), 10u);
+    EXPECT_EQ(queue.Peek(50, 10).size(), 1u);  // one event always goes, even alone over the limit
+}
+
+TEST_F(TrackerTest, CompactionShrinksTheJournalAndKeepsWhatWaits) {
+    const std::string big(2000, 'y');
+    {
+        JournalEventQueue queue(Journal());
+        for (int i = 0; i < 400; ++i)
+            queue.Push([&](std::uint64_t seq) { return big + std::to_string(seq); });
+        const auto before = queue.FileBytes();
+        queue.RemoveThrough(390);
+        EXPECT_LT(queue.FileBytes(), before / 10);
+        EXPECT_EQ(queue.Push(Text("after-")), 401u);
+    }
+    JournalEventQueue queue(Journal());
+    auto events = queue.Peek(50, 1 << 20);
+    ASSERT_EQ(events.size(), 11u);
+    EXPECT_EQ(events.front().Text, big + "391");
+    EXPECT_EQ(events.back().Text, "after-401");
+}
+
+TEST_F(TrackerTest, ClearEmptiesTheJournalButNotTheSequence) {
+    {
+        JournalEventQueue queue(Journal());
+        for (int i = 0; i < 5; ++i) queue.Push(Text("e"));
+        queue.Clear();
+        EXPECT_EQ(queue.Size(), 0u);
+    }
+    JournalEventQueue queue(Journal());
+    EXPECT_EQ(queue.Size(), 0u);
+    EXPECT_EQ(queue.Push(Text("e")), 6u);
+}
+
+TEST_F(TrackerTest, ASecondCopyOfTheGameKeepsItsEventsInMemory) {
+    JournalEventQueue first(Journal());
+    LogCapture log;
+    JournalEventQueue second(Journal());
+    EXPECT_TRUE(first.IsDurable());
+    EXPECT_FALSE(second.IsDurable());
+    EXPECT_TRUE(log.HasError("in use"));
+    second.Push(Text("e"));
+    EXPECT_EQ(second.Size(), 1u);
+}
+
+TEST(TrackerProtocolTest, AnswersAreJudgedAsTheProtocolSays) {
+    const std::pair<long, Tracker::Verdict> cases[] = {
+        {200, Tracker::Verdict::Sent},  {204, Tracker::Verdict::Sent},  {0, Tracker::Verdict::Retry},
+        {429, Tracker::Verdict::Retry}, {500, Tracker::Verdict::Retry}, {503, Tracker::Verdict::Retry},
+        {400, Tracker::Verdict::Drop},  {404, Tracker::Verdict::Drop},  {413, Tracker::Verdict::Drop},
+        {301, Tracker::Verdict::Drop},
+    };
+    for (const auto& [status, verdict] : cases) EXPECT_EQ(Tracker::Judge(status), verdict) << status;
+}
+
+TEST(TrackerProtocolTest, RetryAfterAndBackoff) {
+    const std::int64_t now = 784111777;  // Sun, 06 Nov 1994 08:49:37 GMT
+    EXPECT_EQ(Tracker::ParseRetryAfter(" 120 ", now), 120.0);
+    EXPECT_EQ(Tracker::ParseRetryAfter("Sun, 06 Nov 1994 08:50:07 GMT", now), 30.0);
+    EXPECT_EQ(Tracker::ParseRetryAfter("Sun, 06 Nov 1994 08:00:00 GMT", now), 0.0);
+    EXPECT_FALSE(Tracker::ParseRetryAfter("soon", now));
+    EXPECT_FALSE(Tracker::ParseRetryAfter("-5", now));
+    EXPECT_FALSE(Tracker::ParseRetryAfter("", now));
+
+    using ms = std::chrono::milliseconds;
+    EXPECT_EQ(Tracker::Backoff::Delay(1, 0.0, std::nullopt), ms(500));
+    EXPECT_EQ(Tracker::Backoff::Delay(1, 1.0, std::nullopt), ms(1000));
+    EXPECT_EQ(Tracker::Backoff::Delay(4, 1.0, std::nullopt), ms(8000));
+    EXPECT_EQ(Tracker::Backoff::Delay(50, 1.0, std::nullopt), Tracker::Backoff::MAX);
+    EXPECT_EQ(Tracker::Backoff::Delay(1, 0.0, 7.0), ms(7000));  // the collector's wish is honoured
+}
+
+TEST(TrackerProtocolTest, AddressesAndBodies) {
+    EXPECT_EQ(Tracker::PostUrl("http://127.0.0.1:8080/"),
+              "http://127.0.0.1:8080/com.snowplowanalytics.snowplow/tp2");
+    EXPECT_EQ(Tracker::PostUrl("https://c.example/pipe"),
+              "https://c.example/pipe/com.snowplowanalytics.snowplow/tp2");
+    for (const char* bad : {"", "ftp://x", "127.0.0.1:80", "http://", "http://a b"})
+        EXPECT_FALSE(Tracker::PostUrl(bad)) << bad;
+    EXPECT_EQ(Tracker::RedactUrl("https://user:secret@c.example/x"), "https://***@c.example/x");
+    EXPECT_EQ(Tracker::RedactUrl("http://c.example/x@y"), "http://c.example/x@y");
+
+    const std::vector<std::string> events = {"{\"e\":\"ue\"}", "{\"e\":\"pv\"}"};
+    const std::string body = Tracker::BuildBody(events);
+    EXPECT_EQ(body, std::string("{\"schema\":\"") + Tracker::PAYLOAD_SCHEMA +
+                        "\",\"data\":[{\"e\":\"ue\"},{\"e\":\"pv\"}]}");
+    EXPECT_EQ(Tracker::BodySize(events[0].size() + events[1].size(), 2), body.size());
+}
+
+}  // namespace

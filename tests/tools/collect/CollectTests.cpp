@@ -1,0 +1,388 @@
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "CollectServer.h"
+#include "EventStore.h"
+#include "Report.h"
+#include "TrackerEvents.h"
+#include "platform/analytics/TrackerClient.h"
+#include "platform/analytics/TrackerProtocol.h"
+#include "platform/log/Log.h"
+#include "platform/storage/PreferenceStore.h"
+#include "support/PostgresServer.h"
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+namespace {
+
+fs::path TempPath(const std::string& what) {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "-" + info->name();
+    for (char& c : name)
+        if (c == '/') c = '_';
+    auto dir = fs::temp_directory_path() / ("vantrel-collect-" + std::to_string(::getpid()) + "-" + name);
+    fs::create_directories(dir);
+    return dir / what;
+}
+
+// One event as the game writes it: every field a string, the level event inside ue_pr.
+Json GameEvent(const std::string& eid, const std::string& name, const Json& data) {
+    const Json ue = {
+        {"schema", "iglu:com.snowplowanalytics.snowplow/unstruct_event/jsonschema/1-0-0"},
+        {"data", {{"schema", "iglu:app.vantrel/" + name + "/jsonschema/1-0-0"}, {"data", data}}}};
+    return {{"e", "ue"},        {"eid", eid},          {"dtm", "1700000000000"}, {"p", "pc"},
+            {"aid", "vantrel"}, {"tv", "vantrel-0.1"}, {"duid", "d1"},           {"sid", "s1"},
+            {"vid", "1"},       {"ue_pr", ue.dump()}};
+}
+std::string Body(const Json& events) {
+    return Json{{"schema", "iglu:com.snowplowanalytics.snowplow/payload_data/jsonschema/1-0-4"},
+                {"data", events}}
+        .dump();
+}
+std::string Eid(int n) {
+    char text[40];
+    std::snprintf(text, sizeof(text), "00000000-0000-4000-8000-%012d", n);
+    return text;
+}
+
+// A collector serving on a free port in this process.
+struct RunningCollector {
+    explicit RunningCollector(Collect::EventStore& store, Collect::ServerOptions options = {})
+        : server(store, options) {
+        std::string error;
+        EXPECT_TRUE(server.Bind(error)) << error;
+        thread = std::thread([this] { server.Serve(); });
+        httplib::Client probe("127.0.0.1", server.Port());
+        for (int i = 0; i < 200 && !probe.Get("/health"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ~RunningCollector() {
+        server.Stop();
+        thread.join();
+    }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(server.Port()); }
+    httplib::Client Client() const { return httplib::Client("127.0.0.1", server.Port()); }
+
+    Collect::CollectServer server;
+    std::thread thread;
+};
+
+TEST(CollectValidation, EachEventIsAcceptedOrRefusedWithItsReason) {
+    Json ok = GameEvent(Eid(1), "level_start", {{"level_number", 1}, {"seq", 7}});
+    Json px = ok;
+    px.erase("ue_pr");
+    // base64url of the same unstruct document, as trackers send with encodeBase64
+    px["ue_px"] =
+        "eyJzY2hlbWEiOiJpZ2x1OmNvbS5zbm93cGxvd2FuYWx5dGljcy5zbm93cGxvdy91bnN0cnVjdF9ldmVudC9qc29uc2NoZW1hLzEt"
+        "MC0wIiwiZGF0YSI6eyJzY2hlbWEiOiJpZ2x1OmFwcC52YW50cmVsL3gvanNvbnNjaGVtYS8xLTAtMCIsImRhdGEiOnt9fX0";
+    px["eid"] = Eid(2);
+    struct Case {
+        std::string what;
+        Json event;
+        std::string reason;  // empty: accepted
+    };
+    auto with = [&](const char* key, Json value) {
+        Json e = ok;
+        if (value.is_null())
+            e.erase(key);
+        else
+            e[key] = value;
+        return e;
+    };
+    const Case cases[] = {
+        {"a game event", ok, ""},
+        {"ue_px instead of ue_pr", px, ""},
+        {"a structured event",
+         {{"e", "se"}, {"eid", Eid(3)}, {"p", "srv"}, {"tv", "node-4"}, {"se_ca", "c"}, {"se_ac", "a"}},
+         ""},
+        {"no eid", with("eid", nullptr), "event id"},
+        {"eid not a UUID", with("eid", "123"), "event id"},
+        {"a number where strings belong", with("vid", 1), "not a string"},
+        {"unknown platform", with("p", "toaster"), "platform"},
+        {"unknown kind", with("e", "zz"), "kind"},
+        {"ue_pr not JSON", with("ue_pr", "{oops"), "unstruct_event"},
+        {"vid not a number", with("vid", "x"), "vid"},
+        {"not an object", Json::array(), "not an object"},
+    };
+    for (const Case& c : cases) {
+        Collect::Parsed parsed;
+        std::string error;
+        ASSERT_TRUE(Collect::ParsePostBody(Body(Json::array({c.event})), parsed, error)) << c.what;
+        if (c.reason.empty()) {
+            ASSERT_EQ(parsed.Events.size(), 1u)
+                << c.what << ": " << (parsed.Bad.empty() ? "" : parsed.Bad[0].Reason);
+        } else {
+            ASSERT_EQ(parsed.Bad.size(), 1u) << c.what;
+            EXPECT_NE(parsed.Bad[0].Reason.find(c.reason), std::string::npos)
+                << c.what << ": " << parsed.Bad[0].Reason;
+        }
+    }
+    Collect::Parsed parsed;
+    std::string error;
+    ASSERT_TRUE(Collect::ParsePostBody(Body(Json::array({ok})), parsed, error));
+    EXPECT_EQ(parsed.Events[0].Name, "level_start");
+    EXPECT_EQ(parsed.Events[0].Seq, 7);
+    EXPECT_EQ(parsed.Events[0].SessionIndex, 1);
+    for (const char* junk :
+         {"", "[]", R"({"schema":"iglu:x/y/jsonschema/1-0-0","data":[]})",
+          R"({"schema":"iglu:com.snowplowanalytics.snowplow/payload_data/jsonschema/1-0-4"})"})
+        EXPECT_FALSE(Collect::ParsePostBody(junk, parsed, error)) << junk;
+}
+
+// The same contract for both stores.
+class StoreTest : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        std::string error;
+        if (GetParam() == "postgres") {
+            postgres = std::make_unique<TestSupport::PostgresServer>();
+            if (!postgres->Available()) GTEST_SKIP() << "PostgreSQL: " << postgres->Reason();
+            store = Collect::OpenPostgresStore(postgres->Url(), error);
+        } else {
+            store = Collect::OpenSqliteStore(TempPath("events.db").string(), error);
+        }
+        ASSERT_TRUE(store) << error;
+    }
+    std::unique_ptr<TestSupport::PostgresServer> postgres;
+    std::unique_ptr<Collect::EventStore> store;
+};
+
+TEST_P(StoreTest, KeepsOneRowPerEventIdAndCountsTheCopies) {
+    RunningCollector collector(*store);
+    auto client = collector.Client();
+    const std::string batch =
+        Body({GameEvent(Eid(1), "level_start", {{"level_number", 1}, {"seq", 1}}),
+              GameEvent(Eid(2), "level_finish", {{"level_number", 1}, {"result", "win"}, {"seq", 2}}),
+              // a hostile value goes in as data, never as SQL
+              GameEvent(Eid(3), "level_start",
+                        {{"level_number", 2}, {"level_file", "x'); DROP TABLE events;--"}})});
+    auto r = client.Post(Collect::CollectServer::POST_PATH, batch, "application/json");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
+    r = client.Post(Collect::CollectServer::POST_PATH, batch,
+                    "application/json");  // the answer was lost: sent again
+    EXPECT_EQ(r->status, 200);
+    const auto totals = store->Totals();
+    EXPECT_EQ(totals.Events, 3u);
+    EXPECT_EQ(totals.Duplicates, 3u);
+    EXPECT_EQ(store->Copies(Eid(2)), 2u);
+
+    std::vector<std::string> names;
+    store->ForEach({"level_finish"},
+                   [&](const Collect::StoredEvent& e) { names.push_back(e.Name + "/" + e.Data); });
+    EXPECT_EQ(names, (std::vector<std::string>{R"(level_finish/{"level_number":1,"result":"win","seq":2})"}));
+
+    // The GET pixel carries one event in its query.
+    const Json pixel = GameEvent(Eid(4), "level_start", {{"level_number", 3}});
+    httplib::Params params;
+    for (auto it = pixel.begin(); it != pixel.end(); ++it)
+        params.emplace(it.key(), it.value().get<std::string>());
+    r = client.Get("/i", params, httplib::Headers{});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
+    EXPECT_EQ(r->get_header_value("Content-Type"), "image/gif");
+    EXPECT_EQ(store->Copies(Eid(4)), 1u);
+
+    // Refused events are kept aside with their reason; a body that is not the protocol is a 400.
+    r = client.Post(Collect::CollectServer::POST_PATH,
+                    Body(Json::array({GameEvent("nope", "x", Json::object())})), "application/json");
+    EXPECT_EQ(r->status, 200);
+    r = client.Post(Collect::CollectServer::POST_PATH, "hello", "text/plain");
+    EXPECT_EQ(r->status, 400);
+    EXPECT_EQ(store->Totals().Bad, 2u);
+    EXPECT_EQ(store->Totals().Events, 4u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, ::testing::Values("sqlite", "postgres"));
+
+TEST(CollectServerTest, RefusalsCarryRetryAfterAndPagesMayAsk) {
+    std::string error;
+    auto store = Collect::OpenSqliteStore(TempPath("events.db").string(), error);
+    Collect::ServerOptions options;
+    options.Refuse = 1.0;
+    options.RetryAfterSeconds = 3;
+    RunningCollector collector(*store, options);
+    auto client = collector.Client();
+    auto r = client.Post(Collect::CollectServer::POST_PATH,
+                         Body(Json::array({GameEvent(Eid(1), "level_start", Json::object())})),
+                         "application/json");
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->status == 503 || r->status == 429) << r->status;
+    EXPECT_EQ(r->get_header_value("Retry-After"), "3");
+    EXPECT_EQ(store->Totals().Events, 0u);
+
+    r = client.Options(Collect::CollectServer::POST_PATH,
+                       httplib::Headers{{"Origin", "http://game.example"}});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 204);
+    EXPECT_EQ(r->get_header_value("Access-Control-Allow-Origin"), "http://game.example");
+    EXPECT_NE(r->get_header_value("Access-Control-Allow-Headers").find("Content-Type"), std::string::npos);
+}
+
+TEST(CollectReport, CountsPerLevelMediansAndTheFunnel) {
+    std::string error;
+    auto store = Collect::OpenSqliteStore(TempPath("events.db").string(), error);
+    std::vector<Collect::StoredEvent> events;
+    int n = 0;
+    auto add = [&](const std::string& player, const std::string& name, const Json& data) {
+        Collect::StoredEvent e;
+        e.EventId = Eid(++n);
+        e.Kind = "ue";
+        e.Name = name;
+        e.Data = data.dump();
+        e.InstallId = player;
+        e.SessionId = player + "-s";
+        e.Payload = "{}";
+        events.push_back(e);
+    };
+    // a and b play level 1; a wins it and loses level 2 twice; b gives up on level 1.
+    add("a", "level_start", {{"level_number", 1}, {"level_file", "01-<first>.level"}});
+    add("a", "level_finish", {{"level_number", 1}, {"result", "win"}, {"swipes", 4}, {"duration_ms", 3000}});
+    add("b", "level_start", {{"level_number", 1}});
+    add("b", "level_finish", {{"level_number", 1}, {"result", "lose"}, {"swipes", 2}, {"duration_ms", 1000}});
+    add("a", "level_start", {{"level_number", 2}});
+    add("a", "level_finish", {{"level_number", 2}, {"result", "lose"}, {"swipes", 1}, {"duration_ms", 500}});
+    add("a", "level_start", {{"level_number", 2}});
+    add("a", "level_finish", {{"level_number", 2}, {"result", "lose"}, {"swipes", 3}, {"duration_ms", 700}});
+    add("a", "other_event", {{"level_number", 9}});
+    Collect::InsertResult result;
+    ASSERT_TRUE(store->Insert(events, result, error)) << error;
+
+    const Collect::ReportData data = Collect::BuildReport(*store);
+    ASSERT_EQ(data.Levels.size(), 2u);
+    const auto& one = data.Levels[0];
+    EXPECT_EQ(one.Number, 1);
+    EXPECT_EQ(one.File, "01-<first>.level");
+    EXPECT_EQ(one.Starts, 2u);
+    EXPECT_EQ(one.Wins, 1u);
+    EXPECT_EQ(one.Losses, 1u);
+    EXPECT_DOUBLE_EQ(one.WinRate, 0.5);
+    EXPECT_DOUBLE_EQ(one.MedianSwipes, 3.0);
+    EXPECT_DOUBLE_EQ(one.MedianDurationMs, 2000.0);
+    EXPECT_EQ(one.Players, 2u);
+    EXPECT_EQ(one.StoppedHere, 1u);  // b
+    const auto& two = data.Levels[1];
+    EXPECT_EQ(two.Starts, 2u);
+    EXPECT_DOUBLE_EQ(two.WinRate, 0.0);
+    EXPECT_DOUBLE_EQ(two.MedianSwipes, 2.0);
+    EXPECT_EQ(two.Players, 1u);
+    EXPECT_EQ(two.StoppedHere, 1u);  // a
+    EXPECT_EQ(data.Players, 2u);
+
+    const std::string html = Collect::RenderReportHtml(data);
+    EXPECT_NE(html.find("01-&lt;first&gt;.level"), std::string::npos);
+    EXPECT_EQ(html.find("<first>"), std::string::npos);
+    EXPECT_EQ(html.find("http"), std::string::npos) << "the page loads nothing from elsewhere";
+    EXPECT_NE(html.find("<svg"), std::string::npos);
+}
+
+TEST(CollectRedaction, PasswordsNeverReachALogLine) {
+    EXPECT_EQ(Collect::RedactConnection("postgresql://studio:s3cret@db.example:5432/events"),
+              "postgresql://studio:***@db.example:5432/events");
+    EXPECT_EQ(Collect::RedactConnection("host=db password=s3cret user=studio"),
+              "host=db password=*** user=studio");
+    std::string error;
+    EXPECT_FALSE(Collect::OpenPostgresStore("postgresql://studio:s3cret@127.0.0.1:1/events", error));
+    EXPECT_EQ(error.find("s3cret"), std::string::npos) << error;
+}
+
+// The game's client against the real collector: batches arrive, are acknowledged and leave the queue.
+class ClientToCollector : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        store = Collect::OpenSqliteStore(TempPath("events.db").string(), error);
+        ASSERT_TRUE(store) << error;
+        dir = TempPath("device");
+    }
+    std::unique_ptr<Platform::TrackerClient> MakeClient(const std::string& collector) {
+        Platform::TrackerOptions options;
+        options.Directory = dir;
+        options.Collector = collector;
+        options.Store = &prefs;
+        return std::make_unique<Platform::TrackerClient>(options);
+    }
+    static bool Until(const std::function<bool()>& done, double seconds) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+    std::unique_ptr<Collect::EventStore> store;
+    fs::path dir;
+    Platform::PreferenceStore prefs;
+};
+
+TEST_F(ClientToCollector, ReportsArriveInBatchesAndLeaveTheQueue) {
+    RunningCollector collector(*store);
+    auto client = MakeClient(collector.Url());
+    for (int i = 0; i < 120; ++i) client->Report("level_start", {{"level_number", i + 1}});
+    client->SendBuffered();
+    ASSERT_TRUE(Until([&] { return client->Stats().Sent == 120 && client->QueuedCount() == 0; }, 30.0));
+    EXPECT_EQ(store->Totals().Events, 120u);
+    EXPECT_GE(client->Stats().Requests, 3u);  // at most 50 a batch
+    std::vector<std::int64_t> seqs;
+    store->ForEach({}, [&](const Collect::StoredEvent& e) { seqs.push_back(e.Seq.value_or(-1)); });
+    ASSERT_EQ(seqs.size(), 120u);
+    for (size_t i = 0; i < seqs.size(); ++i) EXPECT_EQ(seqs[i], static_cast<std::int64_t>(i + 1));
+}
+
+TEST_F(ClientToCollector, RefusalsAreRetriedAfterTheAskedWaitAndExitWaitsAtMostThreeSeconds) {
+    Collect::ServerOptions options;
+    options.Refuse = 1.0;
+    options.RetryAfterSeconds = 30;
+    auto refusing = std::make_unique<RunningCollector>(*store, options);
+    const std::string url = refusing->Url();
+    auto client = MakeClient(url);
+    client->Report("level_start", {{"level_number", 1}});
+    client->SendBuffered();
+    ASSERT_TRUE(Until([&] { return client->Stats().Refused >= 1; }, 5.0));
+    client->SendBuffered();  // within the asked wait: nothing goes
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(client->Stats().Requests, 1u);
+    EXPECT_EQ(client->QueuedCount(), 1u);
+    const auto start = std::chrono::steady_clock::now();
+    client.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3500));
+
+    // The next run sends what the last one left, once the collector takes it.
+    refusing.reset();
+    RunningCollector accepting(*store);
+    auto next = MakeClient(accepting.Url());
+    ASSERT_TRUE(Until([&] { return next->Stats().Sent == 1 && next->QueuedCount() == 0; }, 30.0));
+    EXPECT_EQ(store->Totals().Events, 1u);
+}
+
+TEST_F(ClientToCollector, ARejectedBatchIsDroppedWithOneLogLine) {
+    httplib::Server rejecting;
+    int posts = 0;
+    rejecting.Post(Collect::CollectServer::POST_PATH, [&](const httplib::Request&, httplib::Response& res) {
+        ++posts;
+        res.status = 400;
+    });
+    const int port = rejecting.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { rejecting.listen_after_bind(); });
+    Platform::LogCapture log;
+    {
+        auto client = MakeClient("http://127.0.0.1:" + std::to_string(port));
+        client->Report("level_start", {{"level_number", 1}});
+        client->Report("level_start", {{"level_number", 2}});
+        client->SendBuffered();
+        ASSERT_TRUE(Until([&] { return client->Stats().Dropped == 2 && client->QueuedCount() == 0; }, 30.0));
+    }
+    rejecting.stop();
+    serving.join();
+    EXPECT_EQ(posts, 1);
+    EXPECT_EQ(log.Errors().size(), 1u);
+    EXPECT_TRUE(log.HasError("status 400"));
+}
+
+}  // namespace

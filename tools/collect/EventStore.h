@@ -1,0 +1,66 @@
+// Where vantrel-collect keeps what it accepted: one row per event id (a second copy of an event only
+// counts a duplicate), and the events it could not accept with the reason. SQLite by default,
+// PostgreSQL on request; both behind this one interface. Every statement is parameterised.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Collect {
+
+// One accepted event, taken apart.
+struct StoredEvent {
+    std::string EventId;              // eid
+    std::string Kind;                 // e: "ue", "pv", "se", ...
+    std::string Name;                 // the event's name: from its schema for "ue", else the kind
+    std::string Schema;               // the self-describing event's schema ("" for other kinds)
+    std::string Data;                 // the event's own data as JSON ("{}" when it has none)
+    std::string Platform;             // p
+    std::string AppId;                // aid
+    std::string Version;              // tv
+    std::string InstallId;            // duid
+    std::string SessionId;            // sid
+    std::int64_t SessionIndex = 0;    // vid
+    std::int64_t DeviceTimeMs = 0;    // dtm
+    std::optional<std::int64_t> Seq;  // the event data's "seq"
+    std::string Payload;              // the event as received (JSON)
+};
+
+struct InsertResult {
+    std::uint64_t Inserted = 0;
+    std::uint64_t Duplicates = 0;
+};
+
+struct StoreTotals {
+    std::uint64_t Events = 0;      // distinct event ids
+    std::uint64_t Duplicates = 0;  // copies received beyond the first
+    std::uint64_t Bad = 0;         // events refused by validation
+};
+
+class EventStore {
+public:
+    virtual ~EventStore() = default;
+    // All of them in one transaction. False (with `error`) when the store failed: nothing is kept.
+    virtual bool Insert(const std::vector<StoredEvent>& events, InsertResult& result, std::string& error) = 0;
+    virtual bool InsertBad(const std::string& reason, const std::string& payload, std::string& error) = 0;
+    virtual StoreTotals Totals() = 0;
+    // Every stored event whose name is one of `names` (all when empty), in the order received.
+    virtual void ForEach(const std::vector<std::string>& names,
+                         const std::function<void(const StoredEvent&)>& visit) = 0;
+    // Copies received for one event id (0 when unknown).
+    virtual std::uint64_t Copies(const std::string& eventId) = 0;
+};
+
+// Opens (and creates) an SQLite database file. Nothing (with `error`) when it cannot be opened.
+std::unique_ptr<EventStore> OpenSqliteStore(const std::string& file, std::string& error);
+// Connects to PostgreSQL with a libpq connection string or postgresql:// URL and creates the tables
+// when missing. Nothing (with `error`, never naming the password) when it fails.
+std::unique_ptr<EventStore> OpenPostgresStore(const std::string& url, std::string& error);
+
+// The address with any password taken out, for log lines.
+std::string RedactConnection(const std::string& url);
+
+}  // namespace Collect

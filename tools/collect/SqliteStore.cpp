@@ -1,0 +1,238 @@
+#include <sqlite3.h>
+
+#include <mutex>
+
+#include "EventStore.h"
+
+namespace Collect {
+
+namespace {
+
+constexpr const char* SCHEMA = R"sql(
+PRAGMA journal_mode = WAL;
+PRAGMA synchronous = NORMAL;
+CREATE TABLE IF NOT EXISTS events (
+  eid TEXT PRIMARY KEY,
+  e TEXT NOT NULL,
+  name TEXT NOT NULL,
+  schema TEXT NOT NULL,
+  data TEXT NOT NULL,
+  p TEXT NOT NULL,
+  aid TEXT NOT NULL,
+  tv TEXT NOT NULL,
+  duid TEXT NOT NULL,
+  sid TEXT NOT NULL,
+  vid INTEGER NOT NULL,
+  dtm INTEGER NOT NULL,
+  seq INTEGER,
+  payload TEXT NOT NULL,
+  received_at INTEGER NOT NULL DEFAULT (CAST(strftime('%s','now') AS INTEGER)),
+  copies INTEGER NOT NULL DEFAULT 1
+);
+CREATE INDEX IF NOT EXISTS events_name ON events(name);
+CREATE TABLE IF NOT EXISTS bad_events (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  reason TEXT NOT NULL,
+  payload TEXT NOT NULL,
+  received_at INTEGER NOT NULL DEFAULT (CAST(strftime('%s','now') AS INTEGER))
+);
+)sql";
+
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &_stmt, nullptr); }
+    ~Statement() { sqlite3_finalize(_stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    sqlite3_stmt* get() const { return _stmt; }
+    explicit operator bool() const { return _stmt != nullptr; }
+
+private:
+    sqlite3_stmt* _stmt = nullptr;
+};
+
+void BindText(sqlite3_stmt* s, int i, const std::string& text) {
+    sqlite3_bind_text(s, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+std::string Column(sqlite3_stmt* s, int i) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+    return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(s, i))) : std::string();
+}
+
+class SqliteStore final : public EventStore {
+public:
+    explicit SqliteStore(sqlite3* db)
+        : _db(db),
+          _insert(std::make_unique<Statement>(
+              db,
+              "INSERT OR IGNORE INTO events (eid, e, name, schema, data, p, aid, tv, duid, sid, vid, dtm, "
+              "seq, "
+              "payload) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)")),
+          _again(std::make_unique<Statement>(db, "UPDATE events SET copies = copies + 1 WHERE eid = ?1")),
+          _bad(std::make_unique<Statement>(db, "INSERT INTO bad_events (reason, payload) VALUES (?1, ?2)")) {}
+    ~SqliteStore() override {
+        // Statements go before the connection.
+        _insert.reset();
+        _again.reset();
+        _bad.reset();
+        sqlite3_close_v2(_db);
+    }
+
+    bool Ready(std::string& error) const {
+        if (*_insert && *_again && *_bad) return true;
+        error = sqlite3_errmsg(_db);
+        return false;
+    }
+
+    bool Insert(const std::vector<StoredEvent>& events, InsertResult& result, std::string& error) override {
+        std::lock_guard lock(_mutex);
+        result = {};
+        if (!Exec("BEGIN IMMEDIATE", error)) return false;
+        for (const StoredEvent& e : events) {
+            sqlite3_stmt* s = _insert->get();
+            sqlite3_reset(s);
+            sqlite3_clear_bindings(s);
+            BindText(s, 1, e.EventId);
+            BindText(s, 2, e.Kind);
+            BindText(s, 3, e.Name);
+            BindText(s, 4, e.Schema);
+            BindText(s, 5, e.Data);
+            BindText(s, 6, e.Platform);
+            BindText(s, 7, e.AppId);
+            BindText(s, 8, e.Version);
+            BindText(s, 9, e.InstallId);
+            BindText(s, 10, e.SessionId);
+            sqlite3_bind_int64(s, 11, e.SessionIndex);
+            sqlite3_bind_int64(s, 12, e.DeviceTimeMs);
+            if (e.Seq)
+                sqlite3_bind_int64(s, 13, *e.Seq);
+            else
+                sqlite3_bind_null(s, 13);
+            BindText(s, 14, e.Payload);
+            if (sqlite3_step(s) != SQLITE_DONE) return Rollback(error);
+            if (sqlite3_changes(_db) > 0) {
+                ++result.Inserted;
+                continue;
+            }
+            ++result.Duplicates;
+            sqlite3_stmt* a = _again->get();
+            sqlite3_reset(a);
+            BindText(a, 1, e.EventId);
+            if (sqlite3_step(a) != SQLITE_DONE) return Rollback(error);
+        }
+        return Exec("COMMIT", error) || Rollback(error);
+    }
+
+    bool InsertBad(const std::string& reason, const std::string& payload, std::string& error) override {
+        std::lock_guard lock(_mutex);
+        sqlite3_stmt* s = _bad->get();
+        sqlite3_reset(s);
+        BindText(s, 1, reason);
+        BindText(s, 2, payload);
+        if (sqlite3_step(s) == SQLITE_DONE) return true;
+        error = sqlite3_errmsg(_db);
+        return false;
+    }
+
+    StoreTotals Totals() override {
+        std::lock_guard lock(_mutex);
+        StoreTotals t;
+        Statement events(_db, "SELECT COUNT(*), COALESCE(SUM(copies - 1), 0) FROM events");
+        if (events && sqlite3_step(events.get()) == SQLITE_ROW) {
+            t.Events = static_cast<std::uint64_t>(sqlite3_column_int64(events.get(), 0));
+            t.Duplicates = static_cast<std::uint64_t>(sqlite3_column_int64(events.get(), 1));
+        }
+        Statement bad(_db, "SELECT COUNT(*) FROM bad_events");
+        if (bad && sqlite3_step(bad.get()) == SQLITE_ROW)
+            t.Bad = static_cast<std::uint64_t>(sqlite3_column_int64(bad.get(), 0));
+        return t;
+    }
+
+    void ForEach(const std::vector<std::string>& names,
+                 const std::function<void(const StoredEvent&)>& visit) override {
+        std::lock_guard lock(_mutex);
+        Statement s(
+            _db,
+            "SELECT eid, e, name, schema, data, p, aid, tv, duid, sid, vid, dtm, seq, payload FROM events "
+            "ORDER BY rowid");
+        if (!s) return;
+        while (sqlite3_step(s.get()) == SQLITE_ROW) {
+            StoredEvent e;
+            e.Name = Column(s.get(), 2);
+            bool wanted = names.empty();
+            for (const auto& n : names) wanted = wanted || n == e.Name;
+            if (!wanted) continue;
+            e.EventId = Column(s.get(), 0);
+            e.Kind = Column(s.get(), 1);
+            e.Schema = Column(s.get(), 3);
+            e.Data = Column(s.get(), 4);
+            e.Platform = Column(s.get(), 5);
+            e.AppId = Column(s.get(), 6);
+            e.Version = Column(s.get(), 7);
+            e.InstallId = Column(s.get(), 8);
+            e.SessionId = Column(s.get(), 9);
+            e.SessionIndex = sqlite3_column_int64(s.get(), 10);
+            e.DeviceTimeMs = sqlite3_column_int64(s.get(), 11);
+            if (sqlite3_column_type(s.get(), 12) != SQLITE_NULL) e.Seq = sqlite3_column_int64(s.get(), 12);
+            e.Payload = Column(s.get(), 13);
+            visit(e);
+        }
+    }
+
+    std::uint64_t Copies(const std::string& eventId) override {
+        std::lock_guard lock(_mutex);
+        Statement s(_db, "SELECT copies FROM events WHERE eid = ?1");
+        if (!s) return 0;
+        BindText(s.get(), 1, eventId);
+        return sqlite3_step(s.get()) == SQLITE_ROW
+                   ? static_cast<std::uint64_t>(sqlite3_column_int64(s.get(), 0))
+                   : 0;
+    }
+
+private:
+    bool Exec(const char* sql, std::string& error) {
+        char* message = nullptr;
+        if (sqlite3_exec(_db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
+        error = message ? message : "unknown SQLite error";
+        sqlite3_free(message);
+        return false;
+    }
+    bool Rollback(std::string& error) {
+        if (error.empty()) error = sqlite3_errmsg(_db);
+        sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    }
+
+    std::mutex _mutex;
+    sqlite3* _db;
+    std::unique_ptr<Statement> _insert, _again, _bad;
+};
+
+}  // namespace
+
+std::unique_ptr<EventStore> OpenSqliteStore(const std::string& file, std::string& error) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                        nullptr) != SQLITE_OK) {
+        error = "cannot open the database '" + file + "': " + (db ? sqlite3_errmsg(db) : "out of memory");
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, 5000);
+    char* message = nullptr;
+    if (sqlite3_exec(db, SCHEMA, nullptr, nullptr, &message) != SQLITE_OK) {
+        error = "cannot prepare the database '" + file + "': " + (message ? message : "unknown error");
+        sqlite3_free(message);
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    auto store = std::make_unique<SqliteStore>(db);
+    if (!store->Ready(error)) {
+        error = "cannot prepare the database '" + file + "': " + error;
+        return nullptr;
+    }
+    return store;
+}
+
+}  // namespace Collect

@@ -1,0 +1,81 @@
+// The protocol's own Node clients against vantrel-collect and against the game: events from
+// @snowplow/node-tracker are stored and reported, and the game's payload for an event matches, field
+// by field, what @snowplow/tracker-core builds for the same event.
+import assert from "node:assert/strict";
+import path from "node:path";
+import { test } from "node:test";
+import { newTracker, buildSelfDescribingEvent } from "@snowplow/node-tracker";
+import { trackerCore, buildSelfDescribingEvent as coreSelfDescribing } from "@snowplow/tracker-core";
+import { journalEvents, playGame, report, startCollector, tempDir } from "./harness.mjs";
+
+const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
+const schema = (name) => `iglu:app.vantrel/${name}/jsonschema/1-0-0`;
+
+test("events from the Node tracker are stored once and reported", async () => {
+  const dir = tempDir("node-tracker");
+  const db = path.join(dir, "events.db");
+  const collector = await startCollector(db);
+  try {
+    // POST with plain JSON, POST with base64 (ue_px), and the GET pixel.
+    const emitters = [
+      [{ eventMethod: "post", bufferSize: 1 }, false],
+      [{ eventMethod: "post", bufferSize: 1 }, true],
+      [{ eventMethod: "get" }, true],
+    ];
+    let level = 0;
+    for (const [emitter, encodeBase64] of emitters) {
+      level += 1;
+      const tracker = newTracker({ namespace: "studio", appId: "vantrel", encodeBase64 }, {
+        endpoint: "127.0.0.1", protocol: "http", port: collector.port, ...emitter,
+      });
+      tracker.setDomainUserId(`player-${level}`);
+      tracker.setSessionId("00000000-0000-4000-8000-000000000001");
+      tracker.setSessionIndex(1);
+      tracker.setPlatform("pc");
+      tracker.track(buildSelfDescribingEvent({ event: { schema: schema("level_start"), data: { level_number: level, level_file: `node-${level}.level` } } }));
+      tracker.track(buildSelfDescribingEvent({ event: { schema: schema("level_finish"),
+        data: { level_number: level, result: level === 2 ? "lose" : "win", swipes: 3 * level, duration_ms: 1000 * level } } }));
+      await tracker.flush();
+    }
+    const health = await collector.health();
+    assert.equal(health.stored, 6, JSON.stringify(health));
+    assert.equal(health.bad, 0);
+
+    const html = report(db, path.join(dir, "report.html"));
+    const rows = [...html.matchAll(/<tr><td>(\d+)<\/td><td class="file">([^<]*)<\/td><td>(\d+)<\/td><td>(\d+)<\/td><td>(\d+)<\/td>/g)]
+      .map((m) => m.slice(1, 6).join(" "));
+    assert.deepEqual(rows, ["1 node-1.level 1 1 0", "2 node-2.level 1 0 1", "3 node-3.level 1 1 0"]);
+  } finally {
+    await collector.stop();
+  }
+});
+
+test("the game's payload is the one tracker-core builds for the same event", () => {
+  const dir = tempDir("payload");
+  playGame(dir, 1);  // no collector: the events stay in the journal for us to read
+  const events = journalEvents(dir);
+  assert.ok(events.length >= 2, "the level reported its start and finish");
+  for (const game of events) {
+    let built;
+    const core = trackerCore({ base64: false, callback: (pb) => { built = pb; } });
+    core.setPlatform(game.p);
+    core.setAppId(game.aid);
+    core.setTrackerVersion(game.tv);
+    core.addPayloadPair("duid", game.duid);
+    core.addPayloadPair("sid", game.sid);
+    core.addPayloadPair("vid", game.vid);
+    const ue = JSON.parse(game.ue_pr);
+    const payload = core.track(coreSelfDescribing({ event: ue.data }), null, { type: "dtm", value: Number(game.dtm) });
+    assert.ok(built);
+    assert.deepEqual(Object.keys(game).sort(), Object.keys(payload).sort());
+    for (const [key, value] of Object.entries(payload)) {
+      assert.equal(typeof game[key], "string", `${key} is a string`);
+      if (key === "eid") {
+        assert.match(game.eid, UUID);
+        assert.match(value, UUID);
+      } else {
+        assert.equal(game[key], String(value), `field ${key}`);
+      }
+    }
+  }
+});
