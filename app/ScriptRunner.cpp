@@ -1,5 +1,6 @@
 #include "app/ScriptRunner.h"
 
+#include <algorithm>
 #include <glm/vec2.hpp>
 #include <optional>
 #include <sstream>
@@ -12,7 +13,9 @@
 #include "levels/LevelConfig.h"
 #include "levels/LevelImporter.h"
 #include "levels/LevelSolver.h"
+#include "levels/LevelsStorage.h"
 #include "platform/engine/Engine.h"
+#include "platform/log/Log.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Button.h"
 
@@ -117,6 +120,17 @@ bool RunScript(Session& session, const std::string& script, std::string& error) 
     for (const auto& token : tokens) {
         if (token == "continue") {
             if (!PressContinue(session, error)) return false;
+            // A run of a level file of one's own has no next level: it plays the same file again.
+            if (Game* game = session.GetGame(); game && game->CurrentLevelConfig())
+                if (auto storage = Levels::Storage::LevelsStorage::Instance()) {
+                    const auto& ordered = storage->LevelsByOrder();
+                    const bool inCatalogue = std::any_of(ordered.begin(), ordered.end(), [&](const auto& c) {
+                        return c.get() == game->CurrentLevelConfig();
+                    });
+                    if (!inCatalogue)
+                        Platform::Log::Info("continue: the next level is " +
+                                            game->CurrentLevelConfig()->StagePath() + " again");
+                }
         } else if (token == "restart") {
             Platform::Button* button = FindButton(session, "RestartButton", "Lose");
             if (!button) {

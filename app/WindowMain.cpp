@@ -7,8 +7,11 @@
 
 #include "app/CommandLine.h"
 #include "app/HeadlessDriver.h"
+#include "core/config/GameConfig.h"
 #include "game/PlayerSettings.h"
 #include "game/Session.h"
+#include "levels/LevelConfig.h"
+#include "levels/LevelsStorage.h"
 #include "platform/app/Screenshot.h"
 #include "platform/app/SoundBackendLogs.h"
 #include "platform/app/WindowApp.h"
@@ -93,6 +96,18 @@ void SimulateDevice(const WindowCommand& command, Platform::WindowApp& app) {
     app.SetSafeAreaSource([d = *device] { return Pellomar::SafeArea::SafeAreaData::Get(d); });
 }
 
+// The position of a level file in the ordered catalogue (by file name), or -1 for a file of one's own.
+int CatalogueIndexOf(const std::string& levelFile) {
+    auto storage = Vantrel::Levels::Storage::LevelsStorage::Instance();
+    if (!storage || levelFile.empty()) return -1;
+    const std::string stem = std::filesystem::path(levelFile).stem().string();
+    const auto& ordered = storage->LevelsByOrder();
+    for (size_t i = 0; i < ordered.size(); ++i)
+        if (ordered[i] && std::filesystem::path(ordered[i]->StagePath()).stem().string() == stem)
+            return static_cast<int>(i);
+    return -1;
+}
+
 // The player's quality setting governs the window unless --quality chose for this run.
 void FollowQualitySetting(const WindowCommand& command, Platform::WindowApp& app) {
     if (command.window.Quality != "auto") return;
@@ -106,6 +121,15 @@ DriverOptions DriverOptionsFor(const WindowCommand& command, const std::string& 
     options.headless = true;  // the driver's game run; the window only draws it
     options.dataDir = dataDir;
     options.levelFile = command.levelFile;
+    // A picture of one of the game's own levels shows the number the game gives it (its data folder
+    // is a fresh one, so the start level written here changes no one's progress).
+    if (!command.screenshot.empty() && !command.levelFile.empty())
+        options.configure = [file = command.levelFile](Vantrel::Configs::GameConfig& config) {
+            if (const int index = CatalogueIndexOf(file); index >= 0) {
+                config.IsStartFromLevel = true;
+                config.StartFromLevelNum = index;
+            }
+        };
     return options;
 }
 

@@ -11,9 +11,11 @@
 
 #include "app/Report.h"
 #include "game/Game.h"
+#include "game/PauseMenu.h"
 #include "game/PlayerSettings.h"
 #include "game/Session.h"
 #include "levels/LevelImporter.h"
+#include "platform/animation/ReducedMotion.h"
 #include "platform/app/BrowserPage.h"
 #include "platform/app/WindowApp.h"
 #include "platform/engine/Engine.h"
@@ -139,6 +141,12 @@ const char* HintName(Platform::Scene& scene) {
     return nullptr;
 }
 
+Vantrel::PauseMenu* FindPauseMenu(Platform::Scene& scene) {
+    for (auto& root : scene.Roots())
+        if (auto* menu = root->GetComponentInChildren<Vantrel::PauseMenu>(true)) return menu;
+    return nullptr;
+}
+
 // The panel a UI element belongs to: its nearest ancestor named "...Panel" ("" when none).
 std::string PanelOf(const Platform::SceneObject& object) {
     for (const Platform::SceneObject* o = object.Parent(); o; o = o->Parent()) {
@@ -189,6 +197,11 @@ EMSCRIPTEN_KEEPALIVE const char* vantrel_query() {
         j["hint"] = hint ? Platform::Json(hint) : Platform::Json(nullptr);
         j["buttons"] = Buttons(scene);
         j["paused"] = g_game->app.Paused();
+        auto* menu = FindPauseMenu(scene);
+        j["gamePaused"] = menu && menu->IsPaused();
+        j["audible"] = g_game->app.Audio().IsAudible();
+        j["reducedMotion"] = Platform::ReducedMotion::On();
+        j["settings"] = Platform::Json::parse(Vantrel::PlayerSettings::Current().ToText(), nullptr, false);
         j["audio"] = AudioState();
         j["frames"] = g_game->frames;
         j["screen"] = {Platform::Screen::Width(), Platform::Screen::Height()};
@@ -234,7 +247,7 @@ int main() {
     Platform::Web::BrowserPage::RunMainLoop(game.app, [] {
         if (++g_game->frames == 1) Platform::Web::BrowserPage::ReportReady();
         // Storage that will not keep progress is said once on screen (the store has logged it).
-        const Platform::PreferenceStore& store = g_game->driver.Store();
+        const Platform::PreferenceStore& store = g_game->session.Store();
         if (store.NoticeCount() != g_game->noticesShown) {
             g_game->noticesShown = store.NoticeCount();
             Platform::Web::BrowserPage::ShowNotice(store.Notice());

@@ -6,6 +6,7 @@
 #include "core/config/GameConfig.h"
 #include "field/Character.h"
 #include "field/CharacterCombo.h"
+#include "platform/animation/ReducedMotion.h"
 #include "platform/audio/FeedbackPlayer.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Reflect.h"
@@ -36,6 +37,7 @@ void Combo::OnLevelLoaded() {
     _currentLevel = 0;
     _highestLevel = 0;
     _comboTimerChecking = false;
+    ShowOnHud();
 }
 
 void Combo::OnUpdate() {
@@ -44,6 +46,22 @@ void Combo::OnUpdate() {
     const float dt = Platform::Time::DeltaTime();
     if (_comboTimer > 0.0f && _comboTimer - dt <= 0.0f) DisableCombo();
     _comboTimer -= dt;
+    ShowOnHud();
+}
+
+// The HUD's ring drains with the time left to keep the combo going; its label is the multiplier.
+void Combo::ShowOnHud() {
+    if (!_ui) return;
+    const float window = _comboConfig ? _comboConfig->InputTimeThreshold : 0.0f;
+    const float left =
+        _comboTimerChecking && window > 0.0f ? std::clamp(_comboTimer / window, 0.0f, 1.0f) : 0.0f;
+    _ui->SetEnergy(left * 100.0f);
+    if (_shownMultiplier != _currentLevel + 1) {
+        const bool grew = _currentLevel + 1 > _shownMultiplier && _shownMultiplier > 0;
+        _shownMultiplier = _currentLevel + 1;
+        _ui->SetMultiplier(_shownMultiplier);
+        if (grew && !Platform::ReducedMotion::On()) _ui->StartBiggerMultiplierAnimation();
+    }
 }
 
 void Combo::StartComboTimer() {
@@ -61,6 +79,7 @@ void Combo::AddComboLevel() {
             if (auto* panel = _ui->template Get<Pellomar::UI::Panels::ComboPanel>())
                 panel->ShowCombo(_currentLevel + 1);
     }
+    ShowOnHud();
     PlayComboSound();
 }
 
@@ -76,6 +95,7 @@ void Combo::DisableCombo() {
     _comboTimerChecking = false;
     _currentLevel = 0;
     if (auto* display = CurrentCharacterCombo()) display->SetComboLevel(0);
+    ShowOnHud();
 }
 
 void Combo::PlayComboSound() {

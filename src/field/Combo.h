@@ -31,10 +31,12 @@ public:
 
 private:
     void DisableCombo();
+    void ShowOnHud();
     void PlayComboSound();
     Characters::CharacterCombo* CurrentCharacterCombo() const;
 
     Platform::Ref<Pellomar::UI::GameUI> _ui;
+    int _shownMultiplier = 0;
     std::int32_t _currentLevel = 0;
     std::int32_t _highestLevel = 0;
     Platform::Ref<Platform::FeedbackPlayer> _soundFeedback;

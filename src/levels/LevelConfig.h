@@ -37,6 +37,9 @@ public:
     // Whether the stage tree is in memory now (it is built on demand).
     bool HasBuiltStage() const { return _stageRoot != nullptr; }
 
+    // The parsed grid of a level read from a file (none for a level authored as a stage tree).
+    const std::optional<LevelGrid>& Grid() const { return _grid; }
+
     // The level file the stage was read from, relative to the assets folder (or as given).
     const std::string& StagePath() const { return _stagePath; }
 

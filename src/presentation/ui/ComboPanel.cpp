@@ -26,7 +26,12 @@ void ComboPanel::ShowCombo(int comboLevel) {
     const float now = Platform::Time::TimeSinceStart();
     if (MinDelayBetweenShow > now - _lastShowTime) return;
     _lastShowTime = now;
+    if (auto* last = _lastFx.Get()) {
+        last->GetObject().SetActive(false);
+        Pellomar::ExtensionMethods::Destroy(last->ObjectPtr(), 0.0f);
+    }
     auto* fx = Pellomar::ExtensionMethods::Copy(ComboFxTemplate.Get(), &GetTransform(), true);
+    _lastFx = Platform::Ref<Pellomar::FX::ComboFx>(fx);
     if (fx) fx->Show(comboLevel);
 }
 

@@ -1,5 +1,6 @@
-// The always-open panel that spawns a combo pop-up per combo step, throttled on scaled time. It owns
-// the throttle; each pop-up owns itself.
+// The always-open panel that spawns a combo pop-up per combo step, throttled on scaled time. A new
+// pop-up takes the place of the one still showing, so "x3" is never drawn over "x2". It owns the
+// throttle and a handle on the last pop-up; each pop-up owns itself.
 #pragma once
 #include "presentation/ui/ComboFx.h"
 #include "presentation/ui/MenuPanel.h"
@@ -20,6 +21,7 @@ public:
 
 private:
     float _lastShowTime = 0.0f;
+    Platform::Ref<Pellomar::FX::ComboFx> _lastFx;
 };
 
 }  // namespace Pellomar::UI::Panels

@@ -11,6 +11,7 @@ PLATFORM_COMPONENT(LosePanel);
 PLATFORM_COMPONENT(PausePanel);
 PLATFORM_COMPONENT(SettingsPanel);
 PLATFORM_COMPONENT(NoWayPanel);
+PLATFORM_COMPONENT(TeachPanel);
 PLATFORM_COMPONENT(FadePanel);
 
 void FadePanel::PlayFadeInOut(Callback onFadeIn, Callback onFadeOut) {

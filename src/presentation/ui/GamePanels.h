@@ -12,6 +12,8 @@ class PausePanel : public MenuPanel {};
 class SettingsPanel : public MenuPanel {};
 // The calm card shown when the field can no longer be won; its button restarts the level.
 class NoWayPanel : public MenuPanel {};
+// A one-line card that teaches a mechanic on the first level where it appears.
+class TeachPanel : public MenuPanel {};
 
 class FadePanel : public MenuPanel {
 public:

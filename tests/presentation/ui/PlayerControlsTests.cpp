@@ -5,7 +5,10 @@
 
 #include "game/PauseMenu.h"
 #include "game/PlayerSettings.h"
+#include "game/TeachingCards.h"
 #include "game/WinnabilityWatch.h"
+#include "levels/LevelConfig.h"
+#include "levels/LevelsStorage.h"
 #include "platform/animation/ReducedMotion.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/FeedbackPlayer.h"
@@ -13,6 +16,8 @@
 #include "platform/storage/PreferenceStore.h"
 #include "platform/time/Time.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/TextLabel.h"
+#include "presentation/ui/ComboPanel.h"
 #include "presentation/ui/GamePanels.h"
 #include "presentation/ui/WinCard.h"
 #include "support/GameRun.h"
@@ -221,4 +226,66 @@ TEST(Haptics, VibrationSwitchedOffPlaysNothingAndTheBuzzIsShort) {
     haptics.Vibrate();
     EXPECT_EQ(haptics.TotalCount(), 1);
     EXPECT_LE(Platform::Haptics::PulseMilliseconds(Platform::HapticPulse::Vibration), 80u);
+}
+
+TEST(Teaching, EachMechanicIsTaughtOnTheFirstOrderedLevelThatHasItAndTheTutorialNudges) {
+    using Vantrel::TeachingCards;
+    GameRun run;
+    auto* teach = GameRun::Find<TeachingCards>();
+    ASSERT_NE(teach, nullptr);
+    auto storage = Vantrel::Levels::Storage::LevelsStorage::Instance();
+    ASSERT_TRUE(storage);
+    const auto first = TeachingCards::FirstLevels(storage->LevelsByOrder());
+    using M = TeachingCards::Mechanic;
+    EXPECT_EQ(first[static_cast<int>(M::Goal)], 0) << "the goal is taught on the tutorial";
+    EXPECT_EQ(first[static_cast<int>(M::Fall)], 1) << "nothing falls on the tutorial";
+    for (M m : {M::Hard, M::HitPoints}) {
+        const int at = first[static_cast<int>(m)];
+        ASSERT_GE(at, 1);
+        EXPECT_TRUE(TeachingCards::Shows(*storage->LevelsByOrder()[at]->Grid(), m));
+        for (int i = 0; i < at; ++i)
+            EXPECT_FALSE(TeachingCards::Shows(*storage->LevelsByOrder()[i]->Grid(), m)) << "level " << i + 1;
+    }
+
+    run.Frames(2);
+    ASSERT_EQ(teach->ShownLines(), TeachingCards::LinesFor(first, 0));
+    EXPECT_TRUE(run.Open<TeachPanel>());
+
+    // On the tutorial a swipe that does nothing (off the field, where nothing falls) is nudged.
+    run.Start();
+    run.Swipe(LEFT);
+    EXPECT_EQ(teach->Nudges(), 1);
+    EXPECT_EQ(run.Game().State(), GameState::Playing);
+    run.Swipe(RIGHT);
+    EXPECT_EQ(teach->Nudges(), 1);
+    run.Step(0.4f);
+    EXPECT_FALSE(run.Open<TeachPanel>()) << "the card goes with the first move";
+}
+
+TEST(ComboHud, ANewPopUpTakesThePlaceOfTheLastAndTheHudFollowsTheCombo) {
+    GameRun run({.levelText = "S 1 1 1\n1 . . 1\n1 1 1 1\n", .configure = {}});
+    run.Start();
+    auto* energy = run.Ui().Energy();
+    ASSERT_NE(energy, nullptr);
+    // Quick swipes, each within the combo window of the last move.
+    for (glm::vec2 d : {RIGHT, DOWN, LEFT}) {
+        run.Input().FingerDown(0, SCREEN_CENTRE);
+        run.Input().NextFrame();
+        run.Input().FingerMove(0, SCREEN_CENTRE + d);
+        run.Input().NextFrame();
+        run.Input().FingerUp(0);
+        run.Frames(4);
+        run.Until([&] { return run.MoverWaiting() || run.Game().IsShowingResult(); }, 3.0f);
+        int popUps = 0;
+        GameRun::Find<ComboPanel>()->GetObject().ForEachInHierarchy([&](Platform::SceneObject& o) {
+            if (o.Name() == "ComboFx" && o.ActiveSelf() && o.Parent() && o.Parent()->Name() == "ComboPanel")
+                ++popUps;
+        });
+        EXPECT_LE(popUps, 1) << "pop-ups never stack";
+    }
+    auto* multiplier = GameRun::FindNamed<Platform::TextLabel>("Multiplier");
+    ASSERT_NE(multiplier, nullptr);
+    EXPECT_NE(multiplier->Text(), "x1") << "the multiplier follows the combo";
+    run.Step(2.0f);
+    EXPECT_EQ(multiplier->Text(), "x1") << "and drops back when the combo ends";
 }

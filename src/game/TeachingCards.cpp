@@ -1,0 +1,187 @@
+#include "game/TeachingCards.h"
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "core/FieldMoverState.h"
+#include "field/Character.h"
+#include "field/FieldMover.h"
+#include "game/Game.h"
+#include "input/GameInput.h"
+#include "input/Tutorial.h"
+#include "levels/GameSave.h"
+#include "levels/LevelConfig.h"
+#include "levels/LevelGrid.h"
+#include "levels/LevelsStorage.h"
+#include "platform/animation/ReducedMotion.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/Reflect.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/tween/Tween.h"
+#include "platform/ui/TextLabel.h"
+#include "presentation/ui/GamePanels.h"
+#include "presentation/ui/GameUI.h"
+#include "presentation/ui/TutorialPanel.h"
+
+namespace Vantrel {
+
+PLATFORM_COMPONENT(TeachingCards);
+
+using Levels::Storage::LevelConfig;
+using Pellomar::UI::Panels::TeachPanel;
+
+void TeachingCards::Reflect(Platform::Reflector& r) {
+    Component::Reflect(r);
+    r.Inject(_game);
+    r.Inject(_fieldMover);
+    r.Inject(_ui);
+}
+
+const char* TeachingCards::CardText(Mechanic mechanic) {
+    switch (mechanic) {
+        case Mechanic::Goal:
+            return "Break the blocks: at most one may stay";
+        case Mechanic::Fall:
+            return "A swipe toward an empty square ends the level";
+        case Mechanic::Hard:
+            return "Grey stone blocks stop a move and never break";
+        case Mechanic::HitPoints:
+            return "Each dot is a pass: dotted blocks need more passes";
+        default:
+            return "";
+    }
+}
+
+bool TeachingCards::Shows(const Levels::LevelGrid& grid, Mechanic mechanic) {
+    switch (mechanic) {
+        case Mechanic::Goal:
+        case Mechanic::Fall:
+            return true;
+        case Mechanic::Hard:
+            return grid.HardBlockCount() > 0;
+        case Mechanic::HitPoints:
+            for (const auto& cell : grid.cells)
+                if (cell.type == Levels::LevelCellType::Base && cell.hp >= 2) return true;
+            return false;
+        default:
+            return false;
+    }
+}
+
+std::vector<int> TeachingCards::FirstLevels(const std::vector<std::shared_ptr<LevelConfig>>& ordered) {
+    std::vector<int> first(static_cast<size_t>(Mechanic::Count), -1);
+    for (size_t i = 0; i < ordered.size(); ++i) {
+        if (!ordered[i] || !ordered[i]->Grid()) continue;
+        for (int m = 0; m < static_cast<int>(Mechanic::Count); ++m) {
+            if (first[m] >= 0) continue;
+            // Nothing falls on the tutorial level: falling is first met on the level after it.
+            if (static_cast<Mechanic>(m) == Mechanic::Fall && i == 0) continue;
+            if (Shows(*ordered[i]->Grid(), static_cast<Mechanic>(m))) first[m] = static_cast<int>(i);
+        }
+    }
+    return first;
+}
+
+std::vector<std::string> TeachingCards::LinesFor(const std::vector<int>& firstLevels, int index) {
+    std::vector<std::string> lines;
+    if (index < 0) return lines;
+    for (size_t m = 0; m < firstLevels.size(); ++m)
+        if (firstLevels[m] == index) lines.emplace_back(CardText(static_cast<Mechanic>(m)));
+    return lines;
+}
+
+void TeachingCards::OnStart() {
+    Objects::GameInput::OnSwipe.Subscribe(Platform::EventKey(this),
+                                          [this](Objects::Direction) { OnSwipe(); });
+    _subscribed = true;
+    _routine = Platform::StartRoutine(*this, FrameRoutine());
+}
+
+void TeachingCards::OnDestroy() {
+    if (_subscribed) Objects::GameInput::OnSwipe.Unsubscribe(Platform::EventKey(this));
+    _subscribed = false;
+}
+
+Platform::Routine TeachingCards::FrameRoutine() {
+    for (;;) {
+        Tick();
+        co_await Platform::NextFrame{};
+    }
+}
+
+void TeachingCards::Tick() {
+    Game* game = _game.Get();
+    Levels::Level* level = game ? game->CurrentLevel() : nullptr;
+    if (level != _level) {
+        _level = level;
+        _swipesSeen = 0;
+        std::vector<std::string> lines;
+        auto storage = Levels::Storage::LevelsStorage::Instance();
+        LevelConfig* config = game ? game->CurrentLevelConfig() : nullptr;
+        if (level && storage && config) {
+            const auto& ordered = storage->LevelsByOrder();
+            if (_orderedOf != &ordered || _firstLevels.empty()) {
+                _firstLevels = FirstLevels(ordered);
+                _orderedOf = &ordered;
+            }
+            // Only the ordered run teaches; a random level later meets nothing new.
+            const int number = game->Save() ? game->Save()->Level() : -1;
+            if (number >= 0 && number < static_cast<int>(ordered.size()) && ordered[number].get() == config)
+                lines = LinesFor(_firstLevels, number);
+        }
+        ShowCard(lines);
+    }
+    if (!level || !_fieldMover) return;
+    // The card goes with the first move.
+    if (!_lines.empty() && _fieldMover->AcceptedSwipes() > 0) ShowCard({});
+}
+
+void TeachingCards::ShowCard(const std::vector<std::string>& lines) {
+    _lines = lines;
+    auto* panel = _ui ? _ui->Get<TeachPanel>() : nullptr;
+    if (!panel) return;
+    if (lines.empty()) {
+        if (panel->IsOpened()) panel->HideAnimated();
+        return;
+    }
+    std::string text;
+    for (const auto& line : lines) text += (text.empty() ? "" : "\n") + line;
+    if (auto* label = panel->GetObject().GetComponentInChildren<Platform::TextLabel>(true))
+        label->SetText(text);
+    panel->ShowAnimated();
+}
+
+void TeachingCards::OnSwipe() {
+    Game* game = _game.Get();
+    auto* tutorial = game ? game->GetObject().GetComponent<Tutorials::Tutorial>() : nullptr;
+    if (!game || !tutorial || tutorial->Type() != Tutorials::TutorialType::FirstLevel) return;
+    if (!game->IsPlaying() || !_fieldMover) return;
+    // The mover has already handled this swipe: one that started no move did nothing.
+    if (_fieldMover->State() == Objects::FieldMoverState::WaitingForUserInput) Nudge();
+}
+
+void TeachingCards::Nudge() {
+    ++_nudges;
+    if (Platform::ReducedMotion::On()) return;
+    if (_ui)
+        if (auto* hint = _ui->Get<Pellomar::UI::Panels::TutorialPanel>())
+            if (auto* swipe = hint->GetTransform().Find("SwipeRight")) {
+                Platform::Tween::KillTweensOf(swipe, false);
+                swipe->SetLocalScale(glm::vec3(1.0f));
+                Platform::Tween::Scale(*swipe, glm::vec3(1.18f, 1.18f, 1.0f), 0.12f)
+                    .SetLoops(4, Platform::LoopType::Yoyo)
+                    .SetUpdateUnscaled(true);
+            }
+    if (Characters::Character* character = _game ? _game->Character() : nullptr) {
+        Platform::Transform& t = character->GetTransform();
+        Platform::Tween::KillTweensOf(&t, false);
+        const glm::quat rest = t.LocalRotation();
+        const glm::quat tilt = rest * glm::angleAxis(glm::radians(12.0f), glm::vec3(0.0f, 0.0f, 1.0f));
+        Platform::Tween::LocalRotate(t, tilt, 0.08f)
+            .SetLoops(4, Platform::LoopType::Yoyo)
+            .OnComplete([ref = Platform::Ref<Platform::Transform>(&t), rest] {
+                if (auto* tr = ref.Get()) tr->SetLocalRotation(rest);
+            });
+    }
+}
+
+}  // namespace Vantrel
