@@ -66,21 +66,25 @@ void TrackerClient::Report(std::string_view name, AnalyticsParams params) {
     AnalyticsEvent event{std::string(name), std::move(params)};
     if (_enabled) {
         ReportDroppedIfDelivered();
-        _queue->Push([&](std::uint64_t seq) {
-            Tracker::Envelope envelope{NewUuidV4(),
-                                       _identity->InstallId(),
-                                       _identity->SessionId(),
-                                       _identity->SessionIndex(),
-                                       Tracker::DeviceTimeMs(),
-                                       _platform,
-                                       _version};
-            return Tracker::BuildEvent(event, envelope, seq);
-        });
+        Enqueue(event);
         if (_sender) _sender->Notify();
     }
     AppendToLog(event);
     if (_recent.size() >= _options.RecentLimit && !_recent.empty()) _recent.pop_front();
     _recent.push_back(std::move(event));
+}
+
+void TrackerClient::Enqueue(const AnalyticsEvent& event) {
+    _queue->Push([&](std::uint64_t seq) {
+        const Tracker::Envelope envelope{NewUuidV4(),
+                                         _identity->InstallId(),
+                                         _identity->SessionId(),
+                                         _identity->SessionIndex(),
+                                         Tracker::DeviceTimeMs(),
+                                         _platform,
+                                         _version};
+        return Tracker::BuildEvent(event, envelope, seq);
+    });
 }
 
 void TrackerClient::ReportDroppedIfDelivered() {
@@ -89,16 +93,7 @@ void TrackerClient::ReportDroppedIfDelivered() {
     const std::uint64_t dropped = _queue->Dropped();
     const AnalyticsEvent event{Tracker::DROPPED_EVENT,
                                {{"count", static_cast<int>(std::min<std::uint64_t>(dropped, 0x7FFFFFFF))}}};
-    _queue->Push([&](std::uint64_t seq) {
-        Tracker::Envelope envelope{NewUuidV4(),
-                                   _identity->InstallId(),
-                                   _identity->SessionId(),
-                                   _identity->SessionIndex(),
-                                   Tracker::DeviceTimeMs(),
-                                   _platform,
-                                   _version};
-        return Tracker::BuildEvent(event, envelope, seq);
-    });
+    Enqueue(event);
     _queue->TakeDropped();
     Log::Warning("Analytics: the full queue dropped " + std::to_string(dropped) + " old event(s)");
 }

@@ -64,6 +64,8 @@ public:
 
 private:
     void AppendToLog(const AnalyticsEvent& event);
+    // Stamps the event with its envelope and its place in the queue, and writes it there.
+    void Enqueue(const AnalyticsEvent& event);
     void ReportDroppedIfDelivered();
 
     TrackerOptions _options;
