@@ -3,27 +3,170 @@
 #include <algorithm>
 #include <cmath>
 #include <glm/geometric.hpp>
-#include <glm/trigonometric.hpp>
-#include <vector>
+#include <limits>
 
 #include "core/GameContext.h"
 #include "field/BaseBlock.h"
 #include "field/Field.h"
 #include "levels/Level.h"
 #include "levels/Stage.h"
-#include "platform/render/CameraMath.h"
 #include "platform/render/scene/RenderCamera.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Reflect.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/ui/Screen.h"
 
 namespace Vantrel::Levels::Objects {
 
 PLATFORM_COMPONENT(FieldFraming);
 
+namespace {
+
+// A block's cube hangs below its position; its top is level with it.
+constexpr float BLOCK_DEPTH = 1.0f;
+constexpr float FAR_SCALE = 64.0f;
+
+bool OverlapsColumns(const ScreenBox& a, const ScreenBox& b) { return a.Left < b.Right && b.Left < a.Right; }
+
+}  // namespace
+
+FieldFootprint FieldFootprint::Of(const Field& field) {
+    FieldFootprint f;
+    const float half = field.DistanceBetweenNearestBlocks() * 0.5f;
+    for (const auto& block : field.Blocks()) {
+        if (!block) continue;
+        const glm::vec3 p = block->GetTransform().Position();
+        const glm::vec3 lo(p.x - half, p.y - BLOCK_DEPTH, p.z - half), hi(p.x + half, p.y, p.z + half);
+        f.Min = f.Empty ? lo : glm::min(f.Min, lo);
+        f.Max = f.Empty ? hi : glm::max(f.Max, hi);
+        f.Empty = false;
+    }
+    return f;
+}
+
+FieldFootprint FieldFootprint::Grown(float margin) const {
+    FieldFootprint f = *this;
+    f.Min -= glm::vec3(margin, 0.0f, margin);
+    f.Max += glm::vec3(margin, 0.0f, margin);
+    return f;
+}
+
+Platform::Camera FramedView::CameraFor(const glm::vec3& offset, float verticalFov) const {
+    return Platform::Camera::LookingAt(Target + offset * Scale, Target, verticalFov);
+}
+
+ScreenBox FieldFraming::Project(const FieldFootprint& footprint, const Platform::Camera& view,
+                                glm::vec2 viewport) {
+    const glm::mat4 vp = Platform::ViewProjection(view, viewport);
+    constexpr float BIG = std::numeric_limits<float>::max();
+    ScreenBox box{BIG, BIG, -BIG, -BIG};
+    for (int i = 0; i < 8; ++i) {
+        const glm::vec3 c((i & 1) ? footprint.Max.x : footprint.Min.x,
+                          (i & 2) ? footprint.Max.y : footprint.Min.y,
+                          (i & 4) ? footprint.Max.z : footprint.Min.z);
+        const glm::vec4 clip = vp * glm::vec4(c, 1.0f);
+        if (clip.w <= 1e-6f) return {-BIG, -BIG, BIG, BIG};  // behind the camera: nothing fits
+        const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+        const glm::vec2 s((ndc.x * 0.5f + 0.5f) * viewport.x, (0.5f - ndc.y * 0.5f) * viewport.y);
+        box.Left = std::min(box.Left, s.x);
+        box.Right = std::max(box.Right, s.x);
+        box.Top = std::min(box.Top, s.y);
+        box.Bottom = std::max(box.Bottom, s.y);
+    }
+    return box;
+}
+
+FramedView FieldFraming::Solve(const FramingProblem& p) {
+    FramedView view;
+    const glm::vec3 centre = p.Footprint.Centre();
+    view.Target = glm::vec3(centre.x, p.TargetHeight, centre.z);
+    if (p.Footprint.Empty || glm::length(p.Offset) <= 0.0f || p.Viewport.x <= 0.0f || p.Viewport.y <= 0.0f)
+        return view;
+    // The look point slides along the ground the way the camera faces, which moves the field up or
+    // down the screen.
+    glm::vec3 ahead(-p.Offset.x, 0.0f, -p.Offset.z);
+    ahead = glm::length(ahead) > 1e-6f ? glm::normalize(ahead) : glm::vec3(0.0f, 0.0f, 1.0f);
+    const float reach = glm::length(p.Footprint.Max - p.Footprint.Min) + glm::length(p.Offset);
+
+    auto evaluate = [&](float scale, float shift, bool useBands, float& top, float& bottom) {
+        FramedView v{scale, view.Target + ahead * shift};
+        const ScreenBox box = Project(p.Footprint, v.CameraFor(p.Offset, p.VerticalFov), p.Viewport);
+        top = p.Viewport.y * p.TopInset;
+        bottom = p.Viewport.y * (1.0f - p.BottomInset);
+        if (useBands) {
+            for (const ScreenBox& b : p.Above)
+                if (OverlapsColumns(b, box)) top = std::max(top, b.Bottom);
+            for (const ScreenBox& b : p.Below)
+                if (OverlapsColumns(b, box)) bottom = std::min(bottom, b.Top);
+        }
+        return box;
+    };
+    // For one distance: the shift that leaves as much room above the field as below it.
+    auto centred = [&](float scale, bool useBands, float& shift) {
+        float low = -reach * scale, high = reach * scale, top = 0.0f, bottom = 0.0f;
+        for (int i = 0; i < 32; ++i) {
+            const float mid = 0.5f * (low + high);
+            const ScreenBox box = evaluate(scale, mid, useBands, top, bottom);
+            ((box.Top - top) > (bottom - box.Bottom) ? high : low) = mid;
+        }
+        shift = 0.5f * (low + high);
+        const ScreenBox box = evaluate(scale, shift, useBands, top, bottom);
+        return box.Left >= 0.0f && box.Right <= p.Viewport.x && box.Top >= top && box.Bottom <= bottom;
+    };
+
+    for (bool useBands : {true, false}) {
+        float shift = 0.0f;
+        if (centred(1.0f, useBands, shift)) {
+            view.Target += ahead * shift;
+            return view;
+        }
+        if (!centred(FAR_SCALE, useBands, shift)) continue;  // the bands leave no room: fill the screen
+        // Moving back only ever brings more into view: a bisection finds the closest fit.
+        float low = 1.0f, high = FAR_SCALE;
+        for (int i = 0; i < 24; ++i) {
+            const float mid = 0.5f * (low + high);
+            float unused = 0.0f;
+            (centred(mid, useBands, unused) ? high : low) = mid;
+        }
+        centred(high, useBands, shift);
+        view.Scale = high;
+        view.Target += ahead * shift;
+        return view;
+    }
+    return view;
+}
+
+bool FieldFraming::ScreenBoxOf(const Platform::RectTransform& rect, glm::vec2 viewport, ScreenBox& box) {
+    // The element's resting place: positions along the parent chain without the scales that show and
+    // hide animations play with, then the canvas's own placement on the screen.
+    rect.SyncChain();
+    Platform::UiRect r = rect.RectInParent();
+    const Platform::RectTransform* parent = rect.ParentRect();
+    while (parent && parent->ParentRect()) {
+        const glm::vec3 local = parent->GetObject().GetTransform().LocalPosition();
+        r.X += local.x;
+        r.Y += local.y;
+        parent = parent->ParentRect();
+    }
+    if (!parent || r.Width <= 0.0f || r.Height <= 0.0f) return false;
+    const Platform::Transform& root = parent->GetObject().GetTransform();
+    const glm::vec2 origin(root.Position());
+    const float canvasScale = root.LocalScale().x;
+    const glm::vec2 screen = Platform::Screen::Size();
+    const glm::vec2 toViewport(viewport.x / std::max(screen.x, 1.0f), viewport.y / std::max(screen.y, 1.0f));
+    const glm::vec2 lo = (origin + r.Min() * canvasScale) * toViewport;
+    const glm::vec2 hi = (origin + r.Max() * canvasScale) * toViewport;
+    box = {lo.x, viewport.y - hi.y, hi.x, viewport.y - lo.y};
+    return true;
+}
+
 void FieldFraming::Reflect(Platform::Reflector& r) {
     Component::Reflect(r);
     r.Inject(_game);
     r.Ref("Camera", _camera);
+    r.Ref("Target", _target);
+    r.Refs("Above", _above);
+    r.Refs("Below", _below);
     r.Field("Margin", Margin);
     r.Field("TopInset", TopInset);
     r.Field("BottomInset", BottomInset);
@@ -31,43 +174,24 @@ void FieldFraming::Reflect(Platform::Reflector& r) {
 
 void FieldFraming::OnCreate() {
     if (_camera) _authoredOffset = _camera->FollowOffset;
+    if (_target) _targetHeight = _target->Position().y;
 }
 
-float FieldFraming::DistanceScale(const Levels::Objects::Field& field, const glm::vec3& target,
-                                  const glm::vec3& offset, float verticalFov, float aspect, float margin,
-                                  float topInset, float bottomInset) {
-    if (glm::length(offset) <= 0.0f || aspect <= 0.0f) return 1.0f;
-    // The outer corners of every block's top, widened by the margin: what must stay on screen.
-    const float half = field.DistanceBetweenNearestBlocks() * 0.5f + margin;
-    std::vector<glm::vec3> corners;
-    corners.reserve(field.Blocks().size() * 4);
-    for (const auto& block : field.Blocks()) {
-        if (!block) continue;
-        const glm::vec3 p = block->GetTransform().Position();
-        for (float dx : {-half, half})
-            for (float dz : {-half, half}) corners.push_back(p + glm::vec3(dx, 0.0f, dz));
-    }
-    const glm::vec2 viewport(1000.0f * aspect, 1000.0f);
-    // Screen rows count from the top; the HUD and the hints keep their bands free.
-    const float top = viewport.y * topInset, bottom = viewport.y * (1.0f - bottomInset);
-    auto fits = [&](float scale) {
-        const Platform::Camera view =
-            Platform::Camera::LookingAt(target + offset * scale, target, verticalFov);
-        for (const glm::vec3& c : corners) {
-            const glm::vec3 s = Platform::WorldToScreen(view, c, viewport);
-            if (s.z <= 0.0f || s.x < 0.0f || s.x > viewport.x || s.y < top || s.y > bottom) return false;
-        }
-        return true;
-    };
-    if (fits(1.0f)) return 1.0f;
-    // Moving back along the offset only ever brings more into view: a bisection finds the closest fit.
-    float low = 1.0f, high = 2.0f;
-    while (!fits(high) && high < 16.0f) high *= 2.0f;
-    for (int i = 0; i < 20; ++i) {
-        const float mid = 0.5f * (low + high);
-        (fits(mid) ? high : low) = mid;
-    }
-    return high;
+FramingProblem FieldFraming::CurrentProblem(const Field& field) const {
+    FramingProblem p;
+    p.Footprint = FieldFootprint::Of(field).Grown(Margin);
+    p.Offset = _authoredOffset;
+    if (_camera) p.VerticalFov = _camera->FieldOfView;
+    p.Viewport = Platform::RenderCamera::ScreenSize();
+    p.TargetHeight = _targetHeight;
+    p.TopInset = TopInset;
+    p.BottomInset = BottomInset;
+    ScreenBox box;
+    for (const auto& rect : _above)
+        if (rect && ScreenBoxOf(*rect, p.Viewport, box)) p.Above.push_back(box);
+    for (const auto& rect : _below)
+        if (rect && ScreenBoxOf(*rect, p.Viewport, box)) p.Below.push_back(box);
+    return p;
 }
 
 void FieldFraming::OnAfterFrame() {
@@ -75,14 +199,14 @@ void FieldFraming::OnAfterFrame() {
     Levels::Level* level = _game->CurrentLevel();
     Levels::Stage* stage = level ? level->Stage() : nullptr;
     Levels::Objects::Field* field = stage ? stage->Field() : nullptr;
-    if (!field || field == _framed.Get()) return;
-    _framed = Platform::Ref<Levels::Objects::Field>(field);
     const glm::vec2 screen = Platform::RenderCamera::ScreenSize();
-    const float aspect = screen.y > 0.0f ? screen.x / screen.y : 9.0f / 16.0f;
-    const glm::vec3 target = _camera->Follow ? _camera->Follow->Position() : glm::vec3(0.0f);
-    _camera->FollowOffset =
-        _authoredOffset * DistanceScale(*field, target, _authoredOffset, _camera->FieldOfView, aspect, Margin,
-                                        TopInset, BottomInset);
+    if (!field || (field == _framed.Get() && screen == _framedScreen)) return;
+    _framed = Platform::Ref<Levels::Objects::Field>(field);
+    _framedScreen = screen;
+    _view = Solve(CurrentProblem(*field));
+    ++_revision;
+    _camera->FollowOffset = _authoredOffset * _view.Scale;
+    if (_target) _target->SetPosition(_view.Target);
 }
 
 }  // namespace Vantrel::Levels::Objects

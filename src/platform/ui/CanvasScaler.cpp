@@ -32,6 +32,8 @@ float CanvasScaler::ComputeScaleFactor(glm::vec2 screenSize) const {
     if (!(_referenceResolution.x > 0.0f && _referenceResolution.y > 0.0f))
         return bad("the reference resolution must be positive");
     if (!(screenSize.x > 0.0f && screenSize.y > 0.0f)) return 1.0f;
+    if (_mode == CanvasScaleMode::FitReference)
+        return std::min(screenSize.x / _referenceResolution.x, screenSize.y / _referenceResolution.y);
     const float logWidth = std::log2(screenSize.x / _referenceResolution.x);
     const float logHeight = std::log2(screenSize.y / _referenceResolution.y);
     return std::exp2(logWidth + (logHeight - logWidth) * MatchWidthOrHeight());

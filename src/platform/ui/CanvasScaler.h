@@ -1,6 +1,8 @@
-// How big a canvas unit is on the screen: a constant factor, or a factor that makes a reference
-// resolution fit the screen, blending between fitting its width and its height. It owns only that
-// choice; the Canvas on the same object applies it.
+// How big a canvas unit is on the screen: a constant factor, a factor that makes a reference
+// resolution fit the screen, blending between fitting its width and its height, or the largest factor
+// at which the whole reference rectangle is still on screen (so a layout made for a portrait phone
+// keeps its proportions in a landscape window). It owns only that choice; the Canvas on the same
+// object applies it.
 #pragma once
 #include <glm/glm.hpp>
 
@@ -9,12 +11,12 @@
 
 namespace Platform {
 
-enum class CanvasScaleMode { ConstantPixelSize = 0, ScaleWithScreenSize = 1 };
+enum class CanvasScaleMode { ConstantPixelSize = 0, ScaleWithScreenSize = 1, FitReference = 2 };
 
 template <>
 struct EnumNames<CanvasScaleMode> {
     static std::span<const char* const> Get() {
-        static constexpr const char* NAMES[] = {"ConstantPixelSize", "ScaleWithScreenSize"};
+        static constexpr const char* NAMES[] = {"ConstantPixelSize", "ScaleWithScreenSize", "FitReference"};
         return NAMES;
     }
 };
