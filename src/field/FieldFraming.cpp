@@ -10,6 +10,7 @@
 #include "field/Field.h"
 #include "levels/Level.h"
 #include "levels/Stage.h"
+#include "platform/render/scene/MeshRenderer.h"
 #include "platform/render/scene/RenderCamera.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Reflect.h"
@@ -22,7 +23,7 @@ PLATFORM_COMPONENT(FieldFraming);
 
 namespace {
 
-// A block's cube hangs below its position; its top is level with it.
+// A block's cube hangs below its position; its top is level with it (taller meshes reach further).
 constexpr float BLOCK_DEPTH = 1.0f;
 constexpr float FAR_SCALE = 64.0f;
 
@@ -36,7 +37,13 @@ FieldFootprint FieldFootprint::Of(const Field& field) {
     for (const auto& block : field.Blocks()) {
         if (!block) continue;
         const glm::vec3 p = block->GetTransform().Position();
-        const glm::vec3 lo(p.x - half, p.y - BLOCK_DEPTH, p.z - half), hi(p.x + half, p.y, p.z + half);
+        // The squares of the grid across, what the blocks' meshes reach up and down.
+        glm::vec3 lo(p.x - half, p.y - BLOCK_DEPTH, p.z - half), hi(p.x + half, p.y, p.z + half);
+        for (const auto* renderer : block->GetObject().GetComponentsInChildren<Platform::MeshRenderer>()) {
+            const Platform::Bounds b = renderer->WorldBounds();
+            lo.y = std::min(lo.y, b.Min.y);
+            hi.y = std::max(hi.y, b.Max.y);
+        }
         f.Min = f.Empty ? lo : glm::min(f.Min, lo);
         f.Max = f.Empty ? hi : glm::max(f.Max, hi);
         f.Empty = false;
