@@ -199,6 +199,23 @@ MeshData MeshBuilder::Cone(float radius, float height, int segments) {
     return m;
 }
 
+MeshData MeshBuilder::Ring(float innerRadius, float outerRadius, int segments) {
+    segments = std::max(3, segments);
+    innerRadius = std::clamp(innerRadius, 0.0f, outerRadius);
+    MeshData m;
+    // Row 0 runs round the inner edge, row 1 round the outer one; u goes round, v outwards.
+    for (int r = 0; r <= 1; ++r)
+        for (int c = 0; c <= segments; ++c) {
+            const float u = static_cast<float>(c) / segments, a = u * 6.28318530718f;
+            const float radius = r == 0 ? innerRadius : outerRadius;
+            m.Vertices.push_back(
+                {{std::cos(a) * radius, 0.0f, std::sin(a) * radius}, {0, 1, 0}, {u, static_cast<float>(r)}});
+        }
+    AddGridIndices(m, 0, segments, 1);
+    OrientTriangles(m);
+    return m;
+}
+
 MeshData MeshBuilder::Plane(glm::vec2 size, int subdivisions) {
     subdivisions = std::max(1, subdivisions);
     MeshData m;

@@ -26,6 +26,8 @@ public:
     static MeshData Cylinder(float radius = 0.5f, float height = 1.0f, int segments = 24);
     // Apex up (+Y), base down.
     static MeshData Cone(float radius = 0.5f, float height = 1.0f, int segments = 24);
+    // A flat ring in X-Z facing +Y, between two radii (an inner radius of 0 gives a disc).
+    static MeshData Ring(float innerRadius = 0.35f, float outerRadius = 0.5f, int segments = 32);
     // A plane in X-Z facing +Y.
     static MeshData Plane(glm::vec2 size = glm::vec2(1.0f), int subdivisions = 1);
     // Splits a cube of side `size` centred on the origin into `pieces` convex chunks by random planes.

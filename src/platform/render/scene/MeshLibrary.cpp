@@ -40,6 +40,8 @@ std::string MeshShape::Key() const {
             return "Cone:" + Num(Radius) + "," + Num(Height) + seg;
         case MeshKind::Plane:
             return "Plane:" + Num(Size.x) + "," + Num(Size.z) + seg;
+        case MeshKind::Ring:
+            return "Ring:" + Num(InnerRadius) + "," + Num(Radius) + seg;
     }
     return "";
 }
@@ -73,6 +75,9 @@ std::shared_ptr<const MeshData> MeshLibrary::Get(const MeshShape& shape) {
             break;
         case MeshKind::Plane:
             mesh = MeshBuilder::Plane({shape.Size.x, shape.Size.z}, s > 0 ? s : 1);
+            break;
+        case MeshKind::Ring:
+            mesh = MeshBuilder::Ring(shape.InnerRadius, shape.Radius, s > 0 ? s : 32);
             break;
         default:
             return nullptr;

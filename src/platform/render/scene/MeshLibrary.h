@@ -10,13 +10,13 @@
 
 namespace Platform {
 
-enum class MeshKind { None, BevelCube, Cube, Sphere, Capsule, Cylinder, Cone, Plane, Named };
+enum class MeshKind { None, BevelCube, Cube, Sphere, Capsule, Cylinder, Cone, Plane, Named, Ring };
 
 template <>
 struct EnumNames<MeshKind> {
     static std::span<const char* const> Get() {
         static const char* const names[] = {"None",     "BevelCube", "Cube",  "Sphere", "Capsule",
-                                            "Cylinder", "Cone",      "Plane", "Named"};
+                                            "Cylinder", "Cone",      "Plane", "Named",  "Ring"};
         return names;
     }
 };
@@ -24,12 +24,13 @@ struct EnumNames<MeshKind> {
 // What a mesh renderer asks for. Fields a kind does not use are ignored (and left out of its key).
 struct MeshShape {
     MeshKind Kind = MeshKind::None;
-    std::string Name;      // Named: the registered mesh
-    glm::vec3 Size{1.0f};  // BevelCube, Cube; Plane uses x and z
-    float Bevel = 0.1f;    // BevelCube
-    float Radius = 0.5f;   // Sphere, Capsule, Cylinder, Cone
-    float Height = 1.0f;   // Capsule (full height), Cylinder, Cone
-    int Segments = 0;      // 0: the builder's default detail
+    std::string Name;           // Named: the registered mesh
+    glm::vec3 Size{1.0f};       // BevelCube, Cube; Plane uses x and z
+    float Bevel = 0.1f;         // BevelCube
+    float Radius = 0.5f;        // Sphere, Capsule, Cylinder, Cone; Ring: the outer edge
+    float InnerRadius = 0.35f;  // Ring
+    float Height = 1.0f;        // Capsule (full height), Cylinder, Cone
+    int Segments = 0;           // 0: the builder's default detail
 
     // Identifies the geometry: equal keys give the same mesh.
     std::string Key() const;

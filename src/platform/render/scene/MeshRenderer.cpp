@@ -70,6 +70,7 @@ void MeshRenderer::Reflect(Reflector& r) {
     r.Field("Size", _shape.Size);
     r.Field("Bevel", _shape.Bevel);
     r.Field("Radius", _shape.Radius);
+    r.Field("InnerRadius", _shape.InnerRadius);
     r.Field("Height", _shape.Height);
     r.Field("Segments", _shape.Segments);
 }
