@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <glm/vec2.hpp>
+#include <ostream>
 #include <string>
 
 #include "platform/cameras/CameraBrain.h"
@@ -16,6 +17,8 @@ struct LayoutShape {
     int width;
     int height;
 };
+
+inline void PrintTo(const LayoutShape& shape, std::ostream* os) { *os << shape.name; }
 
 inline constexpr std::array<LayoutShape, 5> LAYOUT_SHAPES{{{"Phone9x16", 1080, 1920},
                                                            {"Tablet3x4", 768, 1024},

@@ -75,6 +75,10 @@ struct FramingCase {
     std::string level;  // empty: the catalogue's first level
 };
 
+void PrintTo(const FramingCase& c, std::ostream* os) {
+    *os << c.shape.name << (c.level.empty() ? " level 1" : " 15x15");
+}
+
 std::vector<FramingCase> Cases() {
     std::vector<FramingCase> cases;
     for (const LayoutShape& shape : PresentationTests::LAYOUT_SHAPES) {
