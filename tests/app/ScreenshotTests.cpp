@@ -280,6 +280,7 @@ struct Shot {
     std::vector<Region> fields;
     std::vector<Region> labels;
     std::vector<Region> cards;
+    const char* window = nullptr;  // WxH; the default portrait window when not given
 };
 
 void PrintTo(const Shot& shot, std::ostream* os) { *os << shot.name; }
@@ -297,6 +298,27 @@ constexpr Region LEVEL_LABEL{0.30f, 0.07f, 0.70f, 0.13f};
 constexpr Region RESULT_TITLE{0.15f, 0.32f, 0.85f, 0.375f};
 constexpr Region RESULT_CARD{0.14f, 0.27f, 0.86f, 0.52f};
 
+// The layout on other screen shapes: the catalogue's first level and a 15x15 field with holes ("big"),
+// before the first tap. Their geometry is checked in process (tests/presentation/cameras); these
+// pictures are for looking at.
+const char* const LAYOUT_WINDOWS[][2] = {{"phone_9x16", "1080x1920"},
+                                         {"tablet_3x4", "768x1024"},
+                                         {"small_320x480", "320x480"},
+                                         {"landscape_16x9", "1280x720"},
+                                         {"landscape_4x3", "1024x768"}};
+
+std::string BigField() {
+    std::string text = "name: Layout Field\n";
+    for (int r = 0; r < 15; ++r)
+        for (int c = 0; c < 15; ++c) {
+            const bool hole =
+                (r == 4 || r == 5 || r == 9 || r == 10) && (c == 3 || c == 4 || c == 10 || c == 11);
+            text += r == 14 && c == 0 ? "S" : hole ? "." : "1";
+            text += c < 14 ? " " : "\n";
+        }
+    return text;
+}
+
 const Shot SHOTS[] = {
     {"first_level_hint",
      "",
@@ -309,6 +331,20 @@ const Shot SHOTS[] = {
     {"win_panel", "", "R", "win", {}, {RESULT_TITLE}, {RESULT_CARD}},
     {"lose_panel", "levels/ordered/002-long-way-up.level", "D", "lose", {}, {RESULT_TITLE}, {RESULT_CARD}},
 };
+
+std::vector<Shot> AllShots() {
+    std::vector<Shot> shots(std::begin(SHOTS), std::end(SHOTS));
+    static std::vector<std::string> names;
+    names.reserve(std::size(LAYOUT_WINDOWS) * 2);
+    for (const auto& [shape, window] : LAYOUT_WINDOWS)
+        for (const char* level : {"", "big"}) {
+            names.push_back(std::string("layout_") + shape + (*level ? "_big15" : "_level1"));
+            std::vector<Region> field;
+            if (*level) field.push_back({0.40f, 0.40f, 0.60f, 0.55f});
+            shots.push_back({names.back().c_str(), level, nullptr, "WaitingForStart", field, {}, {}, window});
+        }
+    return shots;
+}
 
 class ScreenShots : public ::testing::TestWithParam<Shot> {
 protected:
@@ -345,10 +381,15 @@ TEST_P(ScreenShots, LooksLikeTheGame) {
 
     std::vector<std::string> args = {(BuildDir() / "app" / "vantrel").string(), "--screenshot", png.string()};
     if (shot.script) args.insert(args.end(), {"--script", shot.script});
+    if (shot.window) args.insert(args.end(), {"--window", shot.window});
     const std::string level = shot.level;
     if (level == "field") {
         const fs::path file = folder / "screenshot_field.level";
         std::ofstream(file) << FIELD_LEVEL;
+        args.insert(args.end(), {"--level", file.string()});
+    } else if (level == "big") {
+        const fs::path file = folder / "screenshot_big15.level";
+        std::ofstream(file) << BigField();
         args.insert(args.end(), {"--level", file.string()});
     } else if (!level.empty()) {
         args.insert(args.end(), {"--level", (AssetsDir() / level).string()});
@@ -365,7 +406,10 @@ TEST_P(ScreenShots, LooksLikeTheGame) {
 
     const Image img = Platform::ReadPng(png.string());
     ASSERT_FALSE(img.Empty()) << png;
-    EXPECT_EQ(img.Width * 16, img.Height * 9) << "portrait 9:16 by default";
+    if (shot.window)
+        EXPECT_EQ(std::to_string(img.Width) + "x" + std::to_string(img.Height), shot.window);
+    else
+        EXPECT_EQ(img.Width * 16, img.Height * 9) << "portrait 9:16 by default";
 
     const Spread spread = MeasureSpread(img);
     EXPECT_GT(spread.luminanceDeviation, 8.0f) << "a flat picture";
@@ -383,7 +427,7 @@ TEST_P(ScreenShots, LooksLikeTheGame) {
     for (const Region& r : shot.cards) EXPECT_GT(CardShare(img, r), 0.6f) << "no result card";
 }
 
-INSTANTIATE_TEST_SUITE_P(Game, ScreenShots, ::testing::ValuesIn(SHOTS),
+INSTANTIATE_TEST_SUITE_P(Game, ScreenShots, ::testing::ValuesIn(AllShots()),
                          [](const ::testing::TestParamInfo<Shot>& info) {
                              return std::string(info.param.name);
                          });
