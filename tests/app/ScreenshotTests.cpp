@@ -324,7 +324,7 @@ const Shot SHOTS[] = {
      "",
      "",
      "state Playing",
-     {{0.39f, 0.49f, 0.61f, 0.58f}},
+     {{0.41f, 0.43f, 0.59f, 0.47f}},
      {LEVEL_LABEL, {0.22f, 0.75f, 0.78f, 0.80f}},
      {}},
     {"field_after_swipes", "field", "R U L", "3 swipes", {{0.16f, 0.40f, 0.84f, 0.68f}}, {LEVEL_LABEL}, {}},
