@@ -14,6 +14,7 @@
 #include "platform/haptics/Haptics.h"
 #include "platform/input/InputSystem.h"
 #include "platform/log/Log.h"
+#include "platform/render/scene/ParticleSystem.h"
 #include "platform/render/scene/RenderCamera.h"
 #include "platform/time/Time.h"
 #include "platform/ui/Screen.h"
@@ -86,6 +87,7 @@ void WindowApp::Close() {
     _debugDrawer.Release(_renderer);
     _renderer.Shutdown();
     _window.Close();
+    ParticleSystem::SetDensity(1.0f);  // what the window's quality thinned out is the scene's again
     _open = false;
 }
 
@@ -297,6 +299,8 @@ void WindowApp::ApplyQuality() {
     const QualityLevel& level = _quality.Current();
     _renderer.SetSamples(std::min(level.Samples, std::max(1, _options.Samples)));
     _renderer.SetShadowsAllowed(level.Shadows);
+    _renderer.SetRenderScale(level.RenderScale);
+    ParticleSystem::SetDensity(level.ParticleDensity);
 }
 
 void WindowApp::Draw() {

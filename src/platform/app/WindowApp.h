@@ -41,8 +41,8 @@ public:
         bool Audio = true;
         bool Haptics = true;
         int Samples = 4;
-        // "auto": the quality governor fits multisampling and shadows to the frame time; or a level's
-        // name ("high", "medium", "low") to pin it.
+        // "auto": the quality governor fits multisampling, shadows, particle counts and render scale to
+        // the frame time; or a level's name ("high", "medium", "low") to pin it.
         std::string Quality = "auto";
     };
 

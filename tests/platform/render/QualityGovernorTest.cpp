@@ -36,6 +36,10 @@ TEST(QualityGovernor, StepsDownWhileFramesRunLongThenHolds) {
     EXPECT_EQ(governor.Level(), static_cast<int>(QualityGovernor::LEVELS.size()) - 1);
     EXPECT_FALSE(governor.Current().Shadows);
     EXPECT_EQ(governor.Current().Samples, 1);
+    // The lowest step also thins the particles out and draws the world at a smaller size.
+    EXPECT_LT(governor.Current().ParticleDensity, 1.0f);
+    EXPECT_LT(governor.Current().RenderScale, 1.0f);
+    EXPECT_EQ(QualityGovernor::LEVELS.front().RenderScale, 1.0f);
 }
 
 TEST(QualityGovernor, FramesInsideTheBandChangeNothing) {
