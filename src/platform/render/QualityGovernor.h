@@ -29,10 +29,14 @@ public:
     // A frame budget of 1/30 s: steps down above DOWN times it, up below UP times it.
     static constexpr float BUDGET_SECONDS = 1.0f / 30.0f;
     static constexpr float DOWN = 1.1f;
-    static constexpr float UP = 0.45f;
+    // 0.55 lets a display that shows every frame at 60 Hz (16.7 ms apart) count as room to spare.
+    static constexpr float UP = 0.55f;
 
     // "auto", or a level's name to pin it; false (and nothing changes) for an unknown name.
     bool SetMode(std::string_view mode);
+    // Where "auto" begins: the device's likely level, climbed from or stepped down from as frames tell.
+    // Nothing happens while a level is pinned or for an unknown index.
+    void StartAt(int level);
     bool Pinned() const { return _pinned; }
     int Level() const { return _level; }
     const QualityLevel& Current() const { return LEVELS[static_cast<std::size_t>(_level)]; }

@@ -82,3 +82,23 @@ TEST(QualityGovernor, PinnedLevelStaysAndUnknownModesAreRefused) {
     ASSERT_TRUE(governor.SetMode("auto"));
     EXPECT_FALSE(governor.Pinned());
 }
+
+// "auto" may start low (a browser that could be drawing in software): frames shown at every 60 Hz
+// refresh are room enough to climb to the best level, while a slow device stays where it started.
+TEST(QualityGovernor, AStartLowClimbsAtSixtyHertzAndHoldsWhenSlow) {
+    const int lowest = static_cast<int>(QualityGovernor::LEVELS.size()) - 1;
+    QualityGovernor fast;
+    fast.StartAt(lowest);
+    EXPECT_EQ(fast.Level(), lowest);
+    Feed(fast, 1.0f / 60.0f, 10 * QualityGovernor::WINDOW);
+    EXPECT_EQ(fast.Level(), 0);
+
+    QualityGovernor slow;
+    slow.StartAt(lowest);
+    EXPECT_EQ(Changes(Feed(slow, SLOW, 10 * QualityGovernor::WINDOW)), 0);
+
+    QualityGovernor pinned;
+    ASSERT_TRUE(pinned.SetMode("medium"));
+    pinned.StartAt(lowest);
+    EXPECT_EQ(pinned.Level(), QualityGovernor::Find("medium")) << "a pinned level is the player's choice";
+}
