@@ -70,7 +70,8 @@ bool WindowApp::Open(const Options& options) {
 
     if (options.Audio) {
         _audio.Open();  // says so itself when there is no output, then stays silent
-        for (const SoundClip& clip : SoundSynth().GameSounds()) _audio.Upload(clip);
+        _soundsPending = true;
+        if (!options.SoundsAfterFirstFrame) UploadSounds();
         FeedbackPlayer::SetAudioDevice(&_audio);
     }
     if (options.Haptics) Haptics::Shared().Open();
@@ -79,6 +80,12 @@ bool WindowApp::Open(const Options& options) {
     if (_engine) Attach();
     _lastCounter = SDL_GetPerformanceCounter();
     return true;
+}
+
+void WindowApp::UploadSounds() {
+    if (!_soundsPending) return;
+    _soundsPending = false;
+    for (const SoundClip& clip : SoundSynth().GameSounds()) _audio.Upload(clip);
 }
 
 void WindowApp::Close() {
@@ -249,7 +256,7 @@ void WindowApp::Frame() {
     }
     if (_drewFrame) _window.SwapBuffers();
     // The governor judges the frame's own work, up to its picture being shown: not the wait for the
-    // next frame's turn below, nor a browser's pause between animation frames.
+    // next frame's turn below.
     if (_drewFrame) {
         const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
         double work = static_cast<double>(SDL_GetPerformanceCounter() - _frameStart) / frequency;
@@ -265,6 +272,8 @@ void WindowApp::Frame() {
         _lastDrawnStart = _frameStart;
         if (_quality.AddFrame(static_cast<float>(work))) ApplyQuality();
     }
+    // Made after the first frame's picture, outside the governor's measure.
+    if (_drewFrame) UploadSounds();
 
 #ifndef __EMSCRIPTEN__
     // The browser paces its own frames; here vsync may be missing (offscreen, some drivers) or
@@ -300,6 +309,7 @@ void WindowApp::Step(float delta) {
     if (_drewFrame && timed && _quality.AddFrame(std::chrono::duration<float>(now - _lastStep).count()))
         ApplyQuality();
     _lastStep = _drewFrame ? now : std::chrono::steady_clock::time_point{};
+    if (_drewFrame) UploadSounds();
 }
 
 void WindowApp::SetQuality(const std::string& mode) {
