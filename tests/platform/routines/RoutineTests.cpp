@@ -162,6 +162,8 @@ TEST_F(RoutineTest, StopEndsOneRoutineStopAllEndsTheComponentsRoutines) {
     engine.Frame(DT);
     EXPECT_EQ(log, (std::vector<std::string>{"tick"}));
     EXPECT_TRUE(IsRoutineRunning(other));
+    StopRoutine(other);  // its frame holds a reference to `alive`, which ends with this test
+    EXPECT_EQ(alive, 0);
 }
 
 TEST_F(RoutineTest, ARoutineThatStopsItselfEndsAtItsNextWait) {
