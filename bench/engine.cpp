@@ -1,10 +1,12 @@
-// Engine core costs: cloning a template, advancing tweens, one frame of many components, baking fonts.
+// Engine core costs: cloning a template, advancing tweens, one frame of many components, the UI font.
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/engine/Engine.h"
+#include "platform/render/AssetPath.h"
 #include "platform/render/bridge/UiDrawer.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Reflect.h"
@@ -123,11 +125,23 @@ void BM_EngineFrame1000Components(benchmark::State& state) {
 BENCHMARK(BM_EngineFrame1000Components)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
-// Baking the UI font at the sizes the game uses, as the first drawn frame waits for it.
-void BM_BakeUiFonts(benchmark::State& state) {
+// Loading the UI font at the sizes the game uses, as the first drawn frame waits for it: the bakes the
+// build left in the assets folder.
+void BM_LoadUiFonts(benchmark::State& state) {
     for (auto _ : state) {
         Platform::UiDrawer drawer;
         if (!drawer.LoadFont()) return state.SkipWithError("no UI font in the assets folder");
     }
 }
-BENCHMARK(BM_BakeUiFonts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadUiFonts)->Unit(benchmark::kMillisecond);
+
+// The same baked from the TrueType file at start, where no bakes are shipped (the browser build).
+void BM_BakeUiFontsFromTtf(benchmark::State& state) {
+    const std::string ttf = Platform::ResolveAssetPath("fonts/ui.ttf");
+    if (ttf.empty()) return state.SkipWithError("no UI font in the assets folder");
+    for (auto _ : state) {
+        Platform::UiDrawer drawer;
+        if (!drawer.LoadFont(ttf)) return state.SkipWithError("the UI font did not bake");
+    }
+}
+BENCHMARK(BM_BakeUiFontsFromTtf)->Unit(benchmark::kMillisecond);

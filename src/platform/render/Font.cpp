@@ -2,6 +2,9 @@
 
 #include <stb_truetype.h>
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -92,11 +95,18 @@ bool Font::LoadMemory(std::vector<std::uint8_t> ttf, float pixelHeight) {
         const int ok = stbtt_PackFontRanges(&pc, ttf.data(), 0, ranges, 2);
         stbtt_PackEnd(&pc);
         if (!ok) continue;
+        // The rows below the last glyph stay empty: keep only what the glyphs use (a texture need not
+        // be a power of two), with one blank row for the filter.
+        int used = 0;
+        for (const stbtt_packedchar& p : packed) used = std::max(used, static_cast<int>(p.y1));
+        _atlasHeight = std::min(side, used + 1);
+        _atlas.resize(static_cast<std::size_t>(side) * _atlasHeight);
+        _atlas.shrink_to_fit();
         _glyphs.resize(COUNT + EXTRA_COUNT);
         for (int i = 0; i < COUNT + EXTRA_COUNT; ++i) {
             float x = 0, y = 0;
             stbtt_aligned_quad q;
-            stbtt_GetPackedQuad(packed.data(), side, side, i, &x, &y, &q, 0);
+            stbtt_GetPackedQuad(packed.data(), side, _atlasHeight, i, &x, &y, &q, 0);
             _glyphs[i] = {{q.x0, q.y0}, {q.x1, q.y1}, {q.s0, q.t0, q.s1, q.t1}, x};
             const int codepoint = i < COUNT ? static_cast<int>(FIRST) + i : extraCodepoints[i - COUNT];
             // Blank glyphs (space) get an empty quad so they cost no UI item.
@@ -108,6 +118,124 @@ bool Font::LoadMemory(std::vector<std::uint8_t> ttf, float pixelHeight) {
     Log::Error("font: glyphs do not fit an atlas at this size");
     _atlas.clear();
     return false;
+}
+
+namespace {
+// A baked font file: magic and version, the vertical metrics, the atlas size, the glyphs, the texels.
+// Numbers are stored as this machine holds them (little-endian on every platform the game ships on);
+// the magic's byte order tells a foreign file.
+constexpr char BAKED_MAGIC[4] = {'V', 'F', 'N', 'T'};
+constexpr std::uint32_t BAKED_VERSION = 1;
+struct BakedHeader {
+    char magic[4];
+    std::uint32_t version;
+    float pixelHeight, ascent, descent, lineHeight;
+    std::uint32_t glyphCount, atlasWidth, atlasHeight;
+};
+struct BakedGlyph {
+    float offset0[2], offset1[2], uv[4], advance;
+};
+constexpr std::uint32_t MAX_BAKED_SIDE = 8192;
+}  // namespace
+
+bool Font::SaveBaked(const std::string& path) const {
+    if (_glyphs.empty() || _atlas.empty()) {
+        Log::Error("font: nothing baked to save to " + path);
+        return false;
+    }
+    BakedHeader h{};
+    std::memcpy(h.magic, BAKED_MAGIC, sizeof h.magic);
+    h.version = BAKED_VERSION;
+    h.pixelHeight = _pixelHeight;
+    h.ascent = _ascent;
+    h.descent = _descent;
+    h.lineHeight = _lineHeight;
+    h.glyphCount = static_cast<std::uint32_t>(_glyphs.size());
+    h.atlasWidth = static_cast<std::uint32_t>(_atlasWidth);
+    h.atlasHeight = static_cast<std::uint32_t>(_atlasHeight);
+    // Written aside and renamed, so a build stopped halfway never leaves a short file behind.
+    const std::string temp = path + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(&h), sizeof h);
+        for (const Glyph& g : _glyphs) {
+            const BakedGlyph b{{g.Offset0.x, g.Offset0.y},
+                               {g.Offset1.x, g.Offset1.y},
+                               {g.Uv.x, g.Uv.y, g.Uv.z, g.Uv.w},
+                               g.Advance};
+            out.write(reinterpret_cast<const char*>(&b), sizeof b);
+        }
+        out.write(reinterpret_cast<const char*>(_atlas.data()), static_cast<std::streamsize>(_atlas.size()));
+        if (!out.flush()) {
+            Log::Error("font: cannot write " + temp);
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, path, ec);
+    if (ec) {
+        Log::Error("font: cannot write " + path + ": " + ec.message());
+        return false;
+    }
+    return true;
+}
+
+bool Font::LoadBaked(const std::string& path) {
+    _glyphs.clear();
+    _atlas.clear();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        Log::Error("font: cannot open " + (path.empty() ? std::string("(no path)") : path));
+        return false;
+    }
+    auto fail = [&](const std::string& why) {
+        _glyphs.clear();
+        _atlas.clear();
+        _atlasWidth = _atlasHeight = 0;
+        Log::Error("font: " + path + " is not a usable baked font (" + why + ")");
+        return false;
+    };
+    BakedHeader h{};
+    if (!in.read(reinterpret_cast<char*>(&h), sizeof h)) return fail("too short");
+    if (std::memcmp(h.magic, BAKED_MAGIC, sizeof h.magic) != 0) return fail("wrong kind of file");
+    if (h.version != BAKED_VERSION) return fail("version " + std::to_string(h.version));
+    const std::uint32_t expected = static_cast<std::uint32_t>(LAST - FIRST + 1 + std::size(EXTRA));
+    if (h.glyphCount != expected) return fail(std::to_string(h.glyphCount) + " glyphs");
+    if (h.atlasWidth == 0 || h.atlasHeight == 0 || h.atlasWidth > MAX_BAKED_SIDE ||
+        h.atlasHeight > MAX_BAKED_SIDE)
+        return fail("atlas " + std::to_string(h.atlasWidth) + "x" + std::to_string(h.atlasHeight));
+    for (float v : {h.pixelHeight, h.ascent, h.descent, h.lineHeight})
+        if (!std::isfinite(v)) return fail("metrics out of range");
+    if (h.pixelHeight <= 0.0f) return fail("metrics out of range");
+    std::vector<Glyph> glyphs(h.glyphCount);
+    for (Glyph& g : glyphs) {
+        BakedGlyph b{};
+        if (!in.read(reinterpret_cast<char*>(&b), sizeof b)) return fail("too short");
+        for (float v : b.offset0)
+            if (!std::isfinite(v)) return fail("glyph out of range");
+        for (float v : b.offset1)
+            if (!std::isfinite(v)) return fail("glyph out of range");
+        for (float v : b.uv)
+            if (!(v >= 0.0f && v <= 1.0f)) return fail("glyph out of range");
+        if (!std::isfinite(b.advance)) return fail("glyph out of range");
+        g = {{b.offset0[0], b.offset0[1]},
+             {b.offset1[0], b.offset1[1]},
+             {b.uv[0], b.uv[1], b.uv[2], b.uv[3]},
+             b.advance};
+    }
+    std::vector<std::uint8_t> atlas(static_cast<std::size_t>(h.atlasWidth) * h.atlasHeight);
+    if (!in.read(reinterpret_cast<char*>(atlas.data()), static_cast<std::streamsize>(atlas.size())))
+        return fail("too short");
+    if (in.peek() != std::char_traits<char>::eof()) return fail("trailing bytes");
+    _pixelHeight = h.pixelHeight;
+    _ascent = h.ascent;
+    _descent = h.descent;
+    _lineHeight = h.lineHeight;
+    _atlasWidth = static_cast<int>(h.atlasWidth);
+    _atlasHeight = static_cast<int>(h.atlasHeight);
+    _glyphs = std::move(glyphs);
+    _atlas = std::move(atlas);
+    return true;
 }
 
 const Font::Glyph* Font::Find(char32_t c) const {

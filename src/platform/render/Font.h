@@ -1,5 +1,6 @@
 // A TrueType font baked into a one-channel glyph atlas at one pixel size, with UTF-8 measuring and
-// layout into textured quads. CPU only: the renderer uploads the atlas and draws the quads.
+// layout into textured quads. A bake can be saved and read back whole (glyph metrics and atlas), so the
+// build bakes once and the game only reads. CPU only: the renderer uploads the atlas and draws the quads.
 #pragma once
 #include <cstdint>
 #include <glm/glm.hpp>
@@ -34,6 +35,10 @@ public:
     // Bakes Latin-1 (U+0020..U+00FF) at pixelHeight; logs one error line and returns false on failure.
     bool LoadFile(const std::string& path, float pixelHeight);
     bool LoadMemory(std::vector<std::uint8_t> ttf, float pixelHeight);
+    // A bake written by SaveBaked; a missing, damaged or foreign file logs one error line and returns
+    // false with the font left empty.
+    bool LoadBaked(const std::string& path);
+    bool SaveBaked(const std::string& path) const;
     bool Loaded() const { return !_glyphs.empty(); }
 
     float PixelHeight() const { return _pixelHeight; }

@@ -25,16 +25,18 @@ public:
     template <class T>
     static bool Register(const char* name) {
         static_assert(std::is_base_of_v<Component, T>);
-        Add(Entry{name, typeid(T), [] { return std::make_shared<T>(); }});
+        Add(Entry{name, typeid(T), [] { return std::make_shared<T>(); }}, typeid(T));
         return true;
     }
 
     static const Entry* Find(std::string_view name);
     static const Entry* Find(std::type_index type);
+    // The same for a live component's dynamic type: a pointer lookup, as cloning asks it per component.
+    static const Entry* Find(const std::type_info& type);
     static std::vector<std::string> Names();
 
 private:
-    static void Add(Entry entry);
+    static void Add(Entry entry, const std::type_info& info);
 };
 
 }  // namespace Platform

@@ -347,7 +347,7 @@ private:
 // A clone is a fresh component of the same type that takes the original's declared fields; what a
 // type keeps undeclared (caches, contact sets, live physics) starts as in a new component.
 std::shared_ptr<Component> CloneComponent(const Component& original, const std::string& objectName) {
-    const auto* entry = ComponentRegistry::Find(std::type_index(typeid(original)));
+    const auto* entry = ComponentRegistry::Find(typeid(original));
     if (!entry) {
         Log::Error("cannot clone component of type '" + std::string(typeid(original).name()) + "' on '" +
                    objectName + "': it is not registered");
@@ -395,11 +395,23 @@ std::shared_ptr<SceneObject> CopyTree(const SceneObject& src, std::unordered_map
     if (!src.ActiveSelf()) dst->SetActive(false);
     return dst;
 }
+
+// Objects and components in a tree: what the clone's map and list will hold.
+size_t CountTree(const SceneObject& o, size_t& components) {
+    size_t objects = 1;
+    components += o.Components().size();
+    for (auto& child : o.Children()) objects += CountTree(*child, components);
+    return objects;
+}
 }  // namespace
 
 std::shared_ptr<SceneObject> Scene::CloneDetached(const SceneObject& original) {
+    size_t components = 0;
+    const size_t objects = CountTree(original, components);
     std::unordered_map<const Object*, Object*> map;
+    map.reserve(objects + components);
     std::vector<Component*> copies;
+    copies.reserve(components);
     auto copy = CopyTree(original, map, copies);
     RemapReflector remap(map);
     for (Component* c : copies) c->Reflect(remap);

@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "platform/log/Log.h"
 #include "platform/render/AssetPath.h"
@@ -86,6 +91,79 @@ TEST_F(FontTest, AlignmentPlacesTheTextAroundTheAnchor) {
     // Spaces take room but draw nothing; glyphs outside the atlas fall back instead of vanishing.
     EXPECT_EQ(_font.Layout("A B", anchor).size(), 2u);
     EXPECT_EQ(_font.Layout("\u20AC", anchor).size(), 1u);
+}
+
+// A bake saved by the build and read back at start is the bake itself: the same texels, metrics and
+// quads, so text looks the same whichever way the game got its font.
+TEST_F(FontTest, ASavedBakeReadsBackIdentical) {
+    const auto file =
+        std::filesystem::temp_directory_path() / ("vantrel-font-" + std::to_string(::getpid()) + ".glyphs");
+    ASSERT_TRUE(_font.SaveBaked(file.string()));
+    Font read;
+    ASSERT_TRUE(read.LoadBaked(file.string()));
+    std::filesystem::remove(file);
+    EXPECT_EQ(read.PixelHeight(), _font.PixelHeight());
+    EXPECT_EQ(read.LineHeight(), _font.LineHeight());
+    EXPECT_EQ(read.AtlasWidth(), _font.AtlasWidth());
+    EXPECT_EQ(read.AtlasHeight(), _font.AtlasHeight());
+    EXPECT_TRUE(read.AtlasPixels() == _font.AtlasPixels());
+    const std::string text = "LEVEL 12\n\u00C9t\u00E9 \u2014 x1\u2026 \u20AC";
+    const auto a = _font.Layout(text, {10, 20}, {TextAlignH::Centre, TextAlignV::Middle}, 1.5f);
+    const auto b = read.Layout(text, {10, 20}, {TextAlignH::Centre, TextAlignV::Middle}, 1.5f);
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i].Position, b[i].Position);
+        EXPECT_EQ(a[i].Size, b[i].Size);
+        EXPECT_EQ(a[i].Uv, b[i].Uv);
+    }
+    // The atlas keeps only the rows its glyphs use.
+    int lastRow = 0;
+    for (int y = 0; y < _font.AtlasHeight(); ++y)
+        for (int x = 0; x < _font.AtlasWidth(); ++x)
+            if (_font.AtlasPixels()[static_cast<size_t>(y) * _font.AtlasWidth() + x]) lastRow = y;
+    EXPECT_LE(_font.AtlasHeight(), lastRow + 4);
+}
+
+TEST_F(FontTest, ADamagedBakeLogsOneErrorAndLeavesTheFontEmpty) {
+    const auto file =
+        std::filesystem::temp_directory_path() / ("vantrel-font-" + std::to_string(::getpid()) + ".glyphs");
+    ASSERT_TRUE(_font.SaveBaked(file.string()));
+    std::string good;
+    {
+        std::ifstream in(file, std::ios::binary);
+        good.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    auto with = [&](size_t at, char byte) {
+        std::string s = good;
+        s[at] = byte;
+        return s;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"a TrueType file", "\0\1\0\0 not a bake"},
+        {"another version", with(4, 9)},
+        {"cut short", good.substr(0, good.size() - 100)},
+        {"trailing bytes", good + "xx"},
+        {"an atlas too wide", with(31, 0x7f)},
+        {"a glyph outside the atlas", with(36 + 4 * 4 + 3, 0x7f)},  // first glyph's u0 huge
+    };
+    for (const Case& c : cases) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
+        LogCapture log;
+        Font font;
+        EXPECT_FALSE(font.LoadBaked(file.string())) << c.name;
+        EXPECT_FALSE(font.Loaded()) << c.name;
+        EXPECT_EQ(log.Errors().size(), 1u) << c.name;
+    }
+    std::filesystem::remove(file);
+    LogCapture log;
+    Font font;
+    EXPECT_FALSE(font.LoadBaked(file.string()));
+    EXPECT_EQ(log.Errors().size(), 1u);
 }
 
 TEST(UiBatch, RecordsShapesInOrderWithClampedParameters) {

@@ -47,15 +47,24 @@ UiDrawer::~UiDrawer() {
 }
 
 bool UiDrawer::LoadFont(const std::string& path) {
-    const std::string file = path.empty() ? ResolveAssetPath("fonts/ui.ttf") : path;
-    if (file.empty()) {
-        Log::Error("ui: fonts/ui.ttf not found in the assets folder; text is not drawn");
-        return false;
-    }
     std::vector<std::shared_ptr<Font>> fonts;
+    std::string ttf = path;
     for (float size : FONT_SIZES) {
         auto font = std::make_shared<Font>();
-        if (!font->LoadFile(file, size)) return false;  // the font logged why
+        if (path.empty()) {
+            // A damaged bake says so and the size is baked afresh below.
+            if (const std::string baked = ResolveAssetPath(BakedFontPath(size)); !baked.empty())
+                if (font->LoadBaked(baked) && font->PixelHeight() == size) {
+                    fonts.push_back(std::move(font));
+                    continue;
+                }
+            if (ttf.empty()) ttf = ResolveAssetPath("fonts/ui.ttf");
+            if (ttf.empty()) {
+                Log::Error("ui: fonts/ui.ttf not found in the assets folder; text is not drawn");
+                return false;
+            }
+        }
+        if (!font->LoadFile(ttf, size)) return false;  // the font logged why
         fonts.push_back(std::move(font));
     }
     _fonts = std::move(fonts);

@@ -32,8 +32,14 @@ public:
     UiDrawer(const UiDrawer&) = delete;
     UiDrawer& operator=(const UiDrawer&) = delete;
 
-    // Bakes the TrueType font (default: the assets' fonts/ui.ttf) and installs it as TextLabel's
-    // measurer. Without a font, one error line: text is skipped, everything else still draws.
+    // Where the build leaves the UI font baked at `pixelHeight`, relative to the assets folder.
+    static std::string BakedFontPath(float pixelHeight) {
+        return "fonts/ui-" + std::to_string(static_cast<int>(pixelHeight)) + ".glyphs";
+    }
+
+    // Loads the UI font and installs it as TextLabel's measurer. By default it reads the bakes the
+    // build made (BakedFontPath) and bakes from the assets' fonts/ui.ttf only the sizes it lacks; a path
+    // bakes that TrueType file. Without a font, one error line: text is skipped, everything else draws.
     bool LoadFont(const std::string& path = {});
     // Uploads the baked atlases (needs the renderer's context).
     bool UploadFonts(Renderer& renderer);

@@ -2,11 +2,17 @@
 // draws it and pauses on focus loss. GL parts skip when no GL ES context can be made.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "platform/app/WindowApp.h"
 #include "platform/engine/Engine.h"
 #include "platform/gestures/Gestures.h"
+#include "platform/log/Log.h"
 #include "platform/render/AssetPath.h"
 #include "platform/render/UiBatch.h"
 #include "platform/render/bridge/UiDrawer.h"
@@ -167,6 +173,31 @@ TEST_F(UiDrawerTest, TheFontBecomesTheLabelsMeasure) {
     EXPECT_GE(drawer.FontFor(30.0f)->PixelHeight(), 30.0f * 0.95f);
     EXPECT_EQ(drawer.FontFor(1000.0f)->PixelHeight(),
               UiDrawer::FONT_SIZES[std::size(UiDrawer::FONT_SIZES) - 1]);
+}
+
+// The game reads the bakes the build left next to the font; a damaged one is said once and that size is
+// baked from the TrueType file instead, so text still draws.
+TEST_F(UiDrawerTest, ADamagedBakeFallsBackToTheTrueTypeFont) {
+    const std::string ttf = ResolveAssetPath("fonts/ui.ttf");
+    if (ttf.empty()) GTEST_SKIP() << "fonts/ui.ttf not found (set VANTREL_ASSETS)";
+    const auto dir = std::filesystem::temp_directory_path() / ("vantrel-fonts-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "fonts");
+    std::filesystem::copy_file(ttf, dir / "fonts/ui.ttf", std::filesystem::copy_options::overwrite_existing);
+    std::ofstream(dir / UiDrawer::BakedFontPath(UiDrawer::FONT_SIZES[0]), std::ios::binary) << "not a bake";
+    const char* previous = std::getenv("VANTREL_ASSETS");
+    const std::string saved = previous ? previous : "";
+    ::setenv("VANTREL_ASSETS", dir.c_str(), 1);
+    LogCapture log;
+    const bool loaded = drawer.LoadFont();
+    if (previous)
+        ::setenv("VANTREL_ASSETS", saved.c_str(), 1);
+    else
+        ::unsetenv("VANTREL_ASSETS");
+    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(log.Errors().size(), 1u);
+    EXPECT_EQ(drawer.FontFor(1.0f)->PixelHeight(), UiDrawer::FONT_SIZES[0]);
+    EXPECT_FALSE(drawer.FontFor(1.0f)->AtlasPixels().empty());
 }
 
 // Everything below needs a GL ES context; one window for the whole group keeps it quick.
