@@ -207,10 +207,12 @@ EMSCRIPTEN_KEEPALIVE const char* vantrel_query() {
         j["audio"] = AudioState();
         j["frames"] = g_game->frames;
         // The game's own record of when things happened ("press", "silent", "away", "restart",
-        // "level-ready"...): its frame, the page's clock in ms and the game's clock in seconds.
+        // "level-ready"...): its frame, the page's clock in ms when it happened and when the game took
+        // it, and the game's clock in seconds.
         Platform::Json moments = Platform::Json::object();
         for (const auto& [name, m] : Platform::Moments::All())
-            moments[name] = {{"frame", m.Frame}, {"ms", m.WallMs}, {"time", m.GameTime}};
+            moments[name] = {
+                {"frame", m.Frame}, {"ms", m.WallMs}, {"takenMs", m.TakenMs}, {"time", m.GameTime}};
         j["moments"] = std::move(moments);
         j["frame"] = Platform::Time::FrameCount();
         j["screen"] = {Platform::Screen::Width(), Platform::Screen::Height()};

@@ -72,8 +72,11 @@ test("settings, pause, reduced motion and a quick retry on a phone-sized page", 
     await touch.send("touchEnd", []);
     const s = await waitUntil(page, "the pause", (st) => st.gamePaused && !st.audible && isNewer(st.moments.press, earlier));
     const { press, silent } = s.moments;
-    const ms = silent.ms - press.ms;
-    console.log(`pause: sound stopped ${ms.toFixed(1)} ms after the press reached the page ` +
+    // From the frame that took the press; the wait for that frame is the renderer's pace (a few
+    // frames a second here, loaded), printed beside it.
+    const ms = silent.ms - press.takenMs;
+    console.log(`pause: sound stopped ${ms.toFixed(1)} ms after the game took the press, ` +
+                `${(silent.ms - press.ms).toFixed(1)} ms after it reached the page ` +
                 `(press taken on frame ${press.frame}, silent on frame ${silent.frame})`);
     await frames(page, 20);
     await screenshot(page, "player-02-paused");

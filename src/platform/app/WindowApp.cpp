@@ -158,8 +158,12 @@ void WindowApp::RouteUiPointer() {
     const InputState& s = InputSystem::For(*_engine).State();
     const glm::vec2 p = s.PointerPosition();
     // Both flags at once means one pointer lifted and another went down in the same frame.
-    // A click is the "press" moment, dated when the release reached the window.
-    if (s.PointerUp() && UiSystem::PointerUp(p)) Moments::Mark("press", _releasedAtMs);
+    // A click is the "press" moment, dated when the release reached the window and when the frame
+    // took it (before the button's handlers ran).
+    if (s.PointerUp()) {
+        const double taken = Moments::NowMs();
+        if (UiSystem::PointerUp(p)) Moments::Mark("press", _releasedAtMs, taken);
+    }
     if (s.PointerDown())
         UiSystem::PointerDown(p);
     else if (s.PointerHeld() && UiSystem::IsPointerDown())

@@ -20,10 +20,11 @@ double Moments::NowMs() {
 #endif
 }
 
-void Moments::Mark(std::string_view name, double wallMs) {
+void Moments::Mark(std::string_view name, double wallMs, double takenMs) {
     Moment m;
     m.Frame = Time::FrameCount();
-    m.WallMs = wallMs >= 0.0 ? wallMs : NowMs();
+    m.TakenMs = takenMs >= 0.0 ? takenMs : NowMs();
+    m.WallMs = wallMs >= 0.0 ? wallMs : m.TakenMs;
     m.GameTime = Time::UnscaledTimeSinceStart();
     auto it = Store().find(name);
     if (it == Store().end())

@@ -13,7 +13,8 @@ namespace Platform {
 
 struct Moment {
     std::uint64_t Frame = 0;  // Time::FrameCount() when it was marked
-    double WallMs = 0.0;      // Moments::NowMs() clock
+    double WallMs = 0.0;      // Moments::NowMs() clock: when it happened (an input's delivery)
+    double TakenMs = 0.0;     // the same clock when the game marked it (the frame that took it)
     float GameTime = 0.0f;    // Time::UnscaledTimeSinceStart() when it was marked
 };
 
@@ -22,8 +23,9 @@ public:
     // Monotonic milliseconds; only differences mean something.
     static double NowMs();
     // Records `name` as happening now; wallMs, when given, says the moment came earlier (an input
-    // event's delivery time) while frame and game time stay those of the frame that took it.
-    static void Mark(std::string_view name, double wallMs = -1.0);
+    // event's delivery time) while frame and game time stay those of the frame that took it, and
+    // takenMs, when given, when that frame began handling it.
+    static void Mark(std::string_view name, double wallMs = -1.0, double takenMs = -1.0);
     // The last time `name` was marked, or nothing.
     static const Moment* Find(std::string_view name);
     static const std::map<std::string, Moment, std::less<>>& All() { return Store(); }
