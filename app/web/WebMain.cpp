@@ -224,6 +224,9 @@ EMSCRIPTEN_KEEPALIVE const char* vantrel_query() {
         j["moments"] = std::move(moments);
         j["frame"] = Platform::Time::FrameCount();
         j["screen"] = {Platform::Screen::Width(), Platform::Screen::Height()};
+        j["quality"] = {{"level", g_game->app.Quality().Current().Name},
+                        {"pinned", g_game->app.Quality().Pinned()},
+                        {"frameWorkMs", g_game->app.LastFrameWork() * 1000.0}};
     }
     text = j.dump();
     return text.c_str();
@@ -245,6 +248,9 @@ int main() {
     int width = 0, height = 0;
     Platform::Web::BrowserPage::CanvasCssSize(width, height);
     if (width > 0 && height > 0) options.Size = {width, height};
+    // A browser may well be drawing in software (no GPU, a blocked driver): "auto" climbs from the
+    // lowest level, a step a second or so where frames leave room, instead of starting at the slowest.
+    options.AutoStart = "low";
     options.SoundsAfterFirstFrame = true;
     if (!game.app.Open(options)) {
         Platform::Web::BrowserPage::ShowError(
