@@ -37,7 +37,7 @@ void DestroyTarget(RenderTarget& t) {
     t = {};
 }
 
-bool MakeTarget(RenderTarget& t, glm::ivec2 size, int samples, bool colourTexture) {
+bool MakeTarget(RenderTarget& t, glm::ivec2 size, int samples, bool colourTexture, bool depth = true) {
     DestroyTarget(t);
     glGenFramebuffers(1, &t.Fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, t.Fbo);
@@ -55,11 +55,13 @@ bool MakeTarget(RenderTarget& t, glm::ivec2 size, int samples, bool colourTextur
         glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, size.x, size.y);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.Colour);
     }
-    glGenRenderbuffers(1, &t.Depth);
-    glBindRenderbuffer(GL_RENDERBUFFER, t.Depth);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, colourTexture ? 0 : samples, GL_DEPTH_COMPONENT24,
-                                     size.x, size.y);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.Depth);
+    if (depth) {
+        glGenRenderbuffers(1, &t.Depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, t.Depth);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, colourTexture ? 0 : samples, GL_DEPTH_COMPONENT24,
+                                         size.x, size.y);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.Depth);
+    }
     const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return ok;
@@ -384,7 +386,8 @@ void Renderer::SubmitParticles(MaterialHandle material, std::span<const Particle
 bool Renderer::State::EnsureTargets(glm::ivec2 size) {
     if (size == TargetSize && Resolved.Fbo) return true;
     TargetSize = size;
-    bool ok = MakeTarget(Resolved, size, 0, true);
+    // With multisampling the resolved target only receives the colour: it needs no depth of its own.
+    bool ok = MakeTarget(Resolved, size, 0, true, Samples <= 1);
     if (ok && Samples > 1) ok = MakeTarget(Multisampled, size, Samples, false);
     if (!ok) {
         Log::Error("renderer: cannot create the frame targets");
