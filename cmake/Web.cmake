@@ -2,13 +2,17 @@
 # by scripts/build-web; the header-only libraries are Debian's, reached through a folder of their own
 # because emscripten never searches the system include folder. The targets carry the same names as the
 # native ones, so the rest of the build does not know which one it is in.
-set(VANTREL_WEB_PREFIX "$ENV{HOME}/.cache/vantrel-web/sysroot" CACHE PATH
+set(VANTREL_WEB_PREFIX "$ENV{HOME}/.cache/vantrel-web/sysroot-lean1" CACHE PATH
   "Install prefix of SDL2 and Bullet built for the web (scripts/build-web prepares it)")
 # -Oz makes the smallest download with no start-up cost measured against -O2. Files clang 14 cannot
 # optimise for speed are listed in app/web/WebPage.cmake.
 set(VANTREL_WEB_OPT "-Oz" CACHE STRING "Optimisation flag of the browser build (-Oz, -Os, -O2)")
 set(CMAKE_C_FLAGS_RELEASE "${VANTREL_WEB_OPT} -DNDEBUG")
 set(CMAKE_CXX_FLAGS_RELEASE "${VANTREL_WEB_OPT} -DNDEBUG")
+# The browser build catches no exception (emscripten's runtime aborts on a throw), so none is
+# built: a failed check in a library aborts as it would anyway, without the code that makes the
+# exception object and its message.
+string(APPEND CMAKE_CXX_FLAGS " -fno-exceptions")
 set(CMAKE_EXE_LINKER_FLAGS_RELEASE "${VANTREL_WEB_OPT}")
 set(VANTREL_TESTS OFF CACHE BOOL "Build the test suites" FORCE)
 set(VANTREL_BENCH OFF CACHE BOOL "Build the benchmarks" FORCE)

@@ -13,6 +13,9 @@
 
   const hook = {
     readyAt: null,   // ms since navigation when the first interactive frame was drawn
+    // ms since navigation at each step of the start: the glue loaded, the runtime (wasm and data)
+    // ready, and the game's own steps (main, window, session).
+    marks: {},
     error: null,
     notice: null,
     logs: [],
@@ -97,6 +100,7 @@
       if (text && !m) loadingText.textContent = text.startsWith("Running") ? "Starting…" : "Loading…";
     },
     onRuntimeInitialized() {
+      hook.marks.runtime = performance.now();
       hook.running = true;
     },
     onGameReady() {
@@ -124,9 +128,22 @@
       navigator.serviceWorker.register("sw.js").catch((e) => keep("service worker: " + e));
   }
 
+  // The game's files download side by side from here on, instead of the wasm and the data waiting
+  // for the glue that asks for them.
+  for (const [href, as, type] of [["vantrel.wasm", "fetch", "application/wasm"], ["vantrel.data", "fetch", ""]]) {
+    const link = document.createElement("link");
+    link.rel = "preload";
+    link.href = href;
+    link.as = as;
+    link.crossOrigin = "anonymous";
+    if (type) link.type = type;
+    document.head.appendChild(link);
+  }
+
   const script = document.createElement("script");
   script.src = "vantrel.js";
   script.async = true;
+  script.onload = () => { hook.marks.glue = performance.now(); };
   script.onerror = () => showError("The game could not be downloaded. Check the connection and reload.");
   document.body.appendChild(script);
 })();

@@ -122,6 +122,14 @@ bool PreparePlaytest(Vantrel::SessionOptions& options, std::string& error) {
     return true;
 }
 
+// Notes the time of one step of the start in the page's hook (window.vantrel.marks), for the
+// start-up measurement.
+// clang-format off
+EM_JS(void, vantrel_mark, (const char* name), {
+    if (window.vantrel && window.vantrel.marks) window.vantrel.marks[UTF8ToString(name)] = performance.now();
+});
+// clang-format on
+
 std::string AudioState() {
     char* text = vantrel_audio_state();
     std::string state(text);
@@ -213,6 +221,7 @@ EMSCRIPTEN_KEEPALIVE const char* vantrel_query() {
 }  // extern "C"
 
 int main() {
+    vantrel_mark("main");
     Vantrel::SessionOptions sessionOptions;
     sessionOptions.collector = PageCollector();
     std::string playtestError;
@@ -225,6 +234,7 @@ int main() {
     int width = 0, height = 0;
     Platform::Web::BrowserPage::CanvasCssSize(width, height);
     if (width > 0 && height > 0) options.Size = {width, height};
+    options.SoundsAfterFirstFrame = true;
     if (!game.app.Open(options)) {
         Platform::Web::BrowserPage::ShowError(
             game.app.Error() == Platform::WindowError::NoGlContext
@@ -232,11 +242,13 @@ int main() {
                 : "The game could not start: " + game.app.ErrorMessage() + ".");
         return 1;
     }
+    vantrel_mark("window");
     std::string error;
     if (!game.session.Start(error)) {
         Platform::Web::BrowserPage::ShowError("The game could not start: " + error + ".");
         return 1;
     }
+    vantrel_mark("session");
     game.app.AttachEngine(game.session.GetEngine());
     // The player's quality setting ("auto" unless chosen) governs the page's drawing.
     game.app.SetQuality(Vantrel::PlayerSettings::Current().Quality);

@@ -40,16 +40,33 @@ target_link_options(vantrel_web PRIVATE
   -sINITIAL_MEMORY=33554432
   -sEXPORTED_FUNCTIONS=_main,_vantrel_query,_malloc,_free
   -sEXPORTED_RUNTIME_METHODS=ccall
+  # app/web/vantrel.js.symbols: the names of the wasm's functions, for web/tests/size.mjs and for
+  # reading a stack trace from the field. The page does not ship it.
+  --emit-symbol-map
   "--preload-file=${VANTREL_SITE_ASSETS}@/assets")
+
+# The JS glue goes to the page minified (app/web/MinifyJs.cjs); without node it goes as emscripten wrote it.
+find_program(VANTREL_NODE NAMES node nodejs)
+function(vantrel_web_minify_js out_commands input output)
+  if(VANTREL_NODE)
+    set(step COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs "${VANTREL_NODE}"
+      "${CMAKE_SOURCE_DIR}/app/web/MinifyJs.cjs" "${input}" "${output}" ${ARGN})
+  else()
+    set(step COMMAND ${CMAKE_COMMAND} -E copy "${input}" "${output}")
+  endif()
+  set(${out_commands} ${${out_commands}} ${step} PARENT_SCOPE)
+endfunction()
 
 set(VANTREL_PAGE_FILES index.html page.css page.js manifest.webmanifest icons/icon-192.png icons/icon-512.png)
 set(site_copies)
 foreach(f ${VANTREL_PAGE_FILES})
   list(APPEND site_copies COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_SOURCE_DIR}/web/${f}" "${VANTREL_SITE_DIR}/${f}")
 endforeach()
-foreach(f vantrel.js vantrel.wasm vantrel.data)
+foreach(f vantrel.wasm vantrel.data)
   list(APPEND site_copies COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_BINARY_DIR}/app/web/${f}" "${VANTREL_SITE_DIR}/${f}")
 endforeach()
+# The page reaches the glue only through window.Module.
+vantrel_web_minify_js(site_copies "${CMAKE_BINARY_DIR}/app/web/vantrel.js" "${VANTREL_SITE_DIR}/vantrel.js" Module)
 list(TRANSFORM VANTREL_PAGE_FILES PREPEND "${CMAKE_SOURCE_DIR}/web/" OUTPUT_VARIABLE page_sources)
 add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/site.stamp"
   COMMAND ${CMAKE_COMMAND} -E make_directory "${VANTREL_SITE_DIR}/icons"
@@ -59,7 +76,7 @@ add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/site.stamp"
   COMMAND ${CMAKE_COMMAND} -E touch "${CMAKE_BINARY_DIR}/site.stamp"
   # The worker's list and version cover the editor's page too, which is put in site/ first.
   DEPENDS vantrel_web ${page_sources} "${CMAKE_SOURCE_DIR}/web/sw.js" "${CMAKE_CURRENT_LIST_DIR}/StampServiceWorker.cmake"
-    "${CMAKE_BINARY_DIR}/editor-site.stamp"
+    "${CMAKE_BINARY_DIR}/editor-site.stamp" "${CMAKE_SOURCE_DIR}/app/web/MinifyJs.cjs"
   COMMENT "Putting the page together in site/")
 add_custom_target(vantrel_web_site ALL DEPENDS "${CMAKE_BINARY_DIR}/site.stamp")
 

@@ -1,19 +1,13 @@
 #include "toolkit/TypeNames.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
-
+#include "platform/di/TypeName.h"
 #include "platform/scene/ComponentRegistry.h"
 
 namespace Pellomar {
 
 std::string ShortTypeName(std::type_index type) {
     if (const auto* entry = Platform::ComponentRegistry::Find(type)) return entry->name;
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-    std::string full = status == 0 && demangled ? demangled : type.name();
-    std::free(demangled);
+    const std::string full = Platform::ReadableTypeName(type);
     // Strip namespaces, but not those inside template arguments.
     int depth = 0;
     size_t start = 0;

@@ -11,6 +11,7 @@ const loads = Number(process.argv[2] || 5);
 const session = await openBrowser();
 try {
   const times = [];
+  const marks = [];
   const memories = [];
   const p95s = [];
   let files = [];
@@ -32,6 +33,7 @@ try {
     });
     await page.goto(session.url);
     times.push(await waitReady(page, 60000));
+    marks.push(await page.evaluate(() => window.vantrel.marks || {}));
     await page.waitForTimeout(200);
     memories.push(await page.evaluate(() => (window.Module && window.Module.HEAP8 ? window.Module.HEAP8.length : 0)));
     // Level 1 on screen: the intervals between the page's animation frames over three seconds.
@@ -65,6 +67,12 @@ try {
   const median = times[Math.floor(times.length / 2)];
   console.log(`navigation to first interactive frame: median ${median.toFixed(0)} ms over ${times.length} loads ` +
               `(min ${times[0].toFixed(0)}, max ${times[times.length - 1].toFixed(0)})`);
+  // Each step of the start, as the median time since navigation over the loads.
+  const steps = ["glue", "runtime", "main", "window", "session"];
+  const medianOf = (values) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
+  console.log("  steps (median ms since navigation): " +
+              steps.filter((s) => marks.every((m) => s in m)).map((s) => `${s} ${medianOf(marks.map((m) => m[s])).toFixed(0)}`)
+                .concat([`first frame ${median.toFixed(0)}`]).join(", "));
   p95s.sort((a, b) => a - b);
   console.log(`level 1 frame interval p95: median ${p95s[Math.floor(p95s.length / 2)].toFixed(1)} ms over ${p95s.length} loads`);
   memories.sort((a, b) => a - b);

@@ -20,14 +20,14 @@ set(editor_copies)
 foreach(f ${VANTREL_EDITOR_PAGE_FILES})
   list(APPEND editor_copies COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_SOURCE_DIR}/web/editor/${f}" "${VANTREL_SITE_DIR}/${f}")
 endforeach()
-foreach(f levels.js levels.wasm)
-  list(APPEND editor_copies COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_BINARY_DIR}/app/web/editor/${f}" "${VANTREL_SITE_DIR}/${f}")
-endforeach()
+list(APPEND editor_copies COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_BINARY_DIR}/app/web/editor/levels.wasm" "${VANTREL_SITE_DIR}/levels.wasm")
+# The editor's page and worker reach the module through its factory, VantrelLevels.
+vantrel_web_minify_js(editor_copies "${CMAKE_BINARY_DIR}/app/web/editor/levels.js" "${VANTREL_SITE_DIR}/levels.js" VantrelLevels Module)
 list(TRANSFORM VANTREL_EDITOR_PAGE_FILES PREPEND "${CMAKE_SOURCE_DIR}/web/editor/" OUTPUT_VARIABLE editor_page_sources)
 add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/editor-site.stamp"
   COMMAND ${CMAKE_COMMAND} -E make_directory "${VANTREL_SITE_DIR}"
   ${editor_copies}
   COMMAND ${CMAKE_COMMAND} -E touch "${CMAKE_BINARY_DIR}/editor-site.stamp"
-  DEPENDS vantrel_levels_web ${editor_page_sources}
+  DEPENDS vantrel_levels_web ${editor_page_sources} "${CMAKE_SOURCE_DIR}/app/web/MinifyJs.cjs"
   COMMENT "Putting the level editor together in site/")
 add_custom_target(vantrel_editor_site ALL DEPENDS "${CMAKE_BINARY_DIR}/editor-site.stamp")

@@ -64,7 +64,8 @@ bool WindowApp::Open(const Options& options) {
 
     if (options.Audio) {
         _audio.Open();  // says so itself when there is no output, then stays silent
-        for (const SoundClip& clip : SoundSynth().GameSounds()) _audio.Upload(clip);
+        _soundsPending = true;
+        if (!options.SoundsAfterFirstFrame) UploadSounds();
         FeedbackPlayer::SetAudioDevice(&_audio);
     }
     if (options.Haptics) Haptics::Shared().Open();
@@ -73,6 +74,12 @@ bool WindowApp::Open(const Options& options) {
     if (_engine) Attach();
     _lastCounter = SDL_GetPerformanceCounter();
     return true;
+}
+
+void WindowApp::UploadSounds() {
+    if (!_soundsPending) return;
+    _soundsPending = false;
+    for (const SoundClip& clip : SoundSynth().GameSounds()) _audio.Upload(clip);
 }
 
 void WindowApp::Close() {
@@ -248,6 +255,8 @@ void WindowApp::Frame() {
                             static_cast<double>(SDL_GetPerformanceFrequency());
         if (_quality.AddFrame(static_cast<float>(work))) ApplyQuality();
     }
+    // Made after the first frame's picture, outside the governor's measure.
+    if (_drewFrame) UploadSounds();
 
 #ifndef __EMSCRIPTEN__
     // The browser paces its own frames; here vsync may be missing (offscreen, some drivers) or
@@ -283,6 +292,7 @@ void WindowApp::Step(float delta) {
     if (_drewFrame && timed && _quality.AddFrame(std::chrono::duration<float>(now - _lastStep).count()))
         ApplyQuality();
     _lastStep = _drewFrame ? now : std::chrono::steady_clock::time_point{};
+    if (_drewFrame) UploadSounds();
 }
 
 void WindowApp::SetQuality(const std::string& mode) {

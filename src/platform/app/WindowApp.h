@@ -39,6 +39,9 @@ public:
         // Every engine frame draws (off: only Draw() does, so undrawn frames run at headless speed).
         bool DrawEveryFrame = true;
         bool Audio = true;
+        // The game's sounds are made once the first frame is on screen instead of before it (a
+        // browser's audio stays silent until the first touch anyway), so they do not hold up the start.
+        bool SoundsAfterFirstFrame = false;
         bool Haptics = true;
         int Samples = 4;
         // "auto": the quality governor fits multisampling and shadows to the frame time; or a level's
@@ -119,12 +122,15 @@ private:
     void SetPaused(bool focusLost, bool minimised);
 
     void ApplyQuality();
+    // Makes and uploads the game's sounds if that is still to do.
+    void UploadSounds();
 
     Engine* _engine = nullptr;
     bool _attached = false;
     QualityGovernor _quality;
     std::chrono::steady_clock::time_point _lastStep{};
     Options _options;
+    bool _soundsPending = false;
     Window _window;
     Renderer _renderer;
     SceneDrawer _sceneDrawer;

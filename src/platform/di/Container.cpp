@@ -1,23 +1,10 @@
 #include "platform/di/Container.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
-
+#include "platform/di/TypeName.h"
 #include "platform/log/Log.h"
 #include "platform/scene/Scene.h"
 
 namespace Platform {
-
-namespace detail {
-std::string ReadableTypeName(std::type_index type) {
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-    std::string out = status == 0 && demangled ? demangled : type.name();
-    std::free(demangled);
-    return out;
-}
-}  // namespace detail
 
 namespace {
 std::shared_ptr<Container>& CurrentContainer() {
@@ -44,24 +31,23 @@ std::shared_ptr<void> Container::ResolveErased(std::type_index type, std::type_i
     // Names are spelled out only for an error line: demangling costs more than the lookup itself.
     const auto suffix = [neededBy] {
         return neededBy == typeid(void) ? std::string()
-                                        : " (injected into '" + detail::ReadableTypeName(neededBy) + "')";
+                                        : " (injected into '" + ReadableTypeName(neededBy) + "')";
     };
     if (it == _bindings.end()) {
-        Log::Error("injection: no binding for type '" + detail::ReadableTypeName(type) + "'" + suffix());
+        Log::Error("injection: no binding for type '" + ReadableTypeName(type) + "'" + suffix());
         return nullptr;
     }
     Binding& b = it->second;
     if (b.isWeak) {
         auto value = b.weak.lock();
         if (!value)
-            Log::Error("injection: the instance bound for type '" + detail::ReadableTypeName(type) +
+            Log::Error("injection: the instance bound for type '" + ReadableTypeName(type) +
                        "' was destroyed" + suffix());
         return value;
     }
     if (!b.strong && b.make) {
         if (b.resolving) {
-            Log::Error("injection: type '" + detail::ReadableTypeName(type) + "' depends on itself" +
-                       suffix());
+            Log::Error("injection: type '" + ReadableTypeName(type) + "' depends on itself" + suffix());
             return nullptr;
         }
         b.resolving = true;

@@ -22,7 +22,6 @@ template <class T>
 concept Reflectable = requires(T& t, Reflector& r) {
     t.Reflect(r);
 };
-std::string ReadableTypeName(std::type_index type);
 }  // namespace detail
 
 class Container {
