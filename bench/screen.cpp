@@ -16,6 +16,7 @@
 #include <string>
 
 #include "app/HeadlessDriver.h"
+#include "game/Session.h"
 #include "platform/app/WindowApp.h"
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
@@ -64,7 +65,10 @@ struct Session {
         window.WindowInput = false;
         window.Samples = samples;
         window.Quality = quality;
-        if (!app->Open(window)) return "no GL ES context: " + app->ErrorMessage();
+        Vantrel::AssetPreparation assets;  // as the game does: its files are read while the window opens
+        const bool opened = app->Open(window);
+        assets.Wait();
+        if (!opened) return "no GL ES context: " + app->ErrorMessage();
         std::string error;
         if (!driver->Start(error)) return error;
         app->AttachEngine(*Platform::Engine::Current());
