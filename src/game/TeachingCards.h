@@ -68,6 +68,7 @@ private:
     const void* _orderedOf = nullptr;
     std::vector<std::string> _lines;
     int _swipesAtLoad = 0;
+    int _nudgesAtLoad = 0;
     int _nudges = 0;
     bool _subscribed = false;
 };
