@@ -131,6 +131,7 @@ private:
     std::chrono::steady_clock::time_point _lastStep{};
     Options _options;
     bool _soundsPending = false;
+    bool _shownFrame = false;  // a frame has been drawn and shown since Open()
     Window _window;
     Renderer _renderer;
     SceneDrawer _sceneDrawer;
