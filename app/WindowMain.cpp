@@ -108,10 +108,10 @@ int CatalogueIndexOf(const std::string& levelFile) {
     return -1;
 }
 
-// The player's quality setting governs the window unless --quality chose for this run.
+// The player's quality setting governs the window unless --quality chose for this run; a change made
+// in the settings card while playing applies either way.
 void FollowQualitySetting(const WindowCommand& command, Platform::WindowApp& app) {
-    if (command.window.Quality != "auto") return;
-    app.SetQuality(PlayerSettings::Current().Quality);
+    if (command.window.Quality == "auto") app.SetQuality(PlayerSettings::Current().Quality);
     static const Platform::EventKey key(&app);
     PlayerSettings::Changed().Subscribe(key, [&app] { app.SetQuality(PlayerSettings::Current().Quality); });
 }

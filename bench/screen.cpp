@@ -7,10 +7,13 @@
 #include <SDL.h>
 #include <malloc.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -20,6 +23,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/render/Gl.h"
+#include "platform/render/scene/RenderWorld.h"
 
 namespace {
 
@@ -77,6 +81,29 @@ struct Session {
     }
 };
 
+// Where the frame's triangles are: one line per mesh (instances x triangles each), largest share first.
+void PrintTriangleShare(Platform::WindowApp& app) {
+    const Platform::SceneFrame frame = Platform::RenderWorld::Gather(app.GetEngine()->GetScene());
+    std::map<std::string, std::pair<int, int>> byMesh;  // key -> instances, triangles each
+    long long total = 0;
+    for (const Platform::SceneDrawItem& item : frame.Items) {
+        auto& entry = byMesh[item.MeshKey];
+        ++entry.first;
+        entry.second = static_cast<int>(item.Mesh->Indices.size() / 3);
+        total += entry.second;
+    }
+    std::vector<std::pair<long long, std::string>> lines;
+    for (const auto& [key, entry] : byMesh) {
+        const long long tris = static_cast<long long>(entry.first) * entry.second;
+        lines.emplace_back(tris,
+                           key + ": " + std::to_string(entry.first) + " x " + std::to_string(entry.second));
+    }
+    std::sort(lines.rbegin(), lines.rend());
+    std::fprintf(stderr, "triangles of the 15x15 frame by mesh (%lld in all):\n", total);
+    for (const auto& [tris, text] : lines)
+        std::fprintf(stderr, "  %6lld %5.1f%%  %s\n", tris, total ? 100.0 * tris / total : 0.0, text.c_str());
+}
+
 void PlayFrame15x15(benchmark::State& state) {
     Platform::Log::SetQuiet(true);
     Session session;
@@ -99,6 +126,7 @@ void PlayFrame15x15(benchmark::State& state) {
     state.counters["triangles"] = stats.Triangles;
     state.counters["scene_items"] = session.app->GetSceneDrawer().LastItemCount();
     state.counters["msaa"] = session.app->GetRenderer().Samples();
+    if (state.range(0) == 4) PrintTriangleShare(*session.app);
 }
 BENCHMARK(PlayFrame15x15)->ArgName("msaa")->Arg(4)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -30,11 +30,29 @@ target_include_directories(vantrel_platform_api INTERFACE "${platform_root}")
 target_include_directories(vantrel_platform_api SYSTEM INTERFACE ${STB_INCLUDE_DIR})
 target_link_libraries(vantrel_platform_api INTERFACE glm::glm nlohmann_json::nlohmann_json)
 
+# Most sources of the engine and the game parse the same standard and glm headers: they are compiled once
+# into a precompiled header that every layer reuses (the browser build compiles them plainly).
+if(NOT EMSCRIPTEN)
+  file(WRITE ${CMAKE_BINARY_DIR}/pch/std_pch.cpp "")
+  add_library(vantrel_std_pch OBJECT ${CMAKE_BINARY_DIR}/pch/std_pch.cpp)
+  target_link_libraries(vantrel_std_pch PRIVATE glm::glm)
+  vantrel_warnings(vantrel_std_pch)
+  target_precompile_headers(vantrel_std_pch PRIVATE <algorithm> <array> <cmath> <cstdint> <functional> <map>
+    <memory> <optional> <span> <string> <string_view> <unordered_map> <vector> <glm/glm.hpp>
+    <glm/gtc/quaternion.hpp>)
+endif()
+function(vantrel_std_pch target)
+  if(TARGET vantrel_std_pch)
+    target_precompile_headers(${target} REUSE_FROM vantrel_std_pch)
+  endif()
+endfunction()
+
 file(GLOB_RECURSE VANTREL_PLATFORM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/*.cpp)
 add_library(vantrel_platform STATIC ${VANTREL_PLATFORM_SOURCES})
 target_link_libraries(vantrel_platform PUBLIC vantrel_platform_api
   PRIVATE SDL2::SDL2 OpenAL::OpenAL PkgConfig::BULLET PkgConfig::GLES)
 vantrel_warnings(vantrel_platform)
+vantrel_std_pch(vantrel_platform)
 # The analytics client names its version in every event and sends with libcurl (fetch in the browser).
 target_compile_definitions(vantrel_platform PRIVATE VANTREL_VERSION="${PROJECT_VERSION}")
 if(NOT EMSCRIPTEN)
@@ -58,6 +76,7 @@ function(vantrel_layer name)
   target_include_directories(${target} PUBLIC "${root}")
   target_link_libraries(${target} PUBLIC vantrel_platform_api ${arg_DEPENDS})
   vantrel_warnings(${target})
+  vantrel_std_pch(${target})
 endfunction()
 
 # The rules of the level files (reader and writer, solver, grader, generator): the standard library
@@ -113,3 +132,4 @@ add_library(vantrel_app STATIC
 target_include_directories(vantrel_app PUBLIC "${app_root}")
 target_link_libraries(vantrel_app PUBLIC "$<LINK_LIBRARY:WHOLE_ARCHIVE,vantrel_game>")
 vantrel_warnings(vantrel_app)
+vantrel_std_pch(vantrel_app)

@@ -1,11 +1,16 @@
 #include "game/PauseMenu.h"
 
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
 #include "game/Game.h"
 #include "game/PlayerSettings.h"
 #include "platform/app/BrowserPage.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/FeedbackPlayer.h"
 #include "platform/log/Log.h"
+#include "platform/render/QualityGovernor.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Reflect.h"
 #include "platform/scene/SceneObject.h"
@@ -47,6 +52,7 @@ void PauseMenu::OnCreate() {
     Bind("VibrationToggle", &PauseMenu::ToggleVibration);
     Bind("MotionToggle", &PauseMenu::ToggleMotion);
     Bind("AnalyticsToggle", &PauseMenu::ToggleAnalytics);
+    Bind("QualityToggle", &PauseMenu::CycleQuality);
     RefreshSwitches();
 }
 
@@ -127,15 +133,43 @@ void PauseMenu::ToggleAnalytics() {
     RefreshSwitches();
 }
 
+void PauseMenu::CycleQuality() {
+    PlayerSettings::Change([](PlayerSettings& s) { s.Quality = NextQuality(s.Quality); });
+    RefreshSwitches();
+}
+
+std::string PauseMenu::NextQuality(const std::string& quality) {
+    // "auto" first, then the fixed levels from the best down, then round again.
+    std::vector<std::string> modes{PlayerSettings::QUALITY_AUTO};
+    for (const Platform::QualityLevel& level : Platform::QualityGovernor::LEVELS)
+        modes.emplace_back(level.Name);
+    const auto at = std::find(modes.begin(), modes.end(), quality);
+    // Whatever else the record held (an older build's level, damage) starts the round at "auto".
+    if (at == modes.end() || at + 1 == modes.end()) return modes.front();
+    return *(at + 1);
+}
+
+std::string PauseMenu::QualityText(const std::string& quality) {
+    const bool known =
+        quality == PlayerSettings::QUALITY_AUTO || Platform::QualityGovernor::Find(quality) >= 0;
+    std::string text = "QUALITY: " + (known ? quality : std::string(PlayerSettings::QUALITY_AUTO));
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
+}
+
 std::string PauseMenu::SwitchText(const char* name, bool on) {
     return std::string(name) + (on ? ": ON" : ": OFF");
 }
 
 void PauseMenu::SetSwitch(const char* objectName, const char* caption, bool on) {
+    SetLabel(objectName, SwitchText(caption, on));
+}
+
+void PauseMenu::SetLabel(const char* objectName, const std::string& text) {
     GetObject().ForEachInHierarchy([&](Platform::SceneObject& object) {
         if (object.Name() != objectName) return;
-        if (auto* label = object.GetComponentInChildren<Platform::TextLabel>(true))
-            label->SetText(SwitchText(caption, on));
+        if (auto* label = object.GetComponentInChildren<Platform::TextLabel>(true)) label->SetText(text);
     });
 }
 
@@ -145,6 +179,7 @@ void PauseMenu::RefreshSwitches() {
     SetSwitch("VibrationToggle", "VIBRATION", s.Vibration);
     SetSwitch("MotionToggle", "REDUCED MOTION", s.ReducedMotion);
     SetSwitch("AnalyticsToggle", "ANALYTICS", s.Analytics);
+    SetLabel("QualityToggle", QualityText(s.Quality));
 }
 
 }  // namespace Vantrel

@@ -1,9 +1,10 @@
 // The player's own controls beside play: the pause button (game time and sound stop; the pause card
 // offers resume and restart) and the gear button with the settings card (sound, vibration, reduced
-// motion, analytics). Placed next to GameUI; it finds its buttons by name below the UI root:
-//   "PauseButton", "SettingsButton" (gameplay HUD), "ResumeButton", "PauseRestartButton" (pause card),
-//   "SettingsDoneButton" and the switches "SoundToggle", "VibrationToggle", "MotionToggle",
-//   "AnalyticsToggle" (settings card; each shows its state in a child label).
+// motion, analytics, drawing quality). Placed next to GameUI; it finds its buttons by name below the
+// UI root: "PauseButton", "SettingsButton" (gameplay HUD), "ResumeButton", "PauseRestartButton" (pause
+// card), "SettingsDoneButton", the switches "SoundToggle", "VibrationToggle", "MotionToggle",
+// "AnalyticsToggle" and "QualityToggle", which steps through auto, high, medium and low (settings
+// card; each shows its state in a child label).
 // It loads and applies the player's settings when the UI is created. It owns the pause state.
 #pragma once
 #include <string>
@@ -35,6 +36,10 @@ public:
 
     // The text a switch shows, e.g. "SOUND: ON".
     static std::string SwitchText(const char* name, bool on);
+    // The quality after `quality` in the row's round (auto, high, medium, low, auto...), and the row's
+    // text for it, e.g. "QUALITY: MEDIUM".
+    static std::string NextQuality(const std::string& quality);
+    static std::string QualityText(const std::string& quality);
 
     void OnCreate() override;
     void OnDestroy() override;
@@ -46,8 +51,10 @@ private:
     void ToggleVibration();
     void ToggleMotion();
     void ToggleAnalytics();
+    void CycleQuality();
     void RefreshSwitches();
     void SetSwitch(const char* objectName, const char* caption, bool on);
+    void SetLabel(const char* objectName, const std::string& text);
     void Hold(bool held);
 
     Platform::Ref<Game> _game;

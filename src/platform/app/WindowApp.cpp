@@ -14,7 +14,9 @@
 #include "platform/haptics/Haptics.h"
 #include "platform/input/InputSystem.h"
 #include "platform/log/Log.h"
+#include "platform/render/scene/ParticleSystem.h"
 #include "platform/render/scene/RenderCamera.h"
+#include "platform/time/Moments.h"
 #include "platform/time/Time.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/UiSystem.h"
@@ -61,6 +63,11 @@ bool WindowApp::Open(const Options& options) {
     _uiDrawer.UploadFonts(_renderer);
     UpdateScreen();
     SetQuality(options.Quality);
+    if (const int start = QualityGovernor::Find(options.AutoStart); start >= 0) {
+        _quality.StartAt(start);
+        ApplyQuality();
+    }
+    _lastDrawnStart = 0;
 
     if (options.Audio) {
         _audio.Open();  // says so itself when there is no output, then stays silent
@@ -93,6 +100,7 @@ void WindowApp::Close() {
     _debugDrawer.Release(_renderer);
     _renderer.Shutdown();
     _window.Close();
+    ParticleSystem::SetDensity(1.0f);  // what the window's quality thinned out is the scene's again
     _open = false;
 }
 
@@ -164,7 +172,12 @@ void WindowApp::RouteUiPointer() {
     const InputState& s = InputSystem::For(*_engine).State();
     const glm::vec2 p = s.PointerPosition();
     // Both flags at once means one pointer lifted and another went down in the same frame.
-    if (s.PointerUp()) UiSystem::PointerUp(p);
+    // A click is the "press" moment, dated when the release reached the window and when the frame
+    // took it (before the button's handlers ran).
+    if (s.PointerUp()) {
+        const double taken = Moments::NowMs();
+        if (UiSystem::PointerUp(p)) Moments::Mark("press", _releasedAtMs, taken);
+    }
     if (s.PointerDown())
         UiSystem::PointerDown(p);
     else if (s.PointerHeld() && UiSystem::IsPointerDown())
@@ -179,6 +192,7 @@ void WindowApp::SetPaused(bool focusLost, bool minimised) {
     _minimised = minimised;
     const bool now = Paused();
     if (was == now) return;
+    if (now) Moments::Mark("away");
     _audio.SetMuted(now);
     if (now) {
         // Nothing stays pressed while the player is away.
@@ -223,6 +237,11 @@ void WindowApp::HandleEvent(const WindowEvent& event) {
             if (event.Key == DEVELOPER_VIEW_KEY && !event.Repeat) DebugDraw::Toggle();
             _input.Feed(event);
             break;
+        case WindowEventType::PointerUp:
+        case WindowEventType::FingerUp:
+            _releasedAtMs = event.TimeMs;
+            _input.Feed(event);
+            break;
         default:
             _input.Feed(event);
             break;
@@ -252,10 +271,20 @@ void WindowApp::Frame() {
     if (_drewFrame) _window.SwapBuffers();
     _shownFrame = _shownFrame || _drewFrame;
     // The governor judges the frame's own work, up to its picture being shown: not the wait for the
-    // next frame's turn below, nor a browser's pause between animation frames.
+    // next frame's turn below.
     if (_drewFrame) {
-        const double work = static_cast<double>(SDL_GetPerformanceCounter() - _frameStart) /
-                            static_cast<double>(SDL_GetPerformanceFrequency());
+        const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+        double work = static_cast<double>(SDL_GetPerformanceCounter() - _frameStart) / frequency;
+        _lastWork = work;
+#ifdef __EMSCRIPTEN__
+        // WebGL draws after the frame's calls have returned (in the browser's own drawing process), so
+        // there the picture's cost shows in the time from one drawn frame to the next; a gap longer
+        // than a stall (a hidden tab, a pause between animation frames) says nothing about it.
+        const double interval =
+            _lastDrawnStart ? static_cast<double>(_frameStart - _lastDrawnStart) / frequency : 0.0;
+        if (interval < MAX_FRAME_DELTA * 2.5) work = std::max(work, interval);
+#endif
+        _lastDrawnStart = _frameStart;
         if (_quality.AddFrame(static_cast<float>(work))) ApplyQuality();
     }
 
@@ -308,6 +337,8 @@ void WindowApp::ApplyQuality() {
     const QualityLevel& level = _quality.Current();
     _renderer.SetSamples(std::min(level.Samples, std::max(1, _options.Samples)));
     _renderer.SetShadowsAllowed(level.Shadows);
+    _renderer.SetRenderScale(level.RenderScale);
+    ParticleSystem::SetDensity(level.ParticleDensity);
 }
 
 void WindowApp::Draw() {

@@ -44,9 +44,12 @@ public:
         bool SoundsAfterFirstFrame = false;
         bool Haptics = true;
         int Samples = 4;
-        // "auto": the quality governor fits multisampling and shadows to the frame time; or a level's
-        // name ("high", "medium", "low") to pin it.
+        // "auto": the quality governor fits multisampling, shadows, particle counts and render scale to
+        // the frame time; or a level's name ("high", "medium", "low") to pin it.
         std::string Quality = "auto";
+        // The level "auto" starts from: the best one, or a lower one where the device is likely slow
+        // (the browser's software fallback) so the first seconds are not the slowest.
+        std::string AutoStart = "high";
     };
 
     // Longest frame the game is told about, so a stall (a dragged window, a debugger) is not a jump.
@@ -64,6 +67,9 @@ public:
     bool Open(const Options& options);
     // The drawing quality in use and how it is chosen.
     const QualityGovernor& Quality() const { return _quality; }
+    // The last drawn frame's own work in seconds (what the window spent on it, drawing included where
+    // the driver draws at once), as the governor was told it apart from the browser's frame pacing.
+    double LastFrameWork() const { return _lastWork; }
     // "auto" or a level's name, from now on; an unknown one is reported in one line and means "auto".
     void SetQuality(const std::string& mode);
     // Runs this engine from now on (the window may be opened before the game exists, so a missing
@@ -127,8 +133,11 @@ private:
 
     Engine* _engine = nullptr;
     bool _attached = false;
+    double _releasedAtMs = -1.0;  // when the last pointer or finger release was delivered
     QualityGovernor _quality;
     std::chrono::steady_clock::time_point _lastStep{};
+    unsigned long long _lastDrawnStart = 0;  // the start of the last frame that drew
+    double _lastWork = 0.0;
     Options _options;
     bool _soundsPending = false;
     bool _shownFrame = false;  // a frame has been drawn and shown since Open()

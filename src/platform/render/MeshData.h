@@ -1,4 +1,4 @@
-// CPU-side geometry: vertices (position, normal, uv), triangle indices and bounds.
+// CPU-side geometry: vertices (position, normal, uv, colour), triangle indices and bounds.
 // Owns no GPU objects; the renderer uploads a MeshData into a mesh handle.
 #pragma once
 #include <cstdint>
@@ -11,6 +11,8 @@ struct Vertex {
     glm::vec3 Position{0.0f};
     glm::vec3 Normal{0.0f, 1.0f, 0.0f};
     glm::vec2 Uv{0.0f};
+    // Multiplied with the material colour, so one mesh can carry parts of several colours.
+    glm::vec4 Colour{1.0f};
 };
 
 struct Bounds {

@@ -22,6 +22,15 @@ bool QualityGovernor::SetMode(std::string_view mode) {
     return true;
 }
 
+void QualityGovernor::StartAt(int level) {
+    if (_pinned || level < 0 || level >= static_cast<int>(LEVELS.size())) return;
+    _level = level;
+    _frames.clear();
+    _wait = WINDOW;
+    _roomy = 0;
+    _lastWasUp = false;
+}
+
 float QualityGovernor::Median() const {
     std::vector<float> sorted = _frames;
     std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2),

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/log/Log.h"
+#include "platform/render/Frustum.h"
 #include "platform/render/Gl.h"
 #include "platform/render/GlProgram.h"
 #include "platform/render/Shaders.h"
@@ -84,6 +85,7 @@ struct Renderer::State {
     int Samples = 1;
     int MaxSamples = 1;
     bool ShadowsAllowed = true;
+    float RenderScale = 1.0f;
     std::uint32_t NextId = 1;
     std::unordered_map<std::uint32_t, GpuMesh> Meshes;
     std::unordered_map<std::uint32_t, GLuint> Textures;
@@ -93,8 +95,10 @@ struct Renderer::State {
     GLuint InstanceBuffer = 0, ParticleBuffer = 0, UiBuffer = 0;
     GLuint EmptyVao = 0, ParticleVao = 0, UiVao = 0;
     GLuint ShadowFbo = 0, ShadowDepth = 0;
-    RenderTarget Multisampled, Resolved;
-    glm::ivec2 TargetSize{0};
+    // Resolved holds the finished frame at its full size. Below full render scale the 3D passes draw
+    // at SceneSize (into Multisampled, then Scaled, or into Scaled alone) and are scaled up into it.
+    RenderTarget Multisampled, Resolved, Scaled;
+    glm::ivec2 TargetSize{0}, SceneSize{0};
 
     // The frame being built.
     glm::ivec2 FrameSize{0};
@@ -109,10 +113,11 @@ struct Renderer::State {
         auto it = Textures.find(h.Id);
         return it == Textures.end() ? WhiteTexture : it->second;
     }
-    bool EnsureTargets(glm::ivec2 size);
-    void DrawShadowPass(const std::vector<std::size_t>& order, const glm::mat4& lightViewProj);
-    void DrawMeshes(const std::vector<std::size_t>& order, bool transparent, const glm::mat4& viewProj,
-                    const glm::mat4& lightViewProj, bool shadows);
+    bool EnsureTargets(glm::ivec2 size, glm::ivec2 sceneSize);
+    void DrawShadowPass(const std::vector<std::size_t>& order, std::size_t base,
+                        const glm::mat4& lightViewProj);
+    void DrawMeshes(const std::vector<std::size_t>& order, std::size_t base, bool transparent,
+                    const glm::mat4& viewProj, const glm::mat4& lightViewProj, bool shadows);
     void DrawParticles(const glm::mat4& viewProj);
     void DrawUi();
     void BindInstances(std::size_t firstInstance);
@@ -133,6 +138,17 @@ void Renderer::SetSamples(int samples) {
 }
 
 void Renderer::SetShadowsAllowed(bool allowed) { _state->ShadowsAllowed = allowed; }
+
+void Renderer::SetRenderScale(float scale) {
+    State& s = *_state;
+    scale = std::clamp(scale, 0.25f, 1.0f);
+    if (scale == s.RenderScale) return;
+    s.RenderScale = scale;
+    if (scale == 1.0f) DestroyTarget(s.Scaled);
+    s.TargetSize = {0, 0};
+}
+
+float Renderer::RenderScale() const { return _state->RenderScale; }
 UiBatch& Renderer::Ui() { return _state->Ui; }
 const RenderStats& Renderer::Stats() const { return _state->LastStats; }
 
@@ -226,6 +242,7 @@ void Renderer::Shutdown() {
     glDeleteFramebuffers(1, &s.ShadowFbo);
     DestroyTarget(s.Multisampled);
     DestroyTarget(s.Resolved);
+    DestroyTarget(s.Scaled);
     s.Lit.Destroy();
     s.Shadow.Destroy();
     s.SkyPass.Destroy();
@@ -258,6 +275,9 @@ MeshHandle Renderer::CreateMesh(const MeshData& mesh) {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                           reinterpret_cast<const void*>(offsetof(Vertex, Uv)));
+    glEnableVertexAttribArray(8);
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(offsetof(Vertex, Colour)));
     glGenBuffers(1, &g.Ibo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.Ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
@@ -381,11 +401,13 @@ void Renderer::SubmitParticles(MaterialHandle material, std::span<const Particle
     list.insert(list.end(), particles.begin(), particles.end());
 }
 
-bool Renderer::State::EnsureTargets(glm::ivec2 size) {
-    if (size == TargetSize && Resolved.Fbo) return true;
+bool Renderer::State::EnsureTargets(glm::ivec2 size, glm::ivec2 sceneSize) {
+    if (size == TargetSize && sceneSize == SceneSize && Resolved.Fbo) return true;
     TargetSize = size;
+    SceneSize = sceneSize;
     bool ok = MakeTarget(Resolved, size, 0, true);
-    if (ok && Samples > 1) ok = MakeTarget(Multisampled, size, Samples, false);
+    if (ok && sceneSize != size) ok = MakeTarget(Scaled, sceneSize, 0, true);
+    if (ok && Samples > 1) ok = MakeTarget(Multisampled, sceneSize, Samples, false);
     if (!ok) {
         Log::Error("renderer: cannot create the frame targets");
         TargetSize = {0, 0};
@@ -401,9 +423,11 @@ void Renderer::State::BindInstances(std::size_t firstInstance) {
                               reinterpret_cast<const void*>(base + i * 4 * sizeof(float)));
 }
 
-// Runs of equal (mesh, material) in the sorted order become one instanced draw.
+// Runs of equal (mesh, material) in the sorted order become one instanced draw; the order's instances
+// start at `base` in the instance buffer.
 template <typename Fn>
-void ForEachBatch(const std::vector<DrawItem>& items, const std::vector<std::size_t>& order, Fn&& fn) {
+void ForEachBatch(const std::vector<DrawItem>& items, const std::vector<std::size_t>& order, std::size_t base,
+                  Fn&& fn) {
     std::size_t i = 0;
     while (i < order.size()) {
         std::size_t j = i + 1;
@@ -411,12 +435,13 @@ void ForEachBatch(const std::vector<DrawItem>& items, const std::vector<std::siz
         while (j < order.size() && items[order[j]].Mesh == first.Mesh &&
                items[order[j]].Material == first.Material)
             ++j;
-        fn(first, i, j - i);
+        fn(first, base + i, j - i);
         i = j;
     }
 }
 
-void Renderer::State::DrawShadowPass(const std::vector<std::size_t>& order, const glm::mat4& lightViewProj) {
+void Renderer::State::DrawShadowPass(const std::vector<std::size_t>& order, std::size_t base,
+                                     const glm::mat4& lightViewProj) {
     glBindFramebuffer(GL_FRAMEBUFFER, ShadowFbo);
     glViewport(0, 0, Options.ShadowMapSize, Options.ShadowMapSize);
     glDepthMask(GL_TRUE);
@@ -427,12 +452,9 @@ void Renderer::State::DrawShadowPass(const std::vector<std::size_t>& order, cons
     glPolygonOffset(1.5f, 2.0f);
     glUseProgram(Shadow.Id());
     SetMat4(Shadow.Uniform("uLightViewProj"), lightViewProj);
-    ForEachBatch(Items, order, [&](const DrawItem& item, std::size_t first, std::size_t count) {
+    ForEachBatch(Items, order, base, [&](const DrawItem& item, std::size_t first, std::size_t count) {
         auto mesh = Meshes.find(item.Mesh.Id);
-        auto mat = Materials.find(item.Material.Id);
-        if (mesh == Meshes.end() || mat == Materials.end() || !mat->second.CastsShadow ||
-            mat->second.Transparent)
-            return;
+        if (mesh == Meshes.end()) return;
         glBindVertexArray(mesh->second.Vao);
         BindInstances(first);
         glDrawElementsInstanced(GL_TRIANGLES, mesh->second.IndexCount, GL_UNSIGNED_INT, nullptr,
@@ -443,7 +465,7 @@ void Renderer::State::DrawShadowPass(const std::vector<std::size_t>& order, cons
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
-void Renderer::State::DrawMeshes(const std::vector<std::size_t>& order, bool transparent,
+void Renderer::State::DrawMeshes(const std::vector<std::size_t>& order, std::size_t base, bool transparent,
                                  const glm::mat4& viewProj, const glm::mat4& lightViewProj, bool shadows) {
     const FrameSettings& f = Settings;
     glUseProgram(Lit.Id());
@@ -467,7 +489,7 @@ void Renderer::State::DrawMeshes(const std::vector<std::size_t>& order, bool tra
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, ShadowDepth);
     glActiveTexture(GL_TEXTURE0);
-    ForEachBatch(Items, order, [&](const DrawItem& item, std::size_t first, std::size_t count) {
+    ForEachBatch(Items, order, base, [&](const DrawItem& item, std::size_t first, std::size_t count) {
         auto mesh = Meshes.find(item.Mesh.Id);
         auto matIt = Materials.find(item.Material.Id);
         if (mesh == Meshes.end() || matIt == Materials.end() || matIt->second.Transparent != transparent)
@@ -592,40 +614,34 @@ void Renderer::State::DrawUi() {
 
 void Renderer::EndFrame(glm::ivec2 windowSize) {
     State& s = *_state;
-    if (!s.Ready || !s.EnsureTargets(s.FrameSize)) return;
+    const glm::ivec2 sceneSize =
+        s.RenderScale < 1.0f
+            ? glm::max(glm::ivec2(glm::round(glm::vec2(s.FrameSize) * s.RenderScale)), glm::ivec2(1))
+            : s.FrameSize;
+    if (!s.Ready || !s.EnsureTargets(s.FrameSize, sceneSize)) return;
     const FrameSettings& f = s.Settings;
-    const glm::vec2 viewport(s.FrameSize);
+    const bool scaled = sceneSize != s.FrameSize;
 
     // Sort by (transparent, mesh, material) so equal pairs are adjacent; transparent runs go last.
     std::vector<std::size_t> order(s.Items.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    auto transparent = [&](const DrawItem& d) {
-        const Material* m = nullptr;
-        auto it = s.Materials.find(d.Material.Id);
-        if (it != s.Materials.end()) m = &it->second;
-        return m && m->Transparent;
-    };
-    std::vector<char> isTransparent(s.Items.size());
-    for (std::size_t i = 0; i < s.Items.size(); ++i) isTransparent[i] = transparent(s.Items[i]);
+    std::vector<const Material*> materials(s.Items.size());
+    std::vector<Bounds> bounds(s.Items.size());
+    for (std::size_t i = 0; i < s.Items.size(); ++i) {
+        auto it = s.Materials.find(s.Items[i].Material.Id);
+        materials[i] = it == s.Materials.end() ? nullptr : &it->second;
+        auto mesh = s.Meshes.find(s.Items[i].Mesh.Id);
+        bounds[i] = mesh == s.Meshes.end() ? Bounds{} : mesh->second.Box;
+    }
+    auto transparent = [&](std::size_t i) { return materials[i] && materials[i]->Transparent; };
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         const DrawItem &x = s.Items[a], &y = s.Items[b];
-        if (isTransparent[a] != isTransparent[b]) return isTransparent[a] < isTransparent[b];
+        if (transparent(a) != transparent(b)) return transparent(a) < transparent(b);
         if (x.Mesh.Id != y.Mesh.Id) return x.Mesh.Id < y.Mesh.Id;
         return x.Material.Id < y.Material.Id;
     });
-    std::vector<float> instances;
-    instances.reserve(order.size() * LIT_INSTANCE_FLOATS);
-    for (std::size_t idx : order) {
-        const DrawItem& d = s.Items[idx];
-        const float* m = glm::value_ptr(d.Model);
-        instances.insert(instances.end(), m, m + 16);
-        instances.insert(instances.end(), {d.Colour.r, d.Colour.g, d.Colour.b, d.Colour.a});
-    }
-    glBindBuffer(GL_ARRAY_BUFFER, s.InstanceBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(float)),
-                 instances.empty() ? nullptr : instances.data(), GL_STREAM_DRAW);
 
-    const glm::mat4 viewProj = ViewProjection(f.View, viewport);
+    const glm::mat4 viewProj = ViewProjection(f.View, glm::vec2(s.FrameSize));
     glm::vec3 lightDir =
         glm::length(f.Light.Direction) > 1e-6f ? glm::normalize(f.Light.Direction) : glm::vec3(0, -1, 0);
     const float radius = std::max(f.Light.ShadowRadius, 0.01f);
@@ -635,10 +651,37 @@ void Renderer::EndFrame(glm::ivec2 windowSize) {
     const glm::mat4 lightViewProj =
         glm::orthoLH_NO(-radius, radius, -radius, radius, 0.01f, radius * 4.0f) * lightView;
     const bool shadows = f.Light.Shadows && s.ShadowsAllowed && !s.Items.empty();
-    if (shadows) s.DrawShadowPass(order, lightViewProj);
 
-    glBindFramebuffer(GL_FRAMEBUFFER, s.Samples > 1 ? s.Multisampled.Fbo : s.Resolved.Fbo);
-    glViewport(0, 0, s.FrameSize.x, s.FrameSize.y);
+    // Each pass draws only what it can see: the camera's view for the picture, the shadow map's volume
+    // for the casters (which may stand outside the picture and still throw a shadow into it).
+    const Frustum view(viewProj), shadowVolume(lightViewProj);
+    std::vector<std::size_t> visible, casters;
+    visible.reserve(order.size());
+    for (std::size_t idx : order) {
+        const DrawItem& d = s.Items[idx];
+        if (!materials[idx]) continue;
+        if (view.Intersects(bounds[idx], d.Model)) visible.push_back(idx);
+        if (shadows && materials[idx]->CastsShadow && !materials[idx]->Transparent &&
+            shadowVolume.Intersects(bounds[idx], d.Model))
+            casters.push_back(idx);
+    }
+    std::vector<float> instances;
+    instances.reserve((visible.size() + casters.size()) * LIT_INSTANCE_FLOATS);
+    for (const auto* list : {&visible, &casters})
+        for (std::size_t idx : *list) {
+            const DrawItem& d = s.Items[idx];
+            const float* m = glm::value_ptr(d.Model);
+            instances.insert(instances.end(), m, m + 16);
+            instances.insert(instances.end(), {d.Colour.r, d.Colour.g, d.Colour.b, d.Colour.a});
+        }
+    glBindBuffer(GL_ARRAY_BUFFER, s.InstanceBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(float)),
+                 instances.empty() ? nullptr : instances.data(), GL_STREAM_DRAW);
+    if (shadows) s.DrawShadowPass(casters, visible.size(), lightViewProj);
+
+    const GLuint sceneFbo = s.Samples > 1 ? s.Multisampled.Fbo : scaled ? s.Scaled.Fbo : s.Resolved.Fbo;
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+    glViewport(0, 0, sceneSize.x, sceneSize.y);
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -661,22 +704,40 @@ void Renderer::EndFrame(glm::ivec2 windowSize) {
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
-    s.DrawMeshes(order, false, viewProj, lightViewProj, shadows);
+    s.DrawMeshes(visible, 0, false, viewProj, lightViewProj, shadows);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    s.DrawMeshes(order, true, viewProj, lightViewProj, shadows);
+    s.DrawMeshes(visible, 0, true, viewProj, lightViewProj, shadows);
     glDepthMask(GL_TRUE);
     s.DrawParticles(viewProj);
-    s.DrawUi();
-    glBindVertexArray(0);
 
-    if (s.Samples > 1) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, s.Multisampled.Fbo);
+    if (scaled) {
+        // The smaller picture of the world is resolved, scaled up into the frame, and the 2D layer
+        // is drawn over it at full size so text stays sharp.
+        if (s.Samples > 1) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, s.Multisampled.Fbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.Scaled.Fbo);
+            glBlitFramebuffer(0, 0, sceneSize.x, sceneSize.y, 0, 0, sceneSize.x, sceneSize.y,
+                              GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        }
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, s.Scaled.Fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.Resolved.Fbo);
-        glBlitFramebuffer(0, 0, s.FrameSize.x, s.FrameSize.y, 0, 0, s.FrameSize.x, s.FrameSize.y,
-                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBlitFramebuffer(0, 0, sceneSize.x, sceneSize.y, 0, 0, s.FrameSize.x, s.FrameSize.y,
+                          GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, s.Resolved.Fbo);
+        glViewport(0, 0, s.FrameSize.x, s.FrameSize.y);
+        s.DrawUi();
+    } else {
+        s.DrawUi();
+        if (s.Samples > 1) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, s.Multisampled.Fbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.Resolved.Fbo);
+            glBlitFramebuffer(0, 0, s.FrameSize.x, s.FrameSize.y, 0, 0, s.FrameSize.x, s.FrameSize.y,
+                              GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        }
     }
+    glBindVertexArray(0);
     if (windowSize.x > 0 && windowSize.y > 0) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, s.Resolved.Fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);

@@ -1,5 +1,6 @@
 // The GPU side of drawing: owns meshes, textures, materials, the frame's draw list and its passes
-// (shadow map, sky, lit instanced meshes, particles, 2D layer) into an own multisampled target.
+// (shadow map, sky, lit instanced meshes, particles, 2D layer) into an own multisampled target, leaving
+// out what a pass cannot see.
 // It needs a current GL ES 3.0 context and knows nothing about windows or scene objects.
 #pragma once
 #include <glm/glm.hpp>
@@ -44,6 +45,10 @@ public:
     // on (1 turns it off; clamped to the context's), and whether the shadow pass runs at all.
     void SetSamples(int samples);
     void SetShadowsAllowed(bool allowed);
+    // The 3D passes draw at this fraction of the frame's size (0.25..1) and are scaled up into it;
+    // the 2D layer always draws at full size.
+    void SetRenderScale(float scale);
+    float RenderScale() const;
 
     MeshHandle CreateMesh(const MeshData& mesh);
     void DestroyMesh(MeshHandle mesh);

@@ -2,11 +2,12 @@
 
 namespace Platform::Shaders {
 
-// Instance attributes: model matrix in locations 3..6, tint in 7.
+// Instance attributes: model matrix in locations 3..6, tint in 7; the vertex colour is in 8.
 const char* const LIT_VERTEX = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
+layout(location = 8) in vec4 aColour;
 layout(location = 3) in vec4 iModel0;
 layout(location = 4) in vec4 iModel1;
 layout(location = 5) in vec4 iModel2;
@@ -28,7 +29,7 @@ void main() {
     mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
     vNormal = cofactor * aNormal * sign(dot(m[0], cofactor[0]));
     vUv = aUv * uUvTransform.zw + uUvTransform.xy;
-    vColour = iColour;
+    vColour = iColour * aColour;
     gl_Position = uViewProj * world;
 }
 )";

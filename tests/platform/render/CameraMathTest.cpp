@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/render/CameraMath.h"
+#include "platform/render/Frustum.h"
 
 using namespace Platform;
 
@@ -47,3 +48,26 @@ TEST(CameraMath, LookingAtStraightDownStillGivesAnOrthonormalBasis) {
 }
 
 }  // namespace
+
+TEST(Frustum, KeepsWhatTheCameraCanSeeAndDropsTheRest) {
+    const Camera camera = Camera::LookingAt({0, 10, -10}, {0, 0, 0}, 60.0f);
+    const Frustum frustum(ViewProjection(camera, {540, 960}));
+    const Bounds unit{glm::vec3(-0.5f), glm::vec3(0.5f)};
+    auto at = [](glm::vec3 p, float scale = 1.0f) {
+        return glm::scale(glm::translate(glm::mat4(1.0f), p), glm::vec3(scale));
+    };
+    struct Case {
+        glm::mat4 model;
+        bool seen;
+        const char* what;
+    };
+    const Case cases[] = {
+        {at({0, 0, 0}), true, "in the middle"},
+        {at({0, 0, 300}), false, "beyond the far plane"},
+        {at({0, 20, -20}), false, "behind the camera"},
+        {at({40, 0, 0}), false, "far to the side"},
+        {at({40, 0, 0}, 80.0f), true, "beside the view but large enough to reach into it"},
+        {at({0, 0, 0}) * glm::rotate(glm::mat4(1.0f), 0.7f, glm::vec3(0, 1, 0)), true, "turned in place"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(frustum.Intersects(unit, c.model), c.seen) << c.what;
+}

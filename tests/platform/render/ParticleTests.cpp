@@ -148,3 +148,29 @@ TEST(ParticleEmission, HandleOutlivesItsSystemSafely) {
     EXPECT_EQ(e.RateOverTimeMultiplier(), 0.0f);
     e.SetRateOverTimeMultiplier(1.0f);
 }
+
+// The drawing quality thins every system out evenly: bursts, a steady stream and single emits alike,
+// and the full count comes back with the density.
+TEST_F(ParticleTest, DensityThinsEmissionEvenlyAndRestores) {
+    struct Restore {
+        ~Restore() { ParticleSystem::SetDensity(1.0f); }
+    } restore;
+    ParticleSystem::SetDensity(0.5f);
+    auto& bursts = MakeSystem();
+    bursts.Bursts = {{0.0f, 7, 1, 0.0f}};
+    bursts.Duration = 1.0f;
+    auto& stream = MakeSystem();
+    stream.RateOverTime = 40.0f;
+    auto& single = MakeSystem();
+    single.PlayOnAwake = false;
+    for (int i = 0; i < 10; ++i) single.Emit(1);
+    engine.Step(64, 1.0f / 64.0f);  // one second: one burst cycle, 40 streamed
+    EXPECT_NEAR(bursts.ParticleCount(), 3.5, 0.5);
+    EXPECT_NEAR(stream.ParticleCount(), 20, 1);
+    EXPECT_EQ(single.ParticleCount(), 5) << "single particles add up instead of all rounding away";
+
+    ParticleSystem::SetDensity(1.0f);
+    const int before = bursts.ParticleCount();
+    engine.Step(64, 1.0f / 64.0f);
+    EXPECT_EQ(bursts.ParticleCount() - before, 7);
+}

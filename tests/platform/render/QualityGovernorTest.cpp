@@ -36,6 +36,10 @@ TEST(QualityGovernor, StepsDownWhileFramesRunLongThenHolds) {
     EXPECT_EQ(governor.Level(), static_cast<int>(QualityGovernor::LEVELS.size()) - 1);
     EXPECT_FALSE(governor.Current().Shadows);
     EXPECT_EQ(governor.Current().Samples, 1);
+    // The lowest step also thins the particles out and draws the world at a smaller size.
+    EXPECT_LT(governor.Current().ParticleDensity, 1.0f);
+    EXPECT_LT(governor.Current().RenderScale, 1.0f);
+    EXPECT_EQ(QualityGovernor::LEVELS.front().RenderScale, 1.0f);
 }
 
 TEST(QualityGovernor, FramesInsideTheBandChangeNothing) {
@@ -77,4 +81,24 @@ TEST(QualityGovernor, PinnedLevelStaysAndUnknownModesAreRefused) {
     EXPECT_TRUE(governor.Pinned());
     ASSERT_TRUE(governor.SetMode("auto"));
     EXPECT_FALSE(governor.Pinned());
+}
+
+// "auto" may start low (a browser that could be drawing in software): frames shown at every 60 Hz
+// refresh are room enough to climb to the best level, while a slow device stays where it started.
+TEST(QualityGovernor, AStartLowClimbsAtSixtyHertzAndHoldsWhenSlow) {
+    const int lowest = static_cast<int>(QualityGovernor::LEVELS.size()) - 1;
+    QualityGovernor fast;
+    fast.StartAt(lowest);
+    EXPECT_EQ(fast.Level(), lowest);
+    Feed(fast, 1.0f / 60.0f, 10 * QualityGovernor::WINDOW);
+    EXPECT_EQ(fast.Level(), 0);
+
+    QualityGovernor slow;
+    slow.StartAt(lowest);
+    EXPECT_EQ(Changes(Feed(slow, SLOW, 10 * QualityGovernor::WINDOW)), 0);
+
+    QualityGovernor pinned;
+    ASSERT_TRUE(pinned.SetMode("medium"));
+    pinned.StartAt(lowest);
+    EXPECT_EQ(pinned.Level(), QualityGovernor::Find("medium")) << "a pinned level is the player's choice";
 }

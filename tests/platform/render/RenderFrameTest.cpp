@@ -92,6 +92,28 @@ TEST(RenderFrame, ShowcaseSceneHasSkyBlocksTextAndFewDrawCalls) {
     EXPECT_GT(std::filesystem::file_size(png), 1000u);
     std::remove(png.c_str());
 
+    // At a smaller render scale the world is drawn smaller and scaled up: the picture keeps its size,
+    // the blocks stay where they were and the 2D layer is still drawn at full size.
+    renderer.SetRenderScale(0.5f);
+    scene.Render(renderer, size, 0.0f);
+    const Image scaled = renderer.ReadPixels();
+    ASSERT_EQ(scaled.Width, size.x);
+    ASSERT_EQ(scaled.Height, size.y);
+    EXPECT_GT(CountPixels(scaled, {170, 380, 200, 200},
+                          [&](glm::vec3 c) {
+                              for (const glm::vec3& t : tints)
+                                  if (glm::distance(c, t) < 0.18f) return true;
+                              return false;
+                          }),
+              200 * 200 / 2);
+    if (scene.HasFont()) {
+        EXPECT_GT(
+            CountPixels(scaled, ShowcaseScene::LevelPanelRect(size),
+                        [](glm::vec3 c) { return glm::distance(c, ShowcaseScene::TEXT_COLOUR) < 0.12f; }),
+            400);
+    }
+    renderer.SetRenderScale(1.0f);
+
     // Bad resources are refused with an error line, not a crash.
     LogCapture log;
     EXPECT_FALSE(renderer.CreateMesh(MeshData{}));

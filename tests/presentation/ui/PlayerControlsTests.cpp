@@ -78,6 +78,40 @@ TEST(PlayerSettings, SwitchesApplyAtOnceAndAreStoredApartFromTheSave) {
     EXPECT_FALSE(Platform::ReducedMotion::On());
 }
 
+// The quality row steps auto -> high -> medium -> low -> auto; every tap is told to the drawing side at
+// once (through the settings' change event) and stored in the settings record.
+TEST(PlayerSettings, QualityRowCyclesTheLevelsAppliesAndStoresEachOne) {
+    GameRun run;
+    auto& store = Platform::PreferenceStore::Current();
+    std::vector<std::string> applied;
+    const Platform::EventKey key(&applied);
+    PlayerSettings::Changed().Subscribe(key, [&] { applied.push_back(PlayerSettings::Current().Quality); });
+
+    ASSERT_TRUE(run.Press("SettingsButton", "GameplayPanel"));
+    run.Step(0.4f);
+    ASSERT_TRUE(run.Open<SettingsPanel>());
+    auto* row = GameRun::FindNamed<Platform::Button>("QualityToggle");
+    ASSERT_NE(row, nullptr);
+    auto label = [&] { return row->GetObject().GetComponentInChildren<Platform::TextLabel>(true)->Text(); };
+    EXPECT_EQ(label(), "QUALITY: AUTO");
+    for (const char* expected : {"high", "medium", "low", "auto"}) {
+        ASSERT_TRUE(run.Press("QualityToggle", "SettingsPanel"));
+        EXPECT_EQ(PlayerSettings::Current().Quality, expected);
+        EXPECT_NE(store.GetString(PlayerSettings::KEY).find(std::string("\"quality\":\"") + expected + "\""),
+                  std::string::npos)
+            << store.GetString(PlayerSettings::KEY);
+    }
+    EXPECT_EQ(applied, (std::vector<std::string>{"high", "medium", "low", "auto"}));
+    ASSERT_TRUE(run.Press("QualityToggle", "SettingsPanel"));
+    EXPECT_EQ(label(), "QUALITY: HIGH");
+    PlayerSettings::Changed().Unsubscribe(key);
+
+    // A value no build knows starts the round again and reads as auto.
+    EXPECT_EQ(Vantrel::PauseMenu::NextQuality("ultra"), "auto");
+    EXPECT_EQ(Vantrel::PauseMenu::QualityText("ultra"), "QUALITY: AUTO");
+    PlayerSettings::Change([](PlayerSettings& s) { s = PlayerSettings{}; });
+}
+
 TEST(PlayerSettings, LoadsDefaultsTheSystemPreferenceAndSurvivesADamagedRecord) {
     struct Case {
         const char* stored;  // nullptr: no record
@@ -256,6 +290,8 @@ TEST(Teaching, EachMechanicIsTaughtOnTheFirstOrderedLevelThatHasItAndTheTutorial
     run.Swipe(LEFT);
     EXPECT_EQ(teach->Nudges(), 1);
     EXPECT_EQ(run.Game().State(), GameState::Playing);
+    run.Step(0.4f);
+    EXPECT_TRUE(run.Open<TeachPanel>()) << "a swipe that did nothing leaves the card to be read";
     run.Swipe(RIGHT);
     EXPECT_EQ(teach->Nudges(), 1);
     run.Step(0.4f);

@@ -63,7 +63,9 @@ std::shared_ptr<const MeshData> MeshLibrary::Get(const MeshShape& shape) {
             mesh = MeshBuilder::Sphere(shape.Radius, s > 0 ? s : 24, s > 0 ? std::max(3, s * 2 / 3) : 16);
             break;
         case MeshKind::Capsule:
-            mesh = MeshBuilder::Capsule(shape.Radius, shape.Height, s > 0 ? s : 24);
+            // Rounder caps follow rounder sides: a quarter circle of a cap takes a third of the segments.
+            mesh = MeshBuilder::Capsule(shape.Radius, shape.Height, s > 0 ? s : 24,
+                                        s > 0 ? std::max(2, s / 3) : 8);
             break;
         case MeshKind::Cylinder:
             mesh = MeshBuilder::Cylinder(shape.Radius, shape.Height, s > 0 ? s : 24);

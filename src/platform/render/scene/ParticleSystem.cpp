@@ -47,7 +47,14 @@ void ParticleEmission::SetEnabled(bool v) const {
 
 // --- system ---
 
+float& DensityStorage() {
+    static float density = 1.0f;
+    return density;
+}
+
 glm::vec3 ParticleSystem::Gravity() { return GravityStorage(); }
+float ParticleSystem::Density() { return DensityStorage(); }
+void ParticleSystem::SetDensity(float density) { DensityStorage() = std::clamp(density, 0.0f, 1.0f); }
 void ParticleSystem::SetGravity(const glm::vec3& g) { GravityStorage() = g; }
 
 void ParticleSystem::Play() {
@@ -80,6 +87,13 @@ void ParticleSystem::Emit(int count) {
 }
 
 void ParticleSystem::EmitAt(int count, const glm::vec3& emitterWorld, float ageAdvance) {
+    if (const float density = Density(); density < 1.0f && count > 0) {
+        // Fewer particles, evenly: the fractions carry over, so a stream of single particles thins
+        // out as much as one burst does, and no random draw is spent on it.
+        _densityCarry += static_cast<float>(count) * density;
+        count = static_cast<int>(_densityCarry);
+        _densityCarry -= static_cast<float>(count);
+    }
     count = std::min(count, std::max(0, MaxParticles - static_cast<int>(_particles.size())));
     if (count <= 0 || !ObjectPtr()) return;
     const Transform& t = GetTransform();

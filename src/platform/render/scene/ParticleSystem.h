@@ -133,6 +133,10 @@ public:
 
     static glm::vec3 Gravity();
     static void SetGravity(const glm::vec3& g);
+    // The share of the particles every system emits (0..1; 1, the default, is all the authored ones):
+    // the drawing quality lowers it on slow devices.
+    static float Density();
+    static void SetDensity(float density);
 
     void Reflect(Reflector& r) override;
     void OnEnable() override;
@@ -151,6 +155,7 @@ private:
     float _time = 0.0f;
     float _timeAccumulator = 0.0f;
     float _distanceAccumulator = 0.0f;
+    float _densityCarry = 0.0f;
     glm::vec3 _lastPosition{0.0f};
     bool _hasLastPosition = false;
 };
