@@ -61,6 +61,7 @@ bool WindowApp::Open(const Options& options) {
     _uiDrawer.LoadFont();
     _uiDrawer.UploadFonts(_renderer);
     UpdateScreen();
+    _renderer.SetKeepPicture(options.KeepPicture);
     SetQuality(options.Quality);
     if (const int start = QualityGovernor::Find(options.AutoStart); start >= 0) {
         _quality.StartAt(start);
