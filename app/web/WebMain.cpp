@@ -24,6 +24,8 @@
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/storage/PreferenceStore.h"
+#include "platform/time/Moments.h"
+#include "platform/time/Time.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Screen.h"
@@ -212,6 +214,15 @@ EMSCRIPTEN_KEEPALIVE const char* vantrel_query() {
         j["settings"] = Platform::Json::parse(Vantrel::PlayerSettings::Current().ToText(), nullptr, false);
         j["audio"] = AudioState();
         j["frames"] = g_game->frames;
+        // The game's own record of when things happened ("press", "silent", "away", "restart",
+        // "level-ready"...): its frame, the page's clock in ms when it happened and when the game took
+        // it, and the game's clock in seconds.
+        Platform::Json moments = Platform::Json::object();
+        for (const auto& [name, m] : Platform::Moments::All())
+            moments[name] = {
+                {"frame", m.Frame}, {"ms", m.WallMs}, {"takenMs", m.TakenMs}, {"time", m.GameTime}};
+        j["moments"] = std::move(moments);
+        j["frame"] = Platform::Time::FrameCount();
         j["screen"] = {Platform::Screen::Width(), Platform::Screen::Height()};
         j["quality"] = {{"level", g_game->app.Quality().Current().Name},
                         {"pinned", g_game->app.Quality().Pinned()},

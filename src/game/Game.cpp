@@ -27,6 +27,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Reflect.h"
+#include "platform/time/Moments.h"
 #include "platform/time/Time.h"
 #include "presentation/cameras/GameCameras.h"
 #include "presentation/colours/ColorsChanger.h"
@@ -154,6 +155,8 @@ Platform::Routine Game::LoadNewLevel(bool isRestart) {
     if (_tutorial) _tutorial->OnLevelLoaded(storage && storage->IsFirstLevel(configuration));
     _loadNewLevelRoutine = {};
     _state = GameState::WaitingForStart;
+    // From here a touch starts the level (a fade still clearing lets it through).
+    Platform::Moments::Mark("level-ready");
     _playStartedAt = -1.0f;
     _swipesBeforeLevel = _fieldMover ? _fieldMover->AcceptedSwipes() : 0;
     ReportLevelEvent("level_start", nullptr);
@@ -243,6 +246,7 @@ void Game::OnPressedRestart() {
     if (_loadNewLevelRoutine) return;
     if (_state == GameState::ShowingWinResult || _state == GameState::Reset) return;
     if (_sound) _sound->PlayButtonClick();
+    Platform::Moments::Mark("restart");
     _state = GameState::Reset;
     if (_ui) _ui->HideAll(std::nullopt);
     Platform::Ref<Game> self(this);

@@ -31,7 +31,8 @@ class Game;
 
 class WinnabilityWatch : public Platform::Component {
 public:
-    static constexpr float SLICE_SECONDS = 0.0008f;
+    // Leaves room under 1 ms for the one step of STATES_PER_CHECK that may run past it.
+    static constexpr float SLICE_SECONDS = 0.0007f;
     // States expanded between two looks at the clock.
     static constexpr size_t STATES_PER_CHECK = 32;
     static constexpr size_t MAX_STATES = 150'000;

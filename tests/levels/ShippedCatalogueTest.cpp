@@ -4,6 +4,7 @@
 #include "levels/LevelGrid.h"
 #include "levels/LevelSolver.h"
 #include "levels/LevelSymmetry.h"
+#include "levels/WinSearch.h"
 #include "platform/log/Log.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +83,41 @@ TEST_F(ShippedCatalogue, EveryLevelParsesAndItsFewestSwipesReplayToAWin) {
             ASSERT_EQ(model.ApplyMove(state, move).outcome, MoveOutcome::Moved);
         EXPECT_TRUE(model.IsWon(state));
     }
+}
+
+// The live-field search, a few states at a time, agrees with the solver on every shipped level, and
+// says "unwinnable" or "gave up" where it must.
+TEST_F(ShippedCatalogue, TheLiveFieldSearchAgreesWithTheSolver) {
+    const auto run = [](WinSearch& search) {
+        while (search.Step(7) == WinSearch::Status::Running) {
+        }
+        return search.GetStatus();
+    };
+    WinSearch search;
+    for (const auto& file : _files) {
+        SCOPED_TRACE(file);
+        const auto grid = Load(file);
+        ASSERT_TRUE(grid.has_value());
+        auto model = std::make_shared<FieldModel>(*grid);
+        search.Start(model, model->InitialState(), 150000);
+        ASSERT_EQ(run(search), WinSearch::Status::Winnable);
+        EXPECT_EQ(search.FewestSwipes(), static_cast<int>(SolveLevel(*grid).moves.size()));
+        // Too few states allowed: undecided, never a wrong verdict.
+        search.Start(model, model->InitialState(), 2);
+        const auto capped = run(search);
+        EXPECT_TRUE(capped == WinSearch::Status::GaveUp || capped == WinSearch::Status::Winnable);
+    }
+    // R first slides over two blocks and cuts the top pair off.
+    const auto cut = ParseLevelText("1 1 .\nS 1 1\n", "cut.level");
+    ASSERT_TRUE(cut.has_value());
+    auto model = std::make_shared<FieldModel>(*cut);
+    FieldState state = model->InitialState();
+    ASSERT_EQ(model->ApplyMove(state, SolverMove::Right).outcome, MoveOutcome::Moved);
+    search.Start(model, state, 150000);
+    EXPECT_EQ(run(search), WinSearch::Status::Unwinnable);
+    search.Start(model, model->InitialState(), 150000);
+    EXPECT_EQ(run(search), WinSearch::Status::Winnable);
+    EXPECT_EQ(search.FewestSwipes(), 4);
 }
 
 TEST_F(ShippedCatalogue, FirstLevelIsTheSwipeRightTutorial) {

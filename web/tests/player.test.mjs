@@ -1,21 +1,19 @@
 // The player's controls in a real browser on a phone-sized page: reduced motion on by default when the
 // browser asks for it, settings that apply at once and survive a reload, the pause card that stops
 // time and sound, sound that stops when the tab is hidden, and a quick retry after a loss. Times are
-// measured through the page's state hook and printed for the record.
+// the game's own: the moments it records (its frame, the page's clock, its game clock) as read through
+// the page's state hook, printed for the record.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { frames, openBrowser, screenshot, state, Touch, waitReady, waitUntil } from "./browser.mjs";
+import { frames, openBrowser, screenshot, Touch, waitReady, waitUntil } from "./browser.mjs";
 
 const CENTRE = [0.5, 0.5];
 const RIGHT = [[0.33, 0.55], [0.67, 0.55]];
 const LEFT = [[0.67, 0.55], [0.33, 0.55]];
 
-// Milliseconds from `act` until the state hook satisfies `predicate`, polled every animation frame.
-async function timeUntil(page, act, predicate) {
-  const start = Date.now();
-  await act();
-  await waitUntil(page, "the change", predicate, 5000);
-  return Date.now() - start;
+// Whether moment `m` (from the state hook) was marked after `earlier` (undefined: never before).
+function isNewer(m, earlier) {
+  return Boolean(m) && (!earlier || m.ms > earlier.ms);
 }
 
 test("settings, pause, reduced motion and a quick retry on a phone-sized page", async (t) => {
@@ -66,37 +64,51 @@ test("settings, pause, reduced motion and a quick retry on a phone-sized page", 
     await waitUntil(page, "audible", (st) => st.audible && !st.gamePaused, 5000);
     const pause = await waitUntil(page, "pause button", (st) => st.buttons.some((b) => b.name === "PauseButton"));
     const b = pause.buttons.find((x) => x.name === "PauseButton");
-    // The click is the finger's release: time from there to silence.
+    const earlier = pause.moments.press;
+    // The click is the finger's release: the game dates it when the page delivered it, and dates the
+    // silence when it set the output's gain to nothing.
     await touch.send("touchStart", [await touch.point(b.x + b.w / 2, b.y + b.h / 2)]);
     await frames(page, 2);
-    const before = (await state(page)).frames;
-    const ms = await timeUntil(page, () => touch.send("touchEnd", []), (st) => !st.audible);
-    const s = await state(page);
-    const took = s.frames - before;
-    console.log(`sound stopped ${ms} ms (${took} frames) after the pause press`);
+    await touch.send("touchEnd", []);
+    const s = await waitUntil(page, "the pause", (st) => st.gamePaused && !st.audible && isNewer(st.moments.press, earlier));
+    const { press, silent } = s.moments;
+    // From the frame that took the press; the wait for that frame is the renderer's pace (a few
+    // frames a second here, loaded), printed beside it.
+    const ms = silent.ms - press.takenMs;
+    console.log(`pause: sound stopped ${ms.toFixed(1)} ms after the game took the press, ` +
+                `${(silent.ms - press.ms).toFixed(1)} ms after it reached the page ` +
+                `(press taken on frame ${press.frame}, silent on frame ${silent.frame})`);
     await frames(page, 20);
     await screenshot(page, "player-02-paused");
     await touch.tapButton("ResumeButton", "PausePanel");
     await waitUntil(page, "resumed", (st) => !st.gamePaused && st.audible, 5000);
-    assert.equal(s.gamePaused, true);
     assert.ok(s.buttons.some((x) => x.name === "ResumeButton"));
     assert.ok(s.buttons.some((x) => x.name === "PauseRestartButton"));
-    // Silence comes on the frame that takes the press: at 60 frames a second well within 250 ms. The
-    // software renderer here draws a few frames a second, so the check counts frames.
-    assert.ok(took <= 3, `sound stops on the frame of the press, took ${took} frames (${ms} ms)`);
+    assert.equal(silent.frame, press.frame, "silence comes on the frame that takes the press");
+    assert.ok(ms >= 0 && ms <= 250, `sound stops within 250 ms of the press, took ${ms.toFixed(1)} ms`);
   });
 
   await t.test("a hidden tab stops the sound at once", async () => {
+    // The page's own handler runs inside dispatchEvent: the state read right after it is the game's
+    // answer before anything else could run.
     const setHidden = (hidden) => page.evaluate((h) => {
       Object.defineProperty(document, "hidden", { configurable: true, get: () => h });
       Object.defineProperty(document, "visibilityState", { configurable: true, get: () => (h ? "hidden" : "visible") });
+      const sent = performance.now();
       document.dispatchEvent(new Event("visibilitychange"));
+      return { sent, after: window.vantrel.state() };
     }, hidden);
-    const ms = await timeUntil(page, () => setHidden(true), (st) => !st.audible);
-    console.log(`sound stopped ${ms} ms after the tab was hidden`);
+    const { sent, after } = await setHidden(true);
+    const { away, silent } = after.moments;
+    const ms = silent.ms - sent;
+    console.log(`hidden tab: sound stopped ${ms.toFixed(1)} ms after the page was hidden ` +
+                `(away on frame ${away.frame}, silent on frame ${silent.frame})`);
     await setHidden(false);
     await waitUntil(page, "audible again", (st) => st.audible, 5000);
-    assert.ok(ms <= 250, `took ${ms} ms`);
+    assert.equal(after.audible, false, "silent before the page's event handler returned");
+    assert.ok(away.ms >= sent && silent.ms >= away.ms, "the silence is this hiding's");
+    assert.equal(silent.frame, away.frame);
+    assert.ok(ms <= 250, `took ${ms.toFixed(1)} ms`);
   });
 
   await t.test("after a fall, Restart gives a level that takes a swipe within 0.6 s", async () => {
@@ -115,12 +127,24 @@ test("settings, pause, reduced motion and a quick retry on a phone-sized page", 
     const b = lose.buttons.find((x) => x.name === "RestartButton" && x.panel === "LosePanel");
     await touch.send("touchStart", [await touch.point(b.x + b.w / 2, b.y + b.h / 2)]);
     await frames(page, 2);
-    const before = (await state(page)).frames;
-    const ms = await timeUntil(page, () => touch.send("touchEnd", []), (st) => st.state === "WaitingForStart");
-    const took = (await state(page)).frames - before;
-    console.log(`retry: Restart to a swipe-ready level in ${ms} ms (${took} frames)`);
-    // The fade takes 0.2 s of real time and the load one frame; frames here are slow and each counts
-    // at most 0.1 s, so the wall time is allowed the slack of a software renderer.
-    assert.ok(ms <= 1500, `retry took ${ms} ms`);
+    await touch.send("touchEnd", []);
+    const s = await waitUntil(page, "the level again", (st) => {
+      const m = st.moments;
+      return st.state === "WaitingForStart" && m.restart && m.press && m["level-ready"] &&
+             m.restart.frame === m.press.frame && m["level-ready"].frame > m.restart.frame;
+    });
+    const { press, "level-ready": ready } = s.moments;
+    const wallMs = ready.ms - press.ms;
+    const gameSeconds = ready.time - press.time;
+    console.log(`retry: Restart to a swipe-ready level in ${wallMs.toFixed(0)} ms on the page's clock, ` +
+                `${(gameSeconds * 1000).toFixed(0)} ms of game time, ${ready.frame - press.frame} frames`);
+    // The level takes a swipe at once, while the fade is still clearing.
+    const swipesBefore = s.swipes;
+    await touch.swipe(...RIGHT);
+    const after = await waitUntil(page, "the swipe taken", (st) => st.swipes > swipesBefore || st.state !== "WaitingForStart");
+    assert.equal(after.level_number, 2);
+    // Game time is what the game controls: each frame counts at most 0.1 s of it, so a slow software
+    // renderer cannot stretch it; on a device drawing every frame it is the wall time.
+    assert.ok(gameSeconds <= 0.6, `retry took ${(gameSeconds * 1000).toFixed(0)} ms of game time`);
   });
 });

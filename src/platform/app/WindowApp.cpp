@@ -16,6 +16,7 @@
 #include "platform/log/Log.h"
 #include "platform/render/scene/ParticleSystem.h"
 #include "platform/render/scene/RenderCamera.h"
+#include "platform/time/Moments.h"
 #include "platform/time/Time.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/UiSystem.h"
@@ -172,7 +173,12 @@ void WindowApp::RouteUiPointer() {
     const InputState& s = InputSystem::For(*_engine).State();
     const glm::vec2 p = s.PointerPosition();
     // Both flags at once means one pointer lifted and another went down in the same frame.
-    if (s.PointerUp()) UiSystem::PointerUp(p);
+    // A click is the "press" moment, dated when the release reached the window and when the frame
+    // took it (before the button's handlers ran).
+    if (s.PointerUp()) {
+        const double taken = Moments::NowMs();
+        if (UiSystem::PointerUp(p)) Moments::Mark("press", _releasedAtMs, taken);
+    }
     if (s.PointerDown())
         UiSystem::PointerDown(p);
     else if (s.PointerHeld() && UiSystem::IsPointerDown())
@@ -187,6 +193,7 @@ void WindowApp::SetPaused(bool focusLost, bool minimised) {
     _minimised = minimised;
     const bool now = Paused();
     if (was == now) return;
+    if (now) Moments::Mark("away");
     _audio.SetMuted(now);
     if (now) {
         // Nothing stays pressed while the player is away.
@@ -229,6 +236,11 @@ void WindowApp::HandleEvent(const WindowEvent& event) {
                 _window.SetFullscreen(_options.Fullscreen);
             }
             if (event.Key == DEVELOPER_VIEW_KEY && !event.Repeat) DebugDraw::Toggle();
+            _input.Feed(event);
+            break;
+        case WindowEventType::PointerUp:
+        case WindowEventType::FingerUp:
+            _releasedAtMs = event.TimeMs;
             _input.Feed(event);
             break;
         default:

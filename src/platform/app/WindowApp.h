@@ -136,6 +136,7 @@ private:
 
     Engine* _engine = nullptr;
     bool _attached = false;
+    double _releasedAtMs = -1.0;  // when the last pointer or finger release was delivered
     QualityGovernor _quality;
     std::chrono::steady_clock::time_point _lastStep{};
     unsigned long long _lastDrawnStart = 0;  // the start of the last frame that drew

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/log/Log.h"
+#include "platform/time/Moments.h"
 
 // The loopback extension's names, for headers that predate it; the functions are always looked up at
 // run time so a library without the extension simply reports loopback as unavailable.
@@ -231,18 +232,30 @@ int AudioDevice::PlayingCount() const {
 }
 
 void AudioDevice::SetMuted(bool muted) {
+    const bool was = IsAudible();
     _muted = muted;
     ApplyListenerGain();
+    MarkSilence(was);
 }
 
 void AudioDevice::SetSoundOff(bool off) {
+    const bool was = IsAudible();
     _soundOff = off;
     ApplyListenerGain();
+    MarkSilence(was);
 }
 
 void AudioDevice::SetHeld(bool held) {
+    const bool was = IsAudible();
     _held = held;
     ApplyListenerGain();
+    MarkSilence(was);
+}
+
+void AudioDevice::MarkSilence(bool wasAudible) const {
+    // The gain is set by now: this is the instant the output goes quiet (or comes back).
+    if (wasAudible && !IsAudible()) Moments::Mark("silent");
+    if (!wasAudible && IsAudible()) Moments::Mark("audible");
 }
 
 void AudioDevice::SetMasterVolume(float volume) {

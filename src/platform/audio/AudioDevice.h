@@ -61,7 +61,8 @@ public:
     bool IsSoundOff() const { return _soundOff; }
     void SetHeld(bool held);
     bool IsHeld() const { return _held; }
-    // Whether anything can be heard now (a device, and none of the reasons for silence).
+    // Whether anything can be heard now (a device, and none of the reasons for silence). The instants
+    // it turns off and on are the moments "silent" and "audible" (platform/time/Moments.h).
     bool IsAudible() const { return !IsSilent() && !_muted && !_soundOff && !_held; }
     void SetMasterVolume(float volume);
     float MasterVolume() const { return _masterVolume; }
@@ -86,6 +87,8 @@ private:
     void Activate() const;
     void UploadBuffer(Clip& clip);
     void ApplyListenerGain();
+    // Marks the "silent" or "audible" moment when a change of the reasons above crossed either way.
+    void MarkSilence(bool wasAudible) const;
     Voice* PickVoice();
 
     void* _device = nullptr;

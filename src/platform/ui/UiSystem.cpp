@@ -115,21 +115,21 @@ void UiSystem::PointerMove(glm::vec2 screenPoint) {
         slider->SetValueFromScreenPoint(screenPoint);
 }
 
-void UiSystem::PointerUp(glm::vec2 screenPoint) {
+bool UiSystem::PointerUp(glm::vec2 screenPoint) {
     PointerState& p = Pointer();
-    if (!p.Down) return;
+    if (!p.Down) return false;
     Button* held = p.Held.Get();
     if (Slider* slider = p.Dragged.Get(); slider && slider->IsInteractable())
         slider->SetValueFromScreenPoint(screenPoint);
     p = PointerState{};
-    if (!held) return;
+    if (!held) return false;
     held->EndHold();
     UiGraphic* target = Raycast(screenPoint);
-    if (!target) return;
+    if (!target) return false;
     Button* button;
     Slider* slider;
     FindHandler(target->GetObject(), button, slider);
-    if (button == held) held->Press();
+    return button == held && held->Press();
 }
 
 void UiSystem::PointerCancel() {

@@ -38,7 +38,8 @@ public:
     // the pointer until it comes up. A second down without an up cancels the first press.
     static void PointerDown(glm::vec2 screenPoint);
     static void PointerMove(glm::vec2 screenPoint);
-    static void PointerUp(glm::vec2 screenPoint);
+    // Returns whether the release clicked a button.
+    static bool PointerUp(glm::vec2 screenPoint);
     // The press ends without a click (the pointer left the window, the app lost focus).
     static void PointerCancel();
     static bool IsPointerDown();

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/render/Gl.h"
+#include "platform/time/Moments.h"
 #include "platform/window/SdlEvents.h"
 
 namespace Platform {
@@ -112,7 +113,13 @@ std::vector<WindowEvent> Window::PollEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         const glm::ivec2 now = e.type == SDL_WINDOWEVENT ? DrawableSize() : drawable;
-        if (auto translated = TranslateSdlEvent(e, scale, now)) events.push_back(std::move(*translated));
+        if (auto translated = TranslateSdlEvent(e, scale, now)) {
+            // SDL stamps an event when it is queued (the browser's own handler, natively the OS
+            // pump); its age moves that onto the Moments clock.
+            const Uint32 age = SDL_GetTicks() - e.common.timestamp;
+            translated->TimeMs = Moments::NowMs() - static_cast<double>(age);
+            events.push_back(std::move(*translated));
+        }
     }
     return events;
 }

@@ -33,6 +33,7 @@ struct WindowEvent {
     std::string Key;            // key events: the key's name ("Space", "A", "Escape")
     bool Repeat = false;        // key held down
     glm::ivec2 Size{0};         // Resized: new drawable size in pixels
+    double TimeMs = -1.0;       // when it was delivered, on the Moments clock; -1 when unknown
 };
 
 }  // namespace Platform

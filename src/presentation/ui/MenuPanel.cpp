@@ -2,6 +2,7 @@
 
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/ui/CanvasGroup.h"
 #include "presentation/ui/UIAnimations.h"
 
 namespace Pellomar::UI {
@@ -25,7 +26,19 @@ void MenuPanel::Init() {
 void MenuPanel::Show() {
     // A hide still playing must not close the panel once it has been shown again.
     ++_showCount;
+    PassTouches(false);
     GetObject().SetActive(true);
+}
+
+void MenuPanel::PassTouches(bool pass) {
+    if (pass == _passingTouches || !ObjectPtr()) return;
+    auto* group = GetObject().GetComponent<Platform::CanvasGroup>();
+    // A neutral group (alpha 1, interactable) is added the first time; the data's own stays as set.
+    if (!group && pass) group = &GetObject().AddComponent<Platform::CanvasGroup>();
+    // A group that never blocked is left alone, and so never made to block later.
+    if (!group || (pass && !group->BlocksRaycasts())) return;
+    group->SetBlocksRaycasts(!pass);
+    _passingTouches = pass;
 }
 
 void MenuPanel::Hide() {
@@ -89,6 +102,7 @@ float MenuPanel::HideAnimated(Callback onPlayed) {
         if (auto* panel = self.Get(); panel && panel->_showCount == showCount) panel->Hide();
         if (onPlayed) onPlayed();
     };
+    PassTouches(true);
     const float d = TriggerHideAnimation(finish);
     if (d < 0.0f) finish();
     return d;

@@ -1,6 +1,8 @@
 // The base of every panel: open while its scene object is active, with "Show"/"Hide" events played
 // through its UIAnimations table when it has one, else as plain animator triggers. It owns the panel's
-// animator list and one-shot completion; registering panels is BaseGameUI's.
+// animator list and one-shot completion; registering panels is BaseGameUI's. A panel on its way out
+// lets touches through to what is behind it: a swipe right after Resume or a retry is not swallowed
+// by a card that is only fading.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -48,7 +50,10 @@ protected:
     Callback _onPlayed;
 
 private:
+    void PassTouches(bool pass);
+
     std::uint64_t _showCount = 0;
+    bool _passingTouches = false;
 };
 
 }  // namespace Pellomar::UI

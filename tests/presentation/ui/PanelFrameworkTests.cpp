@@ -9,6 +9,7 @@
 
 #include "UiFixture.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/TextLabel.h"
 #include "platform/ui/UiImage.h"
 #include "presentation/ui/BaseButton.h"
@@ -196,6 +197,38 @@ TEST_F(Panels, ATableReportsTheDurationAndCompletesOnRealTime) {
     EXPECT_EQ(log, (std::vector<std::string>{"hide A", "hidden", "played Hide"}));
     EXPECT_FALSE(panel.IsOpened());
     Platform::Time::SetTimeScale(1.0f);
+}
+
+TEST_F(Panels, APanelOnItsWayOutLetsTouchesThroughAndBlocksAgainWhenShown) {
+    root->AddComponent<BaseGameUI>();
+    auto& plain = Add<PanelA>("A");
+    auto& grouped = Add<PanelB>("B");
+    auto& groupOfB = grouped.GetObject().AddComponent<Platform::CanvasGroup>();
+    Table(plain, {Event("Show", 0.2f), Event("Hide", 0.25f)});
+    Table(grouped, {Event("Show", 0.2f), Event("Hide", 0.25f)});
+    auto& passing = Add<PanelC>("C");
+    passing.GetObject().AddComponent<Platform::CanvasGroup>().SetBlocksRaycasts(false);
+    Table(passing, {Event("Show", 0.2f), Event("Hide", 0.25f)});
+    AddToScene();
+    for (MenuPanel* panel : std::initializer_list<MenuPanel*>{&plain, &grouped, &passing})
+        panel->ShowAnimated();
+    Run(0.3f);
+    EXPECT_TRUE(Platform::CanvasGroup::AllowsRaycasts(plain.GetObject()) &&
+                Platform::CanvasGroup::AllowsRaycasts(grouped.GetObject()));
+
+    for (MenuPanel* panel : std::initializer_list<MenuPanel*>{&plain, &grouped, &passing})
+        panel->HideAnimated();
+    Run(0.1f);
+    ASSERT_TRUE(plain.IsOpened() && grouped.IsOpened()) << "still fading out";
+    EXPECT_FALSE(Platform::CanvasGroup::AllowsRaycasts(plain.GetObject())) << "a swipe goes to the field";
+    EXPECT_FALSE(Platform::CanvasGroup::AllowsRaycasts(grouped.GetObject()));
+
+    // Shown again mid-hide: it catches touches again, and a group that never blocked still does not.
+    for (MenuPanel* panel : std::initializer_list<MenuPanel*>{&plain, &grouped, &passing})
+        panel->ShowAnimated();
+    EXPECT_TRUE(Platform::CanvasGroup::AllowsRaycasts(plain.GetObject()));
+    EXPECT_TRUE(groupOfB.BlocksRaycasts());
+    EXPECT_FALSE(Platform::CanvasGroup::AllowsRaycasts(passing.GetObject()));
 }
 
 TEST_F(Panels, NegativeOrMissingEventsReportWithoutCompletion) {

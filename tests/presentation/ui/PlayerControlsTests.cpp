@@ -290,6 +290,8 @@ TEST(Teaching, EachMechanicIsTaughtOnTheFirstOrderedLevelThatHasItAndTheTutorial
     run.Swipe(LEFT);
     EXPECT_EQ(teach->Nudges(), 1);
     EXPECT_EQ(run.Game().State(), GameState::Playing);
+    run.Step(0.4f);
+    EXPECT_TRUE(run.Open<TeachPanel>()) << "a swipe that did nothing leaves the card to be read";
     run.Swipe(RIGHT);
     EXPECT_EQ(teach->Nudges(), 1);
     run.Step(0.4f);
