@@ -50,6 +50,9 @@ public:
         // The level "auto" starts from: the best one, or a lower one where the device is likely slow
         // (the browser's software fallback) so the first seconds are not the slowest.
         std::string AutoStart = "high";
+        // Off where nothing takes screenshots (the browser): the renderer may then draw a scaled-up
+        // world straight into the window and Capture() finds nothing.
+        bool KeepPicture = true;
     };
 
     // Longest frame the game is told about, so a stall (a dragged window, a debugger) is not a jump.
@@ -140,6 +143,7 @@ private:
     double _lastWork = 0.0;
     Options _options;
     bool _soundsPending = false;
+    bool _shownFrame = false;  // a frame has been drawn and shown since Open()
     Window _window;
     Renderer _renderer;
     SceneDrawer _sceneDrawer;
