@@ -140,7 +140,11 @@ int TakeScreenshot(const WindowCommand& command, std::ostream& out, std::ostream
     // Declared after the driver: the window lets go of the engine before the engine goes.
     Platform::Screenshot shot;
     std::string error;
-    if (!shot.Open(error, command.sizeGiven ? command.window.Size : Platform::Screenshot::DEFAULT_SIZE)) {
+    AssetPreparation assets;  // reads the game's files while the window and its GL context come up
+    const bool opened =
+        shot.Open(error, command.sizeGiven ? command.window.Size : Platform::Screenshot::DEFAULT_SIZE);
+    assets.Wait();
+    if (!opened) {
         err << "error: " << error << "; without a display the game runs with --headless\n";
         return 2;
     }
@@ -170,7 +174,10 @@ int Play(const WindowCommand& command, std::ostream& err) {
     Session session(SessionOptions{command.dataDir, command.levelFile, {}, {}});
     Platform::WindowApp app;
     Platform::QuietSoundBackendLogs();
-    if (!app.Open(command.window)) {
+    AssetPreparation assets;  // reads the game's files while the window and its GL context come up
+    const bool opened = app.Open(command.window);
+    assets.Wait();
+    if (!opened) {
         if (app.Error() == Platform::WindowError::NoDisplay)
             err << "error: no display available; play without one with `vantrel --headless` (e.g. --headless "
                    "--autoplay 3)\n";

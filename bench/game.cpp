@@ -13,6 +13,8 @@
 #include "game/Game.h"
 #include "levels/Level.h"
 #include "levels/LevelConfig.h"
+#include "platform/assets/AssetDatabase.h"
+#include "platform/assets/TemplateLoader.h"
 #include "platform/di/Container.h"
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
@@ -45,6 +47,29 @@ std::unique_ptr<Vantrel::Driver::HeadlessDriver> StartBig() {
     driver->StepSeconds(1.0f);
     return driver;
 }
+
+// From nothing to the catalogue's first level waiting for its tap, as `vantrel --headless` starts (the
+// stores, the analytics client, the game scene, the first level), with the asset and template caches
+// emptied before each start. What a fresh process adds (loading the libraries, the first touch of the
+// code) is measured from outside, on the whole process.
+void BM_HeadlessStartToFirstLevel(benchmark::State& state) {
+    Platform::Log::SetQuiet(true);
+    const auto dataDir = std::filesystem::temp_directory_path() / "vantrel-bench-game" / "start";
+    std::unique_ptr<Vantrel::Driver::HeadlessDriver> driver;
+    for (auto _ : state) {
+        state.PauseTiming();
+        driver.reset();  // tearing down is not part of starting
+        Platform::AssetDatabase::ClearCache();
+        Platform::TemplateLoader::ClearCache();
+        Vantrel::Driver::DriverOptions options;
+        options.dataDir = dataDir.string();
+        state.ResumeTiming();
+        driver = std::make_unique<Vantrel::Driver::HeadlessDriver>(options);
+        std::string error;
+        if (!driver->Start(error)) return state.SkipWithError(("the game did not start: " + error).c_str());
+    }
+}
+BENCHMARK(BM_HeadlessStartToFirstLevel)->Unit(benchmark::kMillisecond);
 
 void BM_PlayFrame15x15(benchmark::State& state) {
     Platform::Log::SetQuiet(true);

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "app/HeadlessDriver.h"
+#include "game/Session.h"
 #include "platform/app/WindowApp.h"
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
@@ -48,15 +49,16 @@ struct Session {
     std::unique_ptr<Vantrel::Driver::HeadlessDriver> driver;
     std::unique_ptr<Platform::WindowApp> app;
 
-    // Opens a hidden 540x960 window and starts the game on the 15x15 level; empty error on success.
-    std::string Start(int samples = 4, const std::string& quality = "high") {
+    // Opens a hidden 540x960 window and starts the game on the 15x15 level (the catalogue's first level
+    // with firstLevel); empty error on success.
+    std::string Start(int samples = 4, const std::string& quality = "high", bool firstLevel = false) {
         dataDir =
             std::filesystem::temp_directory_path() / ("vantrel-bench-data-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dataDir);
         Vantrel::Driver::DriverOptions options;
         options.headless = true;
         options.dataDir = dataDir.string();
-        options.levelFile = Level15x15();
+        if (!firstLevel) options.levelFile = Level15x15();
         driver = std::make_unique<Vantrel::Driver::HeadlessDriver>(options);
         app = std::make_unique<Platform::WindowApp>();
         Platform::WindowApp::Options window;
@@ -67,7 +69,10 @@ struct Session {
         window.WindowInput = false;
         window.Samples = samples;
         window.Quality = quality;
-        if (!app->Open(window)) return "no GL ES context: " + app->ErrorMessage();
+        Vantrel::AssetPreparation assets;  // as the game does: its files are read while the window opens
+        const bool opened = app->Open(window);
+        assets.Wait();
+        if (!opened) return "no GL ES context: " + app->ErrorMessage();
         std::string error;
         if (!driver->Start(error)) return error;
         app->AttachEngine(*Platform::Engine::Current());
@@ -195,6 +200,23 @@ void MemoryOnLevel15x15(benchmark::State& state) {
     state.counters["rss_without_driver_MiB"] = resident.total - resident.driver;
 }
 BENCHMARK(MemoryOnLevel15x15)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same on the catalogue's first level, the one a new player opens the game on.
+void MemoryOnLevel1(benchmark::State& state) {
+    Platform::Log::SetQuiet(true);
+    Session session;
+    if (const std::string error = session.Start(4, "high", true); !error.empty())
+        return state.SkipWithError(error.c_str());
+    for (int i = 0; i < 90; ++i) session.app->Step(1.0f / 60.0f);
+    glFinish();
+    for (auto _ : state) session.app->Step(1.0f / 60.0f);
+    const Resident resident = ReadResident();
+    const struct mallinfo2 heap = mallinfo2();
+    state.counters["heap_MiB"] = static_cast<double>(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0);
+    state.counters["rss_MiB"] = resident.total;
+    state.counters["rss_without_driver_MiB"] = resident.total - resident.driver;
+}
+BENCHMARK(MemoryOnLevel1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The yardstick for starting: a bare program that opens the same hidden window with a GL ES 3 context,
 // clears it once and shows it. What the driver and the machine cost before any game work.

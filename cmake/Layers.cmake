@@ -55,8 +55,11 @@ vantrel_warnings(vantrel_platform)
 vantrel_std_pch(vantrel_platform)
 # The analytics client names its version in every event and sends with libcurl (fetch in the browser).
 target_compile_definitions(vantrel_platform PRIVATE VANTREL_VERSION="${PROJECT_VERSION}")
+# libcurl is loaded when a collector is set (CurlSender.cpp), so only its headers are needed here.
 if(NOT EMSCRIPTEN)
-  target_link_libraries(vantrel_platform PRIVATE CURL::libcurl)
+  target_include_directories(vantrel_platform SYSTEM PRIVATE
+    $<TARGET_PROPERTY:CURL::libcurl,INTERFACE_INCLUDE_DIRECTORIES>)
+  target_link_libraries(vantrel_platform PRIVATE ${CMAKE_DL_LIBS})
 endif()
 
 # vantrel_layer(NAME [TARGET name] [EXCLUDE files...] DEPENDS lower layer): an object library of

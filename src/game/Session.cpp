@@ -5,6 +5,7 @@
 
 #include "core/GameEvents.h"
 #include "core/config/GameConfig.h"
+#include "core/config/SingletonAsset.h"
 #include "field/FieldMover.h"
 #include "game/Game.h"
 #include "game/LevelDelayedCalls.h"
@@ -57,8 +58,27 @@ Session::~Session() {
     Platform::PreferenceStore::SetCurrent(nullptr);
 }
 
+void Session::PrepareAssets() { Pellomar::detail::FindAssetFilesOfType(Configs::GameConfig::ASSET_TYPE); }
+
+AssetPreparation::AssetPreparation() {
+#ifndef __EMSCRIPTEN__
+    _thread = std::thread(&Session::PrepareAssets);
+#endif
+}
+
+AssetPreparation::~AssetPreparation() { Wait(); }
+
+void AssetPreparation::Wait() {
+    if (_thread.joinable()) _thread.join();
+}
+
 bool Session::Start(std::string& error, bool waitForFirstLevel) {
     auto& s = *_state;
+    // What the preparation parsed and the start did not take goes when the start is over.
+    struct ForgetKept {
+        ~ForgetKept() { Platform::AssetDatabase::ForgetKept(); }
+    } forgetKept;
+    PrepareAssets();
     Platform::Time::Reset();
     GameEvents::ClearAll();
     Tools::Utils::levelDelayedCallsPack = nullptr;

@@ -8,6 +8,7 @@
 #include <glm/vec2.hpp>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 #include "core/Fwd.h"
 #include "field/Fwd.h"
@@ -49,6 +50,10 @@ public:
     // Loads the scene and (unless told not to) waits for the first level to wait for its tap.
     // False (with `error`, empty when the level reader has already said why) on failure.
     bool Start(std::string& error, bool waitForFirstLevel = true);
+    // Reads and parses the asset files a start needs (the index of typed assets, whose parses the
+    // loads then take). It touches nothing but the asset files and their index, so it may run on a
+    // thread of its own while a window opens (AssetPreparation); Start does it when nobody has.
+    static void PrepareAssets();
 
     // Runs frames of the fixed step.
     void Frames(int n);
@@ -77,6 +82,21 @@ public:
 private:
     struct State;
     std::unique_ptr<State> _state;
+};
+
+// Session::PrepareAssets on a thread of its own from construction until Wait (or destruction), so the
+// asset files are read while the caller opens its window and GL context. Wait before Start. Where
+// there are no threads (the browser) the assets are prepared by Start, in turn.
+class AssetPreparation {
+public:
+    AssetPreparation();
+    ~AssetPreparation();
+    AssetPreparation(const AssetPreparation&) = delete;
+    AssetPreparation& operator=(const AssetPreparation&) = delete;
+    void Wait();
+
+private:
+    std::thread _thread;
 };
 
 }  // namespace Vantrel

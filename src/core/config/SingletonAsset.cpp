@@ -49,8 +49,11 @@ TypeIndex IndexAssetTypes(const std::vector<FileStamp>& files) {
         if (!text || text->find(marker) == std::string::npos) continue;
         // Other files are none of our business: a broken one is reported when something loads it.
         Platform::Json j = Platform::Json::parse(*text, nullptr, false);
+        if (j.is_discarded()) continue;
         if (j.is_object() && j.contains("$type") && j["$type"].is_string())
             index[j["$type"].get<std::string>()].push_back(file.path);
+        // Typed assets, templates and scenes are loaded soon after: they take this parse.
+        Platform::AssetDatabase::KeepParsed(file.path, std::move(j), file.size, file.time);
     }
     return index;
 }

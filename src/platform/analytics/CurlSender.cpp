@@ -1,7 +1,10 @@
 // The native sender: one worker thread with one libcurl handle (kept alive between requests), so
-// no request ever runs on the frame. The main thread only sets flags and wakes it.
+// no request ever runs on the frame. The main thread only sets flags and wakes it. libcurl and the
+// TLS libraries below it are loaded by that thread when a collector is configured, so a game that
+// sends nothing never maps them (they are most of the libraries a start would otherwise load).
 #ifndef __EMSCRIPTEN__
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
@@ -9,7 +12,9 @@
 #include <mutex>
 #include <optional>
 #include <random>
+#include <string>
 #include <thread>
+#include <type_traits>
 #include <utility>
 
 #include "platform/analytics/EventQueue.h"
@@ -54,11 +59,66 @@ int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<std::atomic<bool>*>(user)->load() ? 1 : 0;
 }
 
+#ifdef __APPLE__
+constexpr const char* CURL_LIBRARY = "libcurl.4.dylib";
+#else
+constexpr const char* CURL_LIBRARY = "libcurl.so.4";
+#endif
+
+// The libcurl calls the sender makes, found in the library once it is loaded.
+struct Curl {
+    decltype(&curl_global_init) global_init = nullptr;
+    decltype(&curl_easy_init) easy_init = nullptr;
+    decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&curl_easy_reset) easy_reset = nullptr;
+    decltype(&curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&curl_easy_perform) easy_perform = nullptr;
+    decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&curl_easy_strerror) easy_strerror = nullptr;
+    decltype(&curl_slist_append) slist_append = nullptr;
+    decltype(&curl_slist_free_all) slist_free_all = nullptr;
+
+    // Loads the library once per process (it stays loaded); null with one error line when it cannot.
+    static const Curl* Get() {
+        static const Curl* loaded = []() -> const Curl* {
+            void* lib = dlopen(CURL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+            if (!lib) {
+                const char* why = dlerror();
+                Log::Error(std::string("Analytics: cannot load ") + CURL_LIBRARY + " (" + (why ? why : "?") +
+                           "); events stay queued and nothing is sent");
+                return nullptr;
+            }
+            static Curl curl;
+            bool ok = true;
+            auto find = [&](auto& fn, const char* name) {
+                fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+                ok = ok && fn;
+            };
+            find(curl.global_init, "curl_global_init");
+            find(curl.easy_init, "curl_easy_init");
+            find(curl.easy_cleanup, "curl_easy_cleanup");
+            find(curl.easy_reset, "curl_easy_reset");
+            find(curl.easy_setopt, "curl_easy_setopt");
+            find(curl.easy_perform, "curl_easy_perform");
+            find(curl.easy_getinfo, "curl_easy_getinfo");
+            find(curl.easy_strerror, "curl_easy_strerror");
+            find(curl.slist_append, "curl_slist_append");
+            find(curl.slist_free_all, "curl_slist_free_all");
+            if (!ok) {
+                Log::Error(std::string("Analytics: ") + CURL_LIBRARY +
+                           " lacks a function the sender needs; events stay queued and nothing is sent");
+                return nullptr;
+            }
+            curl.global_init(CURL_GLOBAL_DEFAULT);
+            return &curl;
+        }();
+        return loaded;
+    }
+};
+
 class CurlSender final : public EventSender {
 public:
     CurlSender(EventQueue& queue, std::string url) : _queue(queue), _url(std::move(url)) {
-        static std::once_flag once;
-        std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
         _random.seed(std::random_device{}());
         _thread = std::thread([this] { Run(); });
     }
@@ -107,7 +167,8 @@ public:
 
 private:
     void Run() {
-        CURL* curl = curl_easy_init();
+        _curl = Curl::Get();
+        CURL* curl = _curl ? _curl->easy_init() : nullptr;
         std::unique_lock lock(_mutex);
         while (!_stop) {
             if (!_due) {
@@ -130,7 +191,7 @@ private:
             _wake.notify_all();
         }
         lock.unlock();
-        if (curl) curl_easy_cleanup(curl);
+        if (curl) _curl->easy_cleanup(curl);
     }
 
     // One batch, from the queue to the collector and back. Runs without the lock: the main thread
@@ -194,38 +255,40 @@ private:
     PostResult Post(CURL* curl, const std::string& body) {
         PostResult result;
         if (!curl) return result;
-        curl_easy_reset(curl);
+        const Curl& c = *_curl;
+        c.easy_reset(curl);
         curl_slist* headers = nullptr;
-        headers = curl_slist_append(headers, "Content-Type: application/json; charset=UTF-8");
-        headers = curl_slist_append(headers, "Expect:");
-        curl_easy_setopt(curl, CURLOPT_URL, _url.c_str());
-        curl_easy_setopt(curl, CURLOPT_POST, 1L);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-        curl_easy_setopt(curl, CURLOPT_USERAGENT, Tracker::ClientVersion().c_str());
-        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, 5000L);
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 20000L);
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Discard);
-        curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, ReadHeader);
-        curl_easy_setopt(curl, CURLOPT_HEADERDATA, &result);
-        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, Progress);
-        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &_abort);
-        const CURLcode code = curl_easy_perform(curl);
+        headers = c.slist_append(headers, "Content-Type: application/json; charset=UTF-8");
+        headers = c.slist_append(headers, "Expect:");
+        c.easy_setopt(curl, CURLOPT_URL, _url.c_str());
+        c.easy_setopt(curl, CURLOPT_POST, 1L);
+        c.easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
+        c.easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        c.easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+        c.easy_setopt(curl, CURLOPT_USERAGENT, Tracker::ClientVersion().c_str());
+        c.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        c.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, 5000L);
+        c.easy_setopt(curl, CURLOPT_TIMEOUT_MS, 20000L);
+        c.easy_setopt(curl, CURLOPT_WRITEFUNCTION, Discard);
+        c.easy_setopt(curl, CURLOPT_HEADERFUNCTION, ReadHeader);
+        c.easy_setopt(curl, CURLOPT_HEADERDATA, &result);
+        c.easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        c.easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, Progress);
+        c.easy_setopt(curl, CURLOPT_XFERINFODATA, &_abort);
+        const CURLcode code = c.easy_perform(curl);
         if (code == CURLE_OK) {
-            curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.Status);
+            c.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.Status);
         } else {
             result.Status = 0;
-            result.Error = curl_easy_strerror(code);
+            result.Error = c.easy_strerror(code);
         }
-        curl_slist_free_all(headers);
+        c.slist_free_all(headers);
         return result;
     }
 
     EventQueue& _queue;
     const std::string _url;
+    const Curl* _curl = nullptr;  // the worker's alone
     mutable std::mutex _mutex;
     std::condition_variable _wake;
     bool _stop = false;

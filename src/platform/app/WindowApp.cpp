@@ -59,8 +59,8 @@ bool WindowApp::Open(const Options& options) {
     if (!_window.Open(wo)) return Fail(_window.Error(), _window.ErrorMessage());
     if (!_renderer.Init({std::max(1, options.Samples), 2048}))
         return Fail(WindowError::NoGlContext, "the renderer could not start on " + _window.GlVersion());
+    // The sizes the first frame's text needs are uploaded as it draws.
     _uiDrawer.LoadFont();
-    _uiDrawer.UploadFonts(_renderer);
     UpdateScreen();
     SetQuality(options.Quality);
     if (const int start = QualityGovernor::Find(options.AutoStart); start >= 0) {

@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <unordered_map>
 
 #include "platform/assets/JsonFieldReader.h"
 #include "platform/log/Log.h"
@@ -25,6 +27,20 @@ std::string FindRoot() {
             if (fs::is_directory(dir / "assets", ec)) return (dir / "assets").string();
     }
     return "assets";
+}
+
+struct KeptJson {
+    Json json;
+    std::uintmax_t size;
+    fs::file_time_type writeTime;
+};
+struct Kept {
+    std::mutex mutex;
+    std::unordered_map<std::string, KeptJson> byPath;  // by full path, so a new root misses
+};
+Kept& KeptStorage() {
+    static Kept kept;
+    return kept;
 }
 }  // namespace
 
@@ -72,7 +88,37 @@ std::optional<std::string> AssetDatabase::ReadText(std::string_view relativePath
     return ss.str();
 }
 
+void AssetDatabase::KeepParsed(std::string_view relativePath, Json json, std::uintmax_t size,
+                               fs::file_time_type writeTime) {
+    Kept& kept = KeptStorage();
+    std::lock_guard lock(kept.mutex);
+    kept.byPath.insert_or_assign(FullPath(relativePath), KeptJson{std::move(json), size, writeTime});
+}
+
+void AssetDatabase::ForgetKept() {
+    Kept& kept = KeptStorage();
+    std::lock_guard lock(kept.mutex);
+    kept.byPath.clear();
+}
+
 std::optional<Json> AssetDatabase::ReadJsonFile(std::string_view relativePath) {
+    const std::string full = FullPath(relativePath);
+    std::optional<KeptJson> entry;
+    {
+        Kept& kept = KeptStorage();
+        std::lock_guard lock(kept.mutex);
+        if (auto it = kept.byPath.find(full); it != kept.byPath.end()) {
+            entry = std::move(it->second);
+            kept.byPath.erase(it);
+        }
+    }
+    if (entry) {
+        std::error_code sizeError, timeError;
+        const auto size = fs::file_size(full, sizeError);
+        const auto writeTime = fs::last_write_time(full, timeError);
+        if (!sizeError && !timeError && size == entry->size && writeTime == entry->writeTime)
+            return std::move(entry->json);
+    }
     auto text = ReadText(relativePath);
     if (!text) return std::nullopt;
     Json j = Json::parse(*text, nullptr, false);
@@ -108,7 +154,10 @@ bool AssetDatabase::Fill(DataAsset& asset, const std::string& relativePath) {
     return FillFromJson(asset, *json, relativePath);
 }
 
-void AssetDatabase::ClearCache() { Cache().clear(); }
+void AssetDatabase::ClearCache() {
+    Cache().clear();
+    ForgetKept();
+}
 
 std::map<std::pair<std::type_index, std::string>, std::shared_ptr<DataAsset>>& AssetDatabase::Cache() {
     static std::map<std::pair<std::type_index, std::string>, std::shared_ptr<DataAsset>> cache;

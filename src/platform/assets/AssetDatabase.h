@@ -2,6 +2,8 @@
 // their reflected fields (cached, so every path yields one shared instance, and a damaged one is
 // reported once). Templates live elsewhere.
 #pragma once
+#include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -27,6 +29,14 @@ public:
     static std::optional<std::string> ReadText(std::string_view relativePath);
     // Reads and parses JSON; errors name the file (and the position for syntax errors).
     static std::optional<Json> ReadJsonFile(std::string_view relativePath);
+    // Keeps a file's parsed JSON for the next ReadJsonFile of it, so a file that one pass reads (the
+    // index of asset types) and a later one loads is read and parsed once. `size` and `writeTime` are
+    // the file's as seen before it was read: a file changed since is read afresh. Thread-safe, so the
+    // first pass can run while a window opens.
+    static void KeepParsed(std::string_view relativePath, Json json, std::uintmax_t size,
+                           std::filesystem::file_time_type writeTime);
+    // Lets go of what was kept and not read (start-up is over).
+    static void ForgetKept();
 
     template <class T>
     static std::shared_ptr<T> Load(const std::string& relativePath) {

@@ -180,9 +180,10 @@ bool Font::SaveBaked(const std::string& path) const {
     return true;
 }
 
-bool Font::LoadBaked(const std::string& path) {
+bool Font::LoadBaked(const std::string& path, bool deferPixels) {
     _glyphs.clear();
     _atlas.clear();
+    _pixelSource.clear();
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         Log::Error("font: cannot open " + (path.empty() ? std::string("(no path)") : path));
@@ -223,10 +224,21 @@ bool Font::LoadBaked(const std::string& path) {
              {b.uv[0], b.uv[1], b.uv[2], b.uv[3]},
              b.advance};
     }
-    std::vector<std::uint8_t> atlas(static_cast<std::size_t>(h.atlasWidth) * h.atlasHeight);
-    if (!in.read(reinterpret_cast<char*>(atlas.data()), static_cast<std::streamsize>(atlas.size())))
-        return fail("too short");
-    if (in.peek() != std::char_traits<char>::eof()) return fail("trailing bytes");
+    const std::size_t texels = static_cast<std::size_t>(h.atlasWidth) * h.atlasHeight;
+    const std::streamoff pixelOffset = in.tellg();
+    std::vector<std::uint8_t> atlas;
+    if (deferPixels) {
+        // The size alone tells a cut or padded file; the texels are read when first drawn.
+        in.seekg(0, std::ios::end);
+        const std::streamoff end = in.tellg();
+        if (end < pixelOffset + static_cast<std::streamoff>(texels)) return fail("too short");
+        if (end > pixelOffset + static_cast<std::streamoff>(texels)) return fail("trailing bytes");
+    } else {
+        atlas.resize(texels);
+        if (!in.read(reinterpret_cast<char*>(atlas.data()), static_cast<std::streamsize>(atlas.size())))
+            return fail("too short");
+        if (in.peek() != std::char_traits<char>::eof()) return fail("trailing bytes");
+    }
     _pixelHeight = h.pixelHeight;
     _ascent = h.ascent;
     _descent = h.descent;
@@ -234,6 +246,28 @@ bool Font::LoadBaked(const std::string& path) {
     _atlasWidth = static_cast<int>(h.atlasWidth);
     _atlasHeight = static_cast<int>(h.atlasHeight);
     _glyphs = std::move(glyphs);
+    _atlas = std::move(atlas);
+    _pixelSource = path;
+    _pixelOffset = pixelOffset;
+    return true;
+}
+
+bool Font::LoadPixels() {
+    if (!_atlas.empty()) return true;
+    if (_glyphs.empty() || _pixelSource.empty()) {
+        Log::Error("font: no atlas to read for the " + std::to_string(static_cast<int>(_pixelHeight)) +
+                   " px font");
+        return false;
+    }
+    std::ifstream in(_pixelSource, std::ios::binary);
+    std::vector<std::uint8_t> atlas(static_cast<std::size_t>(_atlasWidth) * _atlasHeight);
+    in.seekg(_pixelOffset);
+    if (!in || !in.read(reinterpret_cast<char*>(atlas.data()), static_cast<std::streamsize>(atlas.size())) ||
+        in.peek() != std::char_traits<char>::eof()) {
+        Log::Error("font: " + _pixelSource + " changed since it was opened; its text is not drawn");
+        _pixelSource.clear();
+        return false;
+    }
     _atlas = std::move(atlas);
     return true;
 }

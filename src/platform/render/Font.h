@@ -36,8 +36,9 @@ public:
     bool LoadFile(const std::string& path, float pixelHeight);
     bool LoadMemory(std::vector<std::uint8_t> ttf, float pixelHeight);
     // A bake written by SaveBaked; a missing, damaged or foreign file logs one error line and returns
-    // false with the font left empty.
-    bool LoadBaked(const std::string& path);
+    // false with the font left empty. With deferPixels only the metrics are read: the atlas is read by
+    // LoadPixels when a renderer first needs it, so sizes never drawn cost no memory.
+    bool LoadBaked(const std::string& path, bool deferPixels = false);
     bool SaveBaked(const std::string& path) const;
     bool Loaded() const { return !_glyphs.empty(); }
 
@@ -57,6 +58,9 @@ public:
     const std::vector<std::uint8_t>& AtlasPixels() const { return _atlas; }  // one byte per texel
     // Drops the atlas pixels once a texture holds them (glyph metrics stay): megabytes at large sizes.
     void ReleasePixels() { std::vector<std::uint8_t>().swap(_atlas); }
+    // Reads the atlas pixels back from the bake they came from, when they are not held; false (one
+    // error line) when there is none to read or it changed underneath.
+    bool LoadPixels();
 
     // The atlas texture once a renderer has uploaded it.
     TextureHandle Atlas;
@@ -74,6 +78,8 @@ private:
     static constexpr char32_t EXTRA[] = {U'\u2013', U'\u2014', U'\u2026', U'\u2022'};
     std::vector<Glyph> _glyphs;
     std::vector<std::uint8_t> _atlas;
+    std::string _pixelSource;  // the bake the atlas can be read again from
+    long long _pixelOffset = 0;
     int _atlasWidth = 0, _atlasHeight = 0;
     float _pixelHeight = 0, _ascent = 0, _descent = 0, _lineHeight = 0;
 };

@@ -38,7 +38,7 @@ void DestroyTarget(RenderTarget& t) {
     t = {};
 }
 
-bool MakeTarget(RenderTarget& t, glm::ivec2 size, int samples, bool colourTexture) {
+bool MakeTarget(RenderTarget& t, glm::ivec2 size, int samples, bool colourTexture, bool depth = true) {
     DestroyTarget(t);
     glGenFramebuffers(1, &t.Fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, t.Fbo);
@@ -56,11 +56,13 @@ bool MakeTarget(RenderTarget& t, glm::ivec2 size, int samples, bool colourTextur
         glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, size.x, size.y);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.Colour);
     }
-    glGenRenderbuffers(1, &t.Depth);
-    glBindRenderbuffer(GL_RENDERBUFFER, t.Depth);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, colourTexture ? 0 : samples, GL_DEPTH_COMPONENT24,
-                                     size.x, size.y);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.Depth);
+    if (depth) {
+        glGenRenderbuffers(1, &t.Depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, t.Depth);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, colourTexture ? 0 : samples, GL_DEPTH_COMPONENT24,
+                                         size.x, size.y);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.Depth);
+    }
     const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return ok;
@@ -405,8 +407,10 @@ bool Renderer::State::EnsureTargets(glm::ivec2 size, glm::ivec2 sceneSize) {
     if (size == TargetSize && sceneSize == SceneSize && Resolved.Fbo) return true;
     TargetSize = size;
     SceneSize = sceneSize;
-    bool ok = MakeTarget(Resolved, size, 0, true);
-    if (ok && sceneSize != size) ok = MakeTarget(Scaled, sceneSize, 0, true);
+    const bool scaledScene = sceneSize != size;
+    // Only a target the world is drawn into needs depth; one that receives a resolve or a blit does not.
+    bool ok = MakeTarget(Resolved, size, 0, true, Samples <= 1 && !scaledScene);
+    if (ok && scaledScene) ok = MakeTarget(Scaled, sceneSize, 0, true, Samples <= 1);
     if (ok && Samples > 1) ok = MakeTarget(Multisampled, sceneSize, Samples, false);
     if (!ok) {
         Log::Error("renderer: cannot create the frame targets");

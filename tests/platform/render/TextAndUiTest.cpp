@@ -99,8 +99,16 @@ TEST_F(FontTest, ASavedBakeReadsBackIdentical) {
     const auto file =
         std::filesystem::temp_directory_path() / ("vantrel-font-" + std::to_string(::getpid()) + ".glyphs");
     ASSERT_TRUE(_font.SaveBaked(file.string()));
-    Font read;
+    Font read, deferred;
     ASSERT_TRUE(read.LoadBaked(file.string()));
+    // Read without its texels, the atlas comes from the file when first asked for, as often as asked.
+    ASSERT_TRUE(deferred.LoadBaked(file.string(), true));
+    EXPECT_TRUE(deferred.AtlasPixels().empty());
+    ASSERT_TRUE(deferred.LoadPixels());
+    EXPECT_TRUE(deferred.AtlasPixels() == _font.AtlasPixels());
+    deferred.ReleasePixels();
+    ASSERT_TRUE(deferred.LoadPixels());
+    EXPECT_TRUE(deferred.AtlasPixels() == _font.AtlasPixels());
     std::filesystem::remove(file);
     EXPECT_EQ(read.PixelHeight(), _font.PixelHeight());
     EXPECT_EQ(read.LineHeight(), _font.LineHeight());
@@ -151,13 +159,25 @@ TEST_F(FontTest, ADamagedBakeLogsOneErrorAndLeavesTheFontEmpty) {
         {"an atlas too wide", with(31, 0x7f)},
         {"a glyph outside the atlas", with(36 + 4 * 4 + 3, 0x7f)},  // first glyph's u0 huge
     };
-    for (const Case& c : cases) {
-        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
-        LogCapture log;
+    for (const Case& c : cases)
+        for (bool defer : {false, true}) {
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
+            LogCapture log;
+            Font font;
+            EXPECT_FALSE(font.LoadBaked(file.string(), defer)) << c.name;
+            EXPECT_FALSE(font.Loaded()) << c.name;
+            EXPECT_EQ(log.Errors().size(), 1u) << c.name;
+        }
+    // A bake cut short after its metrics were read: its texels are refused once, not drawn as garbage.
+    {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << good;
         Font font;
-        EXPECT_FALSE(font.LoadBaked(file.string())) << c.name;
-        EXPECT_FALSE(font.Loaded()) << c.name;
-        EXPECT_EQ(log.Errors().size(), 1u) << c.name;
+        ASSERT_TRUE(font.LoadBaked(file.string(), true));
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << good.substr(0, good.size() / 2);
+        LogCapture log;
+        EXPECT_FALSE(font.LoadPixels());
+        EXPECT_TRUE(font.AtlasPixels().empty());
+        EXPECT_EQ(log.Errors().size(), 1u);
     }
     std::filesystem::remove(file);
     LogCapture log;

@@ -54,7 +54,7 @@ bool UiDrawer::LoadFont(const std::string& path) {
         if (path.empty()) {
             // A damaged bake says so and the size is baked afresh below.
             if (const std::string baked = ResolveAssetPath(BakedFontPath(size)); !baked.empty())
-                if (font->LoadBaked(baked) && font->PixelHeight() == size) {
+                if (font->LoadBaked(baked, true) && font->PixelHeight() == size) {
                     fonts.push_back(std::move(font));
                     continue;
                 }
@@ -68,6 +68,7 @@ bool UiDrawer::LoadFont(const std::string& path) {
         fonts.push_back(std::move(font));
     }
     _fonts = std::move(fonts);
+    _unusable.clear();
     // The largest bake measures closest to the outlines; widths scale linearly with the size.
     std::shared_ptr<const Font> measure = _fonts.back();
     TextLabel::SetMeasurer([measure](std::string_view utf8, float fontSize) {
@@ -79,16 +80,21 @@ bool UiDrawer::LoadFont(const std::string& path) {
 
 bool UiDrawer::UploadFonts(Renderer& renderer) {
     bool ok = true;
-    for (auto& font : _fonts) {
-        if (font->Atlas) continue;
-        // The renderer lives as long as this drawer, so the texture is the only copy the atlas needs.
-        if (renderer.UploadFont(*font)) {
-            font->ReleasePixels();
-        } else {
-            ok = false;
-        }
-    }
+    for (auto& font : _fonts) ok = Upload(*font, renderer) && ok;
     return ok;
+}
+
+bool UiDrawer::Upload(Font& font, Renderer& renderer) {
+    if (font.Atlas) return true;
+    if (_unusable.count(&font)) return false;
+    if (!font.LoadPixels() || !renderer.UploadFont(font)) {
+        // Said once (by the font or the renderer); the size's text is skipped from then on.
+        _unusable.insert(&font);
+        return false;
+    }
+    // The renderer lives as long as this drawer, so the texture is the only copy the atlas needs.
+    font.ReleasePixels();
+    return true;
 }
 
 const Font* UiDrawer::FontFor(float pixelHeight) const {
@@ -98,7 +104,6 @@ const Font* UiDrawer::FontFor(float pixelHeight) const {
 }
 
 void UiDrawer::Draw(Renderer& renderer, Scene* scene) {
-    UploadFonts(renderer);
     Draw(renderer.Ui(), static_cast<float>(Screen::Height()), scene, &renderer);
 }
 
@@ -117,7 +122,7 @@ void UiDrawer::Draw(UiBatch& batch, float screenHeight, Scene* scene, Renderer* 
         else if (auto* fill = dynamic_cast<CircularFill*>(g))
             DrawFill(batch, *fill, rect, scale);
         else if (auto* label = dynamic_cast<TextLabel*>(g))
-            DrawText(batch, *label, rect, scale);
+            DrawText(batch, *label, rect, scale, renderer);
     }
 }
 
@@ -169,12 +174,15 @@ void UiDrawer::DrawFill(UiBatch& batch, const CircularFill& fill, glm::vec4 rect
     batch.Ring(centre, outer, inner, amount, colour, start);
 }
 
-void UiDrawer::DrawText(UiBatch& batch, const TextLabel& label, glm::vec4 rect, float scale) {
+void UiDrawer::DrawText(UiBatch& batch, const TextLabel& label, glm::vec4 rect, float scale,
+                        Renderer* renderer) {
     const glm::vec4 colour = label.DisplayColour();
     if (colour.a < MIN_VISIBLE_ALPHA || label.Text().empty()) return;
     const float pixels = label.ResolvedFontSize() * scale;
-    const Font* font = FontFor(pixels);
+    Font* font = const_cast<Font*>(FontFor(pixels));  // the drawer owns its fonts
     if (!font || pixels <= 0.0f) return;
+    // A size is uploaded when text first needs it; one that cannot be is skipped, as without a font.
+    if (renderer && !font->Atlas && !Upload(*font, *renderer)) return;
     const glm::vec2 f = TextAnchorFraction(label.Alignment());
     const glm::vec2 anchor(rect.x + f.x * rect.z, rect.y + (1.0f - f.y) * rect.w);
     batch.Text(*font, label.Text(), anchor, colour, AlignOf(label.Alignment()), pixels / font->PixelHeight());

@@ -5,6 +5,7 @@
 #include <glm/glm.hpp>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,8 @@ public:
     // build made (BakedFontPath) and bakes from the assets' fonts/ui.ttf only the sizes it lacks; a path
     // bakes that TrueType file. Without a font, one error line: text is skipped, everything else draws.
     bool LoadFont(const std::string& path = {});
-    // Uploads the baked atlases (needs the renderer's context).
+    // Uploads every size's atlas (needs the renderer's context). Drawing through a renderer uploads a
+    // size when text first needs it, so this is for callers that want none of that on a later frame.
     bool UploadFonts(Renderer& renderer);
     bool HasFont() const { return !_fonts.empty(); }
 
@@ -59,10 +61,12 @@ public:
 private:
     void DrawImage(UiBatch& batch, const UiImage& image, glm::vec4 rect, float scale, Renderer* renderer);
     void DrawFill(UiBatch& batch, const CircularFill& fill, glm::vec4 rect, float scale);
-    void DrawText(UiBatch& batch, const TextLabel& label, glm::vec4 rect, float scale);
+    void DrawText(UiBatch& batch, const TextLabel& label, glm::vec4 rect, float scale, Renderer* renderer);
+    bool Upload(Font& font, Renderer& renderer);
     TextureHandle TextureOf(const UiImage& image, Renderer& renderer);
 
     std::vector<std::shared_ptr<Font>> _fonts;  // by pixel height, smallest first
+    std::set<const Font*> _unusable;            // sizes whose atlas could not be uploaded
     struct UploadedImage {
         std::weak_ptr<const Image> source;
         TextureHandle handle;
