@@ -251,6 +251,7 @@ int main() {
     // A browser may well be drawing in software (no GPU, a blocked driver): "auto" climbs from the
     // lowest level, a step a second or so where frames leave room, instead of starting at the slowest.
     options.AutoStart = "low";
+    options.KeepPicture = false;  // the page never reads its frames back
     options.SoundsAfterFirstFrame = true;
     if (!game.app.Open(options)) {
         Platform::Web::BrowserPage::ShowError(

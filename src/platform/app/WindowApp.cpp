@@ -62,6 +62,7 @@ bool WindowApp::Open(const Options& options) {
     // The sizes the first frame's text needs are uploaded as it draws.
     _uiDrawer.LoadFont();
     UpdateScreen();
+    _renderer.SetKeepPicture(options.KeepPicture);
     SetQuality(options.Quality);
     if (const int start = QualityGovernor::Find(options.AutoStart); start >= 0) {
         _quality.StartAt(start);

@@ -50,6 +50,9 @@ public:
         // The level "auto" starts from: the best one, or a lower one where the device is likely slow
         // (the browser's software fallback) so the first seconds are not the slowest.
         std::string AutoStart = "high";
+        // Off where nothing takes screenshots (the browser): the renderer may then draw a scaled-up
+        // world straight into the window and Capture() finds nothing.
+        bool KeepPicture = true;
     };
 
     // Longest frame the game is told about, so a stall (a dragged window, a debugger) is not a jump.

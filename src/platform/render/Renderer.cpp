@@ -88,6 +88,7 @@ struct Renderer::State {
     int MaxSamples = 1;
     bool ShadowsAllowed = true;
     float RenderScale = 1.0f;
+    bool KeepPicture = true;
     std::uint32_t NextId = 1;
     std::unordered_map<std::uint32_t, GpuMesh> Meshes;
     std::unordered_map<std::uint32_t, GLuint> Textures;
@@ -151,6 +152,8 @@ void Renderer::SetRenderScale(float scale) {
 }
 
 float Renderer::RenderScale() const { return _state->RenderScale; }
+
+void Renderer::SetKeepPicture(bool keep) { _state->KeepPicture = keep; }
 UiBatch& Renderer::Ui() { return _state->Ui; }
 const RenderStats& Renderer::Stats() const { return _state->LastStats; }
 
@@ -625,6 +628,10 @@ void Renderer::EndFrame(glm::ivec2 windowSize) {
     if (!s.Ready || !s.EnsureTargets(s.FrameSize, sceneSize)) return;
     const FrameSettings& f = s.Settings;
     const bool scaled = sceneSize != s.FrameSize;
+    // A scaled-up world goes straight to the window when nobody reads the picture back: one
+    // full-screen copy less. (The window has no depth buffer, so a full-size world keeps its target.)
+    const bool direct = scaled && !s.KeepPicture && windowSize == s.FrameSize;
+    const GLuint frameFbo = direct ? 0 : s.Resolved.Fbo;
 
     // Sort by (transparent, mesh, material) so equal pairs are adjacent; transparent runs go last.
     std::vector<std::size_t> order(s.Items.size());
@@ -726,10 +733,10 @@ void Renderer::EndFrame(glm::ivec2 windowSize) {
                               GL_COLOR_BUFFER_BIT, GL_NEAREST);
         }
         glBindFramebuffer(GL_READ_FRAMEBUFFER, s.Scaled.Fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.Resolved.Fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frameFbo);
         glBlitFramebuffer(0, 0, sceneSize.x, sceneSize.y, 0, 0, s.FrameSize.x, s.FrameSize.y,
                           GL_COLOR_BUFFER_BIT, GL_LINEAR);
-        glBindFramebuffer(GL_FRAMEBUFFER, s.Resolved.Fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
         glViewport(0, 0, s.FrameSize.x, s.FrameSize.y);
         s.DrawUi();
     } else {
@@ -742,7 +749,7 @@ void Renderer::EndFrame(glm::ivec2 windowSize) {
         }
     }
     glBindVertexArray(0);
-    if (windowSize.x > 0 && windowSize.y > 0) {
+    if (windowSize.x > 0 && windowSize.y > 0 && !direct) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, s.Resolved.Fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, 0, s.FrameSize.x, s.FrameSize.y, 0, 0, windowSize.x, windowSize.y,
@@ -750,7 +757,7 @@ void Renderer::EndFrame(glm::ivec2 windowSize) {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     s.LastStats = s.Stats;
-    s.HasFrame = true;
+    s.HasFrame = !direct;
 }
 
 Image Renderer::ReadPixels() const {

@@ -49,6 +49,9 @@ public:
     // the 2D layer always draws at full size.
     void SetRenderScale(float scale);
     float RenderScale() const;
+    // Whether ReadPixels must find the finished frame (the default). Off, a frame drawn below full
+    // render scale goes straight to the window, one full-screen copy less, and cannot be read back.
+    void SetKeepPicture(bool keep);
 
     MeshHandle CreateMesh(const MeshData& mesh);
     void DestroyMesh(MeshHandle mesh);
