@@ -17,14 +17,21 @@ elseif(VANTREL_FONT_FILE)
   message(WARNING "pyftsubset not found (package fonttools): the page ships the whole font")
   set(font_steps COMMAND ${CMAKE_COMMAND} -E copy "${VANTREL_FONT_FILE}" "${VANTREL_SITE_ASSETS}/fonts/ui.ttf")
 endif()
+# The JSON assets without their indentation (app/web/MinifyJsonAssets.cjs), when node is there.
+find_program(VANTREL_NODE NAMES node nodejs)
+set(json_steps)
+if(VANTREL_NODE)
+  set(json_steps COMMAND "${VANTREL_NODE}" "${CMAKE_CURRENT_LIST_DIR}/MinifyJsonAssets.cjs" "${VANTREL_SITE_ASSETS}")
+endif()
 set(VANTREL_SITE_ASSETS_STAMP "${CMAKE_BINARY_DIR}/site-assets.stamp")
 add_custom_command(OUTPUT "${VANTREL_SITE_ASSETS_STAMP}"
   COMMAND ${CMAKE_COMMAND} -E rm -rf "${VANTREL_SITE_ASSETS}"
   COMMAND ${CMAKE_COMMAND} -E copy_directory "${CMAKE_SOURCE_DIR}/assets" "${VANTREL_SITE_ASSETS}"
   COMMAND ${CMAKE_COMMAND} -E make_directory "${VANTREL_SITE_ASSETS}/fonts"
   ${font_steps}
+  ${json_steps}
   COMMAND ${CMAKE_COMMAND} -E touch "${VANTREL_SITE_ASSETS_STAMP}"
-  DEPENDS ${VANTREL_ASSET_FILES} ${VANTREL_FONT_FILE}
+  DEPENDS ${VANTREL_ASSET_FILES} ${VANTREL_FONT_FILE} "${CMAKE_CURRENT_LIST_DIR}/MinifyJsonAssets.cjs"
   COMMENT "Preparing the page's assets")
 add_custom_target(vantrel_web_assets DEPENDS "${VANTREL_SITE_ASSETS_STAMP}")
 
@@ -46,7 +53,6 @@ target_link_options(vantrel_web PRIVATE
   "--preload-file=${VANTREL_SITE_ASSETS}@/assets")
 
 # The JS glue goes to the page minified (app/web/MinifyJs.cjs); without node it goes as emscripten wrote it.
-find_program(VANTREL_NODE NAMES node nodejs)
 function(vantrel_web_minify_js out_commands input output)
   if(VANTREL_NODE)
     set(step COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs "${VANTREL_NODE}"

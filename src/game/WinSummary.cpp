@@ -19,12 +19,12 @@
 namespace Vantrel {
 
 namespace {
-nlohmann::json ReadBests(const Platform::PreferenceStore& store) {
-    if (!store.HasKey(WinSummary::KEY)) return nlohmann::json::object();
-    auto json = nlohmann::json::parse(store.GetString(WinSummary::KEY), nullptr, false);
+nlohmann::ordered_json ReadBests(const Platform::PreferenceStore& store) {
+    if (!store.HasKey(WinSummary::KEY)) return nlohmann::ordered_json::object();
+    auto json = nlohmann::ordered_json::parse(store.GetString(WinSummary::KEY), nullptr, false);
     if (json.is_discarded() || !json.is_object()) {
         Platform::Log::Error("Could not read the best swipes per level: not a JSON object; starting afresh");
-        return nlohmann::json::object();
+        return nlohmann::ordered_json::object();
     }
     return json;
 }

@@ -49,7 +49,7 @@ std::string AnalyticsEventToJsonLine(const AnalyticsEvent& event) {
     OrderedJson line = OrderedJson::object();
     line["name"] = event.Name;
     line["params"] = AnalyticsParamsToJson(event.Params);
-    return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 AnalyticsClient& AnalyticsClient::Current() {

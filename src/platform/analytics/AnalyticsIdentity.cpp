@@ -10,7 +10,7 @@ namespace Platform {
 
 AnalyticsIdentity::AnalyticsIdentity(PreferenceStore& store) : _store(store) {
     if (_store.HasKey(KEY)) {
-        const auto record = nlohmann::json::parse(_store.GetString(KEY), nullptr, false);
+        const auto record = nlohmann::ordered_json::parse(_store.GetString(KEY), nullptr, false);
         if (record.is_object() && record.contains("duid") && record["duid"].is_string() &&
             IsUuidText(record["duid"].get<std::string>())) {
             _installId = record["duid"].get<std::string>();
@@ -29,7 +29,7 @@ AnalyticsIdentity::AnalyticsIdentity(PreferenceStore& store) : _store(store) {
 void AnalyticsIdentity::StartSession() {
     _sessionId = NewUuidV4();
     ++_sessionIndex;
-    nlohmann::json record = {{"duid", _installId}, {"sessions", _sessionIndex}};
+    nlohmann::ordered_json record = {{"duid", _installId}, {"sessions", _sessionIndex}};
     _store.SetString(KEY, record.dump());
     _store.Save();
 }

@@ -28,7 +28,7 @@ public:
             return;
         }
         if (auto meta = Web::BrowserStorage::Read(META_KEY)) {
-            const auto j = nlohmann::json::parse(*meta, nullptr, false);
+            const auto j = nlohmann::ordered_json::parse(*meta, nullptr, false);
             if (j.is_object() && j.value("next", 0ull) > 0) {
                 _nextSeq = j.value("next", 1ull);
                 _cut = j.value("cut", 0ull);
@@ -127,7 +127,7 @@ private:
 
     void WriteMeta() {
         if (!_durable) return;
-        const nlohmann::json meta = {{"next", _nextSeq}, {"cut", _cut}, {"dropped", _dropped}};
+        const nlohmann::ordered_json meta = {{"next", _nextSeq}, {"cut", _cut}, {"dropped", _dropped}};
         std::string error;
         Web::BrowserStorage::Write(META_KEY, meta.dump(), error);
     }

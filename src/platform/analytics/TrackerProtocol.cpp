@@ -16,7 +16,7 @@ namespace Platform::Tracker {
 
 namespace {
 using OrderedJson = nlohmann::ordered_json;
-constexpr auto DUMP_ERRORS = nlohmann::json::error_handler_t::replace;
+constexpr auto DUMP_ERRORS = nlohmann::ordered_json::error_handler_t::replace;
 
 std::string Dump(const OrderedJson& j) { return j.dump(-1, ' ', false, DUMP_ERRORS); }
 }  // namespace

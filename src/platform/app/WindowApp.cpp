@@ -46,7 +46,7 @@ bool WindowApp::Open(const Options& options) {
     _options = options;
     _error = WindowError::None;
     _errorMessage.clear();
-    _quit = _focusLost = _minimised = _drewFrame = false;
+    _quit = _focusLost = _minimised = _drewFrame = _shownFrame = false;
 
     WindowOptions wo;
     wo.Title = options.Title;
@@ -251,6 +251,8 @@ void WindowApp::HandleEvent(const WindowEvent& event) {
 
 void WindowApp::Frame() {
     if (!_open) return;
+    // Made once the first frame's picture is out: in a browser it is shown only when the frame returns.
+    if (_shownFrame) UploadSounds();
     _frameStart = SDL_GetPerformanceCounter();
     for (const WindowEvent& e : _window.PollEvents()) HandleEvent(e);
     if (_quit) return;
@@ -268,6 +270,7 @@ void WindowApp::Frame() {
         if (_engine->QuitRequested()) _quit = true;
     }
     if (_drewFrame) _window.SwapBuffers();
+    _shownFrame = _shownFrame || _drewFrame;
     // The governor judges the frame's own work, up to its picture being shown: not the wait for the
     // next frame's turn below.
     if (_drewFrame) {
@@ -285,8 +288,6 @@ void WindowApp::Frame() {
         _lastDrawnStart = _frameStart;
         if (_quality.AddFrame(static_cast<float>(work))) ApplyQuality();
     }
-    // Made after the first frame's picture, outside the governor's measure.
-    if (_drewFrame) UploadSounds();
 
 #ifndef __EMSCRIPTEN__
     // The browser paces its own frames; here vsync may be missing (offscreen, some drivers) or

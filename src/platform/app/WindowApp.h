@@ -143,6 +143,7 @@ private:
     double _lastWork = 0.0;
     Options _options;
     bool _soundsPending = false;
+    bool _shownFrame = false;  // a frame has been drawn and shown since Open()
     Window _window;
     Renderer _renderer;
     SceneDrawer _sceneDrawer;

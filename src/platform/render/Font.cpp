@@ -1,5 +1,6 @@
 #include "platform/render/Font.h"
 
+#include <stb_rect_pack.h>
 #include <stb_truetype.h>
 #include <algorithm>
 #include <cmath>
@@ -85,16 +86,44 @@ bool Font::LoadMemory(std::vector<std::uint8_t> ttf, float pixelHeight) {
     ranges[1].array_of_unicode_codepoints = extraCodepoints;
     ranges[1].num_chars = EXTRA_COUNT;
     ranges[1].chardata_for_range = packed.data() + COUNT;
-    // Grow the atlas until the whole range fits; oversampling keeps scaled-down text smooth.
-    for (int side = 256; side <= 4096; side *= 2) {
-        _atlasWidth = _atlasHeight = side;
-        _atlas.assign(static_cast<std::size_t>(side) * side, 0);
+    // Oversampling keeps scaled-down text smooth. The glyphs' boxes are measured once; the atlas is the
+    // smallest square side (a power of two) they pack into, tried from the side their area needs, and
+    // only that one is rasterised.
+    constexpr int PADDING = 1, OVERSAMPLE = 2;
+    std::vector<stbrp_rect> measured(COUNT + EXTRA_COUNT);
+    {
         stbtt_pack_context pc;
-        if (!stbtt_PackBegin(&pc, _atlas.data(), side, side, 0, 1, nullptr)) break;
-        stbtt_PackSetOversampling(&pc, 2, 2);
-        const int ok = stbtt_PackFontRanges(&pc, ttf.data(), 0, ranges, 2);
+        if (!stbtt_PackBegin(&pc, nullptr, 4096, 4096, 0, PADDING, nullptr)) {
+            Log::Error("font: no memory to measure the glyphs");
+            return false;
+        }
+        stbtt_PackSetOversampling(&pc, OVERSAMPLE, OVERSAMPLE);
+        measured.resize(static_cast<std::size_t>(
+            stbtt_PackFontRangesGatherRects(&pc, &info, ranges, 2, measured.data())));
         stbtt_PackEnd(&pc);
-        if (!ok) continue;
+    }
+    double area = 0.0;
+    for (const stbrp_rect& r : measured) area += static_cast<double>(r.w) * r.h;
+    int first = 256;
+    while (first < 4096 && static_cast<double>(first) * first < area) first *= 2;
+    for (int side = first; side <= 4096; side *= 2) {
+        _atlasWidth = _atlasHeight = side;
+        std::vector<stbrp_rect> rects = measured;
+        stbtt_pack_context pc;
+        if (!stbtt_PackBegin(&pc, nullptr, side, side, 0, PADDING, nullptr)) break;
+        stbtt_PackSetOversampling(&pc, OVERSAMPLE, OVERSAMPLE);
+        stbtt_PackFontRangesPackRects(&pc, rects.data(), static_cast<int>(rects.size()));
+        const bool fits =
+            std::all_of(rects.begin(), rects.end(), [](const stbrp_rect& r) { return r.was_packed != 0; });
+        if (!fits) {
+            stbtt_PackEnd(&pc);
+            continue;
+        }
+        _atlas.assign(static_cast<std::size_t>(side) * side, 0);
+        pc.pixels = _atlas.data();
+        const int ok = stbtt_PackFontRangesRenderIntoRects(&pc, &info, ranges, 2, rects.data());
+        stbtt_PackEnd(&pc);
+        if (!ok) break;
         // The rows below the last glyph stay empty: keep only what the glyphs use (a texture need not
         // be a power of two), with one blank row for the filter.
         int used = 0;

@@ -48,7 +48,7 @@ private:
 // member does not throw away the rest of a record.
 class JsonRecordReader {
 public:
-    explicit JsonRecordReader(const nlohmann::json& object) : _object(object) {}
+    explicit JsonRecordReader(const nlohmann::ordered_json& object) : _object(object) {}
 
     template <JsonRecordField T>
     void operator()(const char* name, T& field) {
@@ -61,7 +61,7 @@ public:
 
 private:
     template <class T>
-    static bool Read(const nlohmann::json& value, T& field) {
+    static bool Read(const nlohmann::ordered_json& value, T& field) {
         if constexpr (std::same_as<T, bool>) {
             if (!value.is_boolean()) return false;
             field = value.get<bool>();
@@ -88,7 +88,7 @@ private:
 
     // Accepts integers in the field's range, and numbers such as 4.0 that are whole.
     template <class T>
-    static bool ReadInteger(const nlohmann::json& value, T& field) {
+    static bool ReadInteger(const nlohmann::ordered_json& value, T& field) {
         using Limits = std::numeric_limits<T>;
         if (value.is_number_unsigned()) {
             const auto number = value.get<std::uint64_t>();
@@ -121,7 +121,7 @@ private:
         return false;
     }
 
-    const nlohmann::json& _object;
+    const nlohmann::ordered_json& _object;
     std::vector<std::string> _badFields;
 };
 
@@ -137,7 +137,7 @@ std::string ToJson(const R& record) {
 // untouched) or when some member had the wrong type (the other members are still read).
 template <class R>
 bool FromJson(std::string_view text, R& record, std::string_view what = "record") {
-    const auto json = nlohmann::json::parse(text, nullptr, false);
+    const auto json = nlohmann::ordered_json::parse(text, nullptr, false);
     if (json.is_discarded() || !json.is_object()) {
         Log::Error("Could not read " + std::string(what) + ": " +
                    (json.is_discarded() ? "not valid JSON" : "not a JSON object"));

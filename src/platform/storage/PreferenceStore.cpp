@@ -291,7 +291,7 @@ void PreferenceStore::Load() {
 }
 
 void PreferenceStore::ParseStoredText(const std::string& text) {
-    const auto json = nlohmann::json::parse(text, nullptr, false);
+    const auto json = nlohmann::ordered_json::parse(text, nullptr, false);
     if (json.is_discarded()) {
         SetAside(text.empty() ? "it is empty" : "it is not valid JSON");
         return;
@@ -392,10 +392,10 @@ bool PreferenceStore::Save() {
     if (!IsPersistent()) return true;
     namespace fs = std::filesystem;
 
-    nlohmann::json json = nlohmann::json::object();
+    nlohmann::ordered_json json = nlohmann::ordered_json::object();
     for (const auto& [key, value] : _values) json[key] = value;
     // Every string was checked on the way in; replacing keeps dump() from ever throwing regardless.
-    const std::string text = json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    const std::string text = json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 
     const fs::path file = FilePath();
     // The same failure again (storage still full, say) is not logged again until a write succeeds.
