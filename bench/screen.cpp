@@ -86,7 +86,9 @@ struct Session {
     }
 };
 
-// Where the frame's triangles are: one line per mesh (instances x triangles each), largest share first.
+// Where the scene's triangles are: one line per mesh (instances x triangles each), largest share first.
+// These are all the scene submits; the renderer leaves out what the camera cannot see, so the frame's
+// own count (the triangles counter) is lower.
 void PrintTriangleShare(Platform::WindowApp& app) {
     const Platform::SceneFrame frame = Platform::RenderWorld::Gather(app.GetEngine()->GetScene());
     std::map<std::string, std::pair<int, int>> byMesh;  // key -> instances, triangles each
@@ -104,7 +106,8 @@ void PrintTriangleShare(Platform::WindowApp& app) {
                            key + ": " + std::to_string(entry.first) + " x " + std::to_string(entry.second));
     }
     std::sort(lines.rbegin(), lines.rend());
-    std::fprintf(stderr, "triangles of the 15x15 frame by mesh (%lld in all):\n", total);
+    std::fprintf(stderr, "triangles submitted for the 15x15 frame by mesh, before culling (%lld in all):\n",
+                 total);
     for (const auto& [tris, text] : lines)
         std::fprintf(stderr, "  %6lld %5.1f%%  %s\n", tris, total ? 100.0 * tris / total : 0.0, text.c_str());
 }
