@@ -15,7 +15,10 @@ void ComboFx::Reflect(Platform::Reflector& r) {
 }
 
 void ComboFx::Show(int comboLevel) {
-    if (ComboTextField) ComboTextField->SetText("x" + std::to_string(comboLevel));
+    // Built by appending: g++ 12 at -O3 misreads "x" + std::to_string(...) as an overflowing copy.
+    std::string text("x");
+    text += std::to_string(comboLevel);
+    if (ComboTextField) ComboTextField->SetText(text);
     Pellomar::ExtensionMethods::Destroy(ObjectPtr(), DestroyDelay);
 }
 

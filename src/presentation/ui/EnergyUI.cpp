@@ -27,7 +27,9 @@ void EnergyUI::SetEnergy(float value) {
 }
 
 void EnergyUI::SetMultiplier(int multiplier) {
-    const std::string text = "x" + std::to_string(multiplier);
+    // Built by appending: g++ 12 at -O3 misreads "x" + std::to_string(...) as an overflowing copy.
+    std::string text("x");
+    text += std::to_string(multiplier);
     for (auto& label : _multiplierTexts)
         if (label) label->SetText(text);
 }
