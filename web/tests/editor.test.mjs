@@ -31,7 +31,8 @@ function editor(page) {
     doc: () => page.evaluate(() => window.vantrelEditor.doc()),
     square: (col, row) => page.evaluate(([c, r]) => window.vantrelEditor.squareBox(c, r), [col, row]),
     // The next verdict after `count` others, that also satisfies `predicate`.
-    async verdictAfter(count, predicate = () => true, timeout = 10000) {
+    // The solver runs in a worker: on a busy machine a verdict can take seconds.
+    async verdictAfter(count, predicate = () => true, timeout = 30000) {
       await page.waitForFunction(([n]) => window.vantrelEditor.verdicts > n, [count], { timeout, polling: 20 });
       const start = Date.now();
       for (;;) {

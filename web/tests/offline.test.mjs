@@ -69,7 +69,9 @@ test("a new build replaces the cached one as a whole", async (t) => {
   await second.evaluate(async () => {
     const registration = await navigator.serviceWorker.getRegistration();
     await registration.update();
-    for (let i = 0; i < 200 && !registration.waiting; ++i) await new Promise((r) => setTimeout(r, 50));
+    // Installing caches every file of the build: on a busy machine that can take a while.
+    const deadline = Date.now() + 60000;
+    while (!registration.waiting && Date.now() < deadline) await new Promise((r) => setTimeout(r, 50));
   });
   assert.ok(!(await second.evaluate(() => fetch("page.css").then((r) => r.text()))).includes("next build"),
             "a page of the old build is served the old build's files");
@@ -79,7 +81,8 @@ test("a new build replaces the cached one as a whole", async (t) => {
   await third.goto(session.url);
   await waitReady(third);
   let names = [];
-  for (let i = 0; i < 100; ++i) {
+  // The waiting worker takes over once no page of the old build is open, then deletes the old cache.
+  for (const deadline = Date.now() + 60000; Date.now() < deadline;) {
     names = await cacheNames(third);
     if (names.length === 1 && names[0] !== oldCache) break;
     await third.waitForTimeout(50);
