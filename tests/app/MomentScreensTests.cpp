@@ -351,8 +351,12 @@ TEST_F(Screens, TheDamageBlinkStartsAndEnds) {
     const Image start = Shot("damage-blink-start");
     run->Step(0.6f);
     const Image end = Shot("damage-blink-end");
-    EXPECT_GT(Difference(before, start, Whole(start)), 10.0f) << "the screen is tinted";
-    EXPECT_LT(Difference(before, end, Whole(end)), 1.0f) << "and the tint is gone";
+    const float tinted = Difference(before, start, Whole(start));
+    const float after = Difference(before, end, Whole(end));
+    EXPECT_GT(tinted, 10.0f) << "the screen is tinted";
+    // What is left is the scene's own motion over those 0.7 s (drifting decorations, the character's
+    // ring), about one level in 255 on average; a tint that stayed would leave most of the first.
+    EXPECT_LT(after, 0.2f * tinted) << "and the tint is gone (" << tinted << " at the start)";
 }
 
 TEST_F(Screens, ComboPopUpAndTheHudFollowingIt) {
