@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/image/Image.h"
+#include "support/LayoutShapes.h"
 
 extern char** environ;
 
@@ -307,17 +308,7 @@ const char* const LAYOUT_WINDOWS[][2] = {{"phone_9x16", "1080x1920"},
                                          {"landscape_16x9", "1280x720"},
                                          {"landscape_4x3", "1024x768"}};
 
-std::string BigField() {
-    std::string text = "name: Layout Field\n";
-    for (int r = 0; r < 15; ++r)
-        for (int c = 0; c < 15; ++c) {
-            const bool hole =
-                (r == 4 || r == 5 || r == 9 || r == 10) && (c == 3 || c == 4 || c == 10 || c == 11);
-            text += r == 14 && c == 0 ? "S" : hole ? "." : "1";
-            text += c < 14 ? " " : "\n";
-        }
-    return text;
-}
+std::string BigField() { return "name: Layout Field\n" + PresentationTests::BigFieldWithHoles(); }
 
 const Shot SHOTS[] = {
     {"first_level_hint",

@@ -49,6 +49,12 @@ bool Window::Open(const WindowOptions& options) {
     SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    // With no session bus to talk to, libdbus would start one itself (for SDL's screensaver and
+    // input-method calls) by forking the game while its asset thread runs; a child forked from a
+    // threaded process can hang before it gets to exec. Such a bus has nothing for the game anyway.
+    if (!EnvSet("DBUS_SESSION_BUS_ADDRESS")) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+#endif
     std::string lastError = "no video driver available";
     for (const std::string& driver : DriverCandidates(options.Hidden)) {
         if (!driver.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
