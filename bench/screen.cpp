@@ -186,21 +186,27 @@ Resident ReadResident() {
     return r;
 }
 
+// Plays a started session for its first seconds and reports what it holds: the heap in use (from the
+// heap and from malloc's own large mappings together), the resident set, and the resident set without
+// the driver's mapped files.
+void PlayAndCountMemory(benchmark::State& state, Session& session) {
+    for (int i = 0; i < 90; ++i) session.app->Step(1.0f / 60.0f);
+    glFinish();
+    for (auto _ : state) session.app->Step(1.0f / 60.0f);
+    const Resident resident = ReadResident();
+    const struct mallinfo2 heap = mallinfo2();
+    state.counters["heap_MiB"] = static_cast<double>(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0);
+    state.counters["rss_MiB"] = resident.total;
+    state.counters["rss_without_driver_MiB"] = resident.total - resident.driver;
+}
+
 // Memory with the window open on a 15x15 level after its first seconds of play: the malloc heap in
 // use, the resident set, and the resident set without the driver's mapped files.
 void MemoryOnLevel15x15(benchmark::State& state) {
     Platform::Log::SetQuiet(true);
     Session session;
     if (const std::string error = session.Start(); !error.empty()) return state.SkipWithError(error.c_str());
-    for (int i = 0; i < 90; ++i) session.app->Step(1.0f / 60.0f);
-    glFinish();
-    for (auto _ : state) session.app->Step(1.0f / 60.0f);
-    const Resident resident = ReadResident();
-    // In use from the heap and from malloc's own large mappings together.
-    const struct mallinfo2 heap = mallinfo2();
-    state.counters["heap_MiB"] = static_cast<double>(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0);
-    state.counters["rss_MiB"] = resident.total;
-    state.counters["rss_without_driver_MiB"] = resident.total - resident.driver;
+    PlayAndCountMemory(state, session);
 }
 BENCHMARK(MemoryOnLevel15x15)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -210,14 +216,7 @@ void MemoryOnLevel1(benchmark::State& state) {
     Session session;
     if (const std::string error = session.Start(4, "high", true); !error.empty())
         return state.SkipWithError(error.c_str());
-    for (int i = 0; i < 90; ++i) session.app->Step(1.0f / 60.0f);
-    glFinish();
-    for (auto _ : state) session.app->Step(1.0f / 60.0f);
-    const Resident resident = ReadResident();
-    const struct mallinfo2 heap = mallinfo2();
-    state.counters["heap_MiB"] = static_cast<double>(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0);
-    state.counters["rss_MiB"] = resident.total;
-    state.counters["rss_without_driver_MiB"] = resident.total - resident.driver;
+    PlayAndCountMemory(state, session);
 }
 BENCHMARK(MemoryOnLevel1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
