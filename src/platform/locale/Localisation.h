@@ -1,0 +1,48 @@
+// The language the game shows and the texts it shows in it: the chosen language's catalogue over the
+// English one, read from `locale/<code>.json` below the assets folder. A text missing from a catalogue
+// is taken from English and reported once; a code that is not listed is never turned into a path.
+#pragma once
+#include <initializer_list>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "platform/locale/Catalogue.h"
+#include "platform/locale/Languages.h"
+
+namespace Platform {
+
+class Localisation {
+public:
+    static Localisation& Current();
+
+    // Loads a listed language (falls back to English for whatever it lacks); false, with one error
+    // line, for a code that is not listed, and the language shown stays as it was.
+    bool SetLanguage(std::string_view code);
+    const LanguageInfo& Language() const { return *_language; }
+
+    // The text of `key` in the language shown, placeholders filled in.
+    std::string Text(std::string_view key, std::span<const TextArg> args = {});
+    std::string Text(std::string_view key, std::initializer_list<TextArg> args) {
+        return Text(key, std::span<const TextArg>(args.begin(), args.size()));
+    }
+
+    // Catalogues built in code (tests); an empty `english` keeps the English one loaded.
+    void UseCatalogues(Catalogue english, std::optional<Catalogue> shown);
+
+private:
+    Localisation();
+    std::optional<Catalogue> LoadCatalogue(const LanguageInfo& language) const;
+
+    const LanguageInfo* _language;
+    std::optional<Catalogue> _english, _shown;
+    bool _englishLoaded = false;
+    std::set<std::string, std::less<>> _reported;
+};
+
+// Localisation::Current().Text(...), as every panel writes it.
+inline std::string Tr(std::string_view key, std::initializer_list<TextArg> args = {}) {
+    return Localisation::Current().Text(key, args);
+}
+
+}  // namespace Platform
