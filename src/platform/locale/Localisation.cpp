@@ -41,6 +41,7 @@ bool Localisation::SetLanguage(std::string_view code) {
     _language = language;
     _shown = language->Code == DEFAULT_LANGUAGE ? std::nullopt : LoadCatalogue(*language);
     _reported.clear();
+    ++_generation;
     return true;
 }
 
@@ -48,8 +49,10 @@ void Localisation::UseCatalogues(Catalogue english, std::optional<Catalogue> sho
     if (!english.Entries().empty() || !_englishLoaded) _english = std::move(english);
     _englishLoaded = true;
     _shown = std::move(shown);
-    if (_shown) _language = FindLanguage(_shown->Language()) ? FindLanguage(_shown->Language()) : _language;
+    if (_shown && FindLanguage(_shown->Language())) _language = FindLanguage(_shown->Language());
+    if (!_shown) _language = FindLanguage(DEFAULT_LANGUAGE);
     _reported.clear();
+    ++_generation;
 }
 
 std::string Localisation::Text(std::string_view key, std::span<const TextArg> args) {

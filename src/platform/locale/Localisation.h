@@ -20,6 +20,8 @@ public:
     // line, for a code that is not listed, and the language shown stays as it was.
     bool SetLanguage(std::string_view code);
     const LanguageInfo& Language() const { return *_language; }
+    // Changes whenever the texts shown may have changed, so a label knows to read its text again.
+    int Generation() const { return _generation; }
 
     // The text of `key` in the language shown, placeholders filled in.
     std::string Text(std::string_view key, std::span<const TextArg> args = {});
@@ -37,6 +39,7 @@ private:
     const LanguageInfo* _language;
     std::optional<Catalogue> _english, _shown;
     bool _englishLoaded = false;
+    int _generation = 0;
     std::set<std::string, std::less<>> _reported;
 };
 

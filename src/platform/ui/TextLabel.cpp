@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/locale/Localisation.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Reflect.h"
 #include "platform/ui/RectTransform.h"
@@ -40,6 +41,17 @@ glm::vec2 TextAnchorFraction(TextAnchor anchor) {
     return {x, y};
 }
 
+const std::string& TextLabel::Text() const {
+    if (!_textKey.empty()) {
+        Localisation& localisation = Localisation::Current();
+        if (_keyedGeneration != localisation.Generation()) {
+            _text = localisation.Text(_textKey);
+            _keyedGeneration = localisation.Generation();
+        }
+    }
+    return _text;
+}
+
 void TextLabel::SetFontSizeRange(float min, float max) {
     _minFontSize = std::min(min, max);
     _maxFontSize = std::max(min, max);
@@ -60,7 +72,7 @@ float TextLabel::ResolvedFontSize() const {
     if (!rect || hi < lo) return lo;
     const glm::vec2 box = rect->Size();
     auto fits = [&](float size) {
-        const glm::vec2 need = Measure(_text, size);
+        const glm::vec2 need = Measure(Text(), size);
         return need.x <= box.x && need.y <= box.y;
     };
     // Text grows with its size, so the largest fitting size is found by bisection on whole sizes.
@@ -79,6 +91,7 @@ float TextLabel::ResolvedFontSize() const {
 void TextLabel::Reflect(Reflector& r) {
     UiGraphic::Reflect(r);
     r.Field("Text", _text);
+    r.Field("TextKey", _textKey);
     r.Field("FontSize", _fontSize);
     r.Field("Alignment", _alignment);
     r.Field("Font", _fontName);

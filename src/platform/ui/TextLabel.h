@@ -46,8 +46,18 @@ public:
 
     TextLabel() : UiGraphic(false) {}
 
-    const std::string& Text() const { return _text; }
-    void SetText(std::string text) { _text = std::move(text); }
+    // With a text key, the text is the catalogue's for the language shown, read again after the
+    // language changes; setting a text directly drops the key.
+    const std::string& Text() const;
+    void SetText(std::string text) {
+        _text = std::move(text);
+        _textKey.clear();
+    }
+    const std::string& TextKey() const { return _textKey; }
+    void SetTextKey(std::string key) {
+        _textKey = std::move(key);
+        _keyedGeneration = -1;
+    }
     float FontSize() const { return _fontSize; }
     void SetFontSize(float size) { _fontSize = size; }
     TextAnchor Alignment() const { return _alignment; }
@@ -74,7 +84,9 @@ public:
     void Reflect(Reflector& r) override;
 
 private:
-    std::string _text;
+    mutable std::string _text;
+    std::string _textKey;
+    mutable int _keyedGeneration = -1;
     float _fontSize = 36.0f;
     TextAnchor _alignment = TextAnchor::MiddleCentre;
     std::string _fontName;
