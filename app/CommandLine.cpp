@@ -3,6 +3,8 @@
 #include <charconv>
 #include <ostream>
 
+#include "game/LanguageChoice.h"
+#include "platform/locale/Languages.h"
 #include "platform/log/Log.h"
 #include "platform/scene/Json.h"
 
@@ -10,7 +12,7 @@ namespace Vantrel::Driver {
 
 std::string UsageLine() {
     return "usage: vantrel [--headless [--data-dir DIR] [--level FILE] [--script \"TOKENS\"] [--json] "
-           "[--autoplay N]] [--collector URL]";
+           "[--autoplay N]] [--collector URL] [--language CODE]";
 }
 
 std::optional<DriverOptions> ParseArguments(const std::vector<std::string>& args, std::string& error) {
@@ -38,6 +40,12 @@ std::optional<DriverOptions> ParseArguments(const std::vector<std::string>& args
         } else if (a == "--script") {
             if (!needValue(i, o.script)) return std::nullopt;
             o.hasScript = true;
+        } else if (a == "--language") {
+            if (!needValue(i, o.language)) return std::nullopt;
+            if (!Platform::FindLanguage(o.language))
+                return error = "unknown language '" + o.language +
+                               "' (one of: " + std::string(Platform::LanguageCodes()) + ")",
+                       std::nullopt;
         } else if (a == "--collector") {
             if (!needValue(i, o.collector)) return std::nullopt;
             if (o.collector.empty()) return error = "flag '--collector' needs an address", std::nullopt;
@@ -73,6 +81,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
         err << "error: " << error << "\n" << UsageLine() << "\n";
         return 2;
     }
+    Vantrel::LanguageChoice::Force(options->language);
     if (!options->headless) {
         out << "The window build is not there yet: playing one level headless instead." << std::endl;
         options->headless = true;

@@ -36,6 +36,7 @@ struct DriverOptions {
     int autoplay = -1;  // levels to autoplay; -1 when not asked
     // The analytics collector's address; empty: VANTREL_COLLECTOR, then the game configuration.
     std::string collector;
+    std::string language;  // a listed code shown for this run; empty: the settings', else English
     // Tests adjust a copy of the shipped configuration for one run (never the shared asset).
     std::function<void(Configs::GameConfig&)> configure;
 };

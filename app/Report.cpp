@@ -16,6 +16,7 @@
 #include "levels/Level.h"
 #include "levels/Stage.h"
 #include "platform/analytics/TrackerClient.h"
+#include "platform/locale/Localisation.h"
 #include "platform/storage/PreferenceStore.h"
 #include "presentation/ui/GameUI.h"
 
@@ -66,6 +67,7 @@ Platform::Json Report(const Session& session) {
     j["state"] = GameStateName(game ? game->State() : GameState::None);
     j["level_number"] = game ? LevelLabelNumber(*game, game->LevelIndex() + 1) : 0;
     j["swipes"] = mover ? mover->AcceptedSwipes() : 0;
+    j["language"] = std::string(Platform::Localisation::Current().Language().Code);
 
     Levels::Objects::Field* field = nullptr;
     if (game && game->CurrentLevel() && game->CurrentLevel()->Stage())

@@ -8,14 +8,17 @@
 #include "app/CommandLine.h"
 #include "app/HeadlessDriver.h"
 #include "core/config/GameConfig.h"
+#include "game/LanguageChoice.h"
 #include "game/PlayerSettings.h"
 #include "game/Session.h"
 #include "levels/LevelConfig.h"
 #include "levels/LevelsStorage.h"
+#include "platform/app/DeviceLocales.h"
 #include "platform/app/Screenshot.h"
 #include "platform/app/SoundBackendLogs.h"
 #include "platform/app/WindowApp.h"
 #include "platform/engine/Engine.h"
+#include "platform/locale/Languages.h"
 #include "platform/storage/PreferenceStore.h"
 #include "toolkit/SafeArea.h"
 #include "toolkit/SafeAreaData.h"
@@ -35,6 +38,7 @@ struct WindowCommand {
     std::string levelFile;
     std::string dataDir;
     std::string simulateDevice;
+    std::string language;
 };
 
 bool Parse(std::vector<std::string> args, WindowCommand& command, std::string& error) {
@@ -48,6 +52,7 @@ bool Parse(std::vector<std::string> args, WindowCommand& command, std::string& e
                             : a == "--level"           ? &command.levelFile
                             : a == "--data-dir"        ? &command.dataDir
                             : a == "--simulate-device" ? &command.simulateDevice
+                            : a == "--language"        ? &command.language
                                                        : nullptr;
         if (!into) {
             error = "unknown flag '" + a + "' (--json, --autoplay and the like need --headless)";
@@ -63,6 +68,11 @@ bool Parse(std::vector<std::string> args, WindowCommand& command, std::string& e
     if (!command.simulateDevice.empty() && !Pellomar::SafeArea::SafeAreaData::Parse(command.simulateDevice)) {
         error = "--simulate-device wants one of " + Pellomar::SafeArea::SafeAreaData::Names() + ", got '" +
                 command.simulateDevice + "'";
+        return false;
+    }
+    if (!command.language.empty() && !Vantrel::LanguageChoice::Force(command.language)) {
+        error = "unknown language '" + command.language +
+                "' (one of: " + std::string(Platform::LanguageCodes()) + ")";
         return false;
     }
     if (command.hasScript && command.screenshot.empty()) {
@@ -171,6 +181,7 @@ int TakeScreenshot(const WindowCommand& command, std::ostream& out, std::ostream
 }
 
 int Play(const WindowCommand& command, std::ostream& err) {
+    Vantrel::LanguageChoice::SetDeviceLocales(Platform::PreferredLocales());
     Session session(SessionOptions{command.dataDir, command.levelFile, {}, {}});
     Platform::WindowApp app;
     Platform::QuietSoundBackendLogs();
@@ -210,7 +221,7 @@ bool WantsWindow(const std::vector<std::string>& args) {
 std::string WindowUsageLine() {
     return "usage: vantrel [--window WxH] [--fullscreen] [--quality auto|high|medium|low] [--level FILE] "
            "[--data-dir DIR] [--simulate-device "
-           "NAME]\n"
+           "NAME] [--language CODE]\n"
            "       vantrel --screenshot FILE [--script \"TOKENS\"] [--level FILE] [--window WxH] "
            "[--simulate-device NAME]\n"
            "       vantrel --headless ... (see below)";

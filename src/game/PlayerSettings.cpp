@@ -1,5 +1,6 @@
 #include "game/PlayerSettings.h"
 
+#include "game/LanguageChoice.h"
 #include "platform/analytics/AnalyticsClient.h"
 #include "platform/animation/ReducedMotion.h"
 #include "platform/audio/AudioDevice.h"
@@ -33,6 +34,7 @@ void PlayerSettings::Apply() const {
     Platform::ReducedMotion::Set(ReducedMotion);
     // Off deletes what waits to be sent and queues nothing more.
     Platform::AnalyticsClient::Current().SetSendingEnabled(Analytics);
+    LanguageChoice::Apply(*this);
 }
 
 PlayerSettings& PlayerSettings::Current() {

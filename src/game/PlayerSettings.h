@@ -1,6 +1,6 @@
-// The player's own settings: sound, vibration, reduced motion, analytics and the render quality,
-// stored as one compact JSON object under the preference key "settings" (apart from the progress
-// record). Owns the record, its defaults, reading and writing it, and pushing each value to the
+// The player's own settings: sound, vibration, reduced motion, analytics, the render quality and the
+// language, stored as one compact JSON object under the preference key "settings" (apart from the
+// progress record). Owns the record, its defaults, reading and writing it, and pushing each value to the
 // service it governs (sound output, haptics, the motion switch); the panel that edits it is the UI's.
 #pragma once
 #include <string>
@@ -24,6 +24,8 @@ public:
     bool Analytics = true;
     // The render quality the player chose; "auto" lets the game pick from the device's speed.
     std::string Quality = QUALITY_AUTO;
+    // A listed language code the player chose; empty follows the device.
+    std::string Language;
 
     template <class V>
     void Fields(V& v) {
@@ -32,6 +34,7 @@ public:
         v("reducedMotion", ReducedMotion);
         v("analytics", Analytics);
         v("quality", Quality);
+        v("language", Language);
     }
 
     // Reads the stored record. Without one, reduced motion follows the system's own preference; a

@@ -1,6 +1,7 @@
 #include "platform/locale/Localisation.h"
 
 #include "platform/assets/AssetDatabase.h"
+#include "platform/locale/VisualText.h"
 #include "platform/log/Log.h"
 
 namespace Platform {
@@ -70,6 +71,22 @@ std::string Localisation::Text(std::string_view key, std::span<const TextArg> ar
     if (_reported.insert(std::string(key)).second)
         Log::Error("no text '" + std::string(key) + "' in any catalogue");
     return std::string(key);
+}
+
+}  // namespace Platform
+
+namespace Platform {
+
+std::vector<char32_t> Localisation::Characters() const {
+    std::set<char32_t> all;
+    if (_shown)
+        for (const auto& [key, forms] : _shown->Entries())
+            for (const auto& [form, text] : forms) {
+                for (char32_t c : CodePoints(text)) all.insert(c);
+                if (_language->RightToLeft)
+                    for (char32_t c : CodePoints(VisualText(text, true))) all.insert(c);
+            }
+    return {all.begin(), all.end()};
 }
 
 }  // namespace Platform

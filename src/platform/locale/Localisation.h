@@ -29,6 +29,10 @@ public:
         return Text(key, std::span<const TextArg>(args.begin(), args.size()));
     }
 
+    // Every character the language shown can draw from its catalogue, in the joined forms too for a
+    // right-to-left script: what its font must hold.
+    std::vector<char32_t> Characters() const;
+
     // Catalogues built in code (tests); an empty `english` keeps the English one loaded.
     void UseCatalogues(Catalogue english, std::optional<Catalogue> shown);
 

@@ -191,8 +191,16 @@ std::vector<char32_t> VisualLine(std::vector<char32_t> line, bool rightToLeft) {
         if (kind[i] == Kind::Neutral && kind[i - 1] == Kind::Number && kind[i + 1] == Kind::Number &&
             (line[i] == ',' || line[i] == '.' || line[i] == ':' || line[i] == 0x066B || line[i] == 0x066C))
             kind[i] = Kind::Number;
-    // Strong direction of each character; numbers read as right-to-left for the neutrals around them
-    // in a right-to-left paragraph, as the standard algorithm has it.
+    // A number after Latin text belongs to it ("LEVEL 1" stays whole in a right-to-left line).
+    Kind lastStrong = rightToLeft ? Kind::Right : Kind::Left;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (kind[i] == Kind::Left || kind[i] == Kind::Right)
+            lastStrong = kind[i];
+        else if (kind[i] == Kind::Number && lastStrong == Kind::Left)
+            kind[i] = Kind::Left;
+    }
+    // Strong direction of each character; other numbers read as right-to-left for the neutrals around
+    // them in a right-to-left paragraph, as the standard algorithm has it.
     auto strongRight = [&](Kind k) { return k == Kind::Right || (rightToLeft && k == Kind::Number); };
     for (std::size_t i = 0; i < n; ++i) {
         if (kind[i] == Kind::Right)
@@ -238,6 +246,8 @@ std::vector<char32_t> VisualLine(std::vector<char32_t> line, bool rightToLeft) {
 }
 
 }  // namespace
+
+std::vector<char32_t> CodePoints(std::string_view utf8) { return Decode(utf8); }
 
 bool HasRightToLeft(std::string_view utf8) {
     for (char32_t c : Decode(utf8))

@@ -5,8 +5,12 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Platform {
+
+// The text's code points; malformed bytes read as U+FFFD.
+std::vector<char32_t> CodePoints(std::string_view utf8);
 
 // True when the text holds a right-to-left letter, i.e. when VisualText can change it.
 bool HasRightToLeft(std::string_view utf8);

@@ -57,8 +57,15 @@ bool Font::LoadFile(const std::string& path, float pixelHeight) {
     return LoadMemory(std::move(bytes), pixelHeight);
 }
 
-bool Font::LoadMemory(std::vector<std::uint8_t> ttf, float pixelHeight) {
+bool Font::LoadMemory(std::vector<std::uint8_t> ttf, float pixelHeight, std::vector<char32_t> more) {
     _glyphs.clear();
+    std::sort(more.begin(), more.end());
+    more.erase(std::unique(more.begin(), more.end()), more.end());
+    std::erase_if(more, [](char32_t c) {
+        return (c >= FIRST && c <= LAST) ||
+               std::find(std::begin(EXTRA), std::end(EXTRA), c) != std::end(EXTRA) || c < FIRST;
+    });
+    _more = more;
     stbtt_fontinfo info;
     if (ttf.empty() || pixelHeight <= 0.0f || stbtt_GetFontOffsetForIndex(ttf.data(), 0) < 0 ||
         !stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) {
@@ -74,23 +81,24 @@ bool Font::LoadMemory(std::vector<std::uint8_t> ttf, float pixelHeight) {
     _lineHeight = (ascent - descent + gap) * scale;
 
     constexpr int COUNT = static_cast<int>(LAST - FIRST + 1);
-    constexpr int EXTRA_COUNT = static_cast<int>(std::size(EXTRA));
-    std::vector<stbtt_packedchar> packed(COUNT + EXTRA_COUNT);
-    int extraCodepoints[EXTRA_COUNT];
-    for (int i = 0; i < EXTRA_COUNT; ++i) extraCodepoints[i] = static_cast<int>(EXTRA[i]);
+    const int EXTRA_COUNT = static_cast<int>(std::size(EXTRA) + more.size());
+    std::vector<stbtt_packedchar> packed(static_cast<std::size_t>(COUNT + EXTRA_COUNT));
+    std::vector<int> extraCodepoints;
+    for (char32_t c : EXTRA) extraCodepoints.push_back(static_cast<int>(c));
+    for (char32_t c : more) extraCodepoints.push_back(static_cast<int>(c));
     stbtt_pack_range ranges[2] = {};
     ranges[0].font_size = ranges[1].font_size = pixelHeight;
     ranges[0].first_unicode_codepoint_in_range = static_cast<int>(FIRST);
     ranges[0].num_chars = COUNT;
     ranges[0].chardata_for_range = packed.data();
-    ranges[1].array_of_unicode_codepoints = extraCodepoints;
+    ranges[1].array_of_unicode_codepoints = extraCodepoints.data();
     ranges[1].num_chars = EXTRA_COUNT;
     ranges[1].chardata_for_range = packed.data() + COUNT;
     // Oversampling keeps scaled-down text smooth. The glyphs' boxes are measured once; the atlas is the
     // smallest square side (a power of two) they pack into, tried from the side their area needs, and
     // only that one is rasterised.
     constexpr int PADDING = 1, OVERSAMPLE = 2;
-    std::vector<stbrp_rect> measured(COUNT + EXTRA_COUNT);
+    std::vector<stbrp_rect> measured(static_cast<std::size_t>(COUNT + EXTRA_COUNT));
     {
         stbtt_pack_context pc;
         if (!stbtt_PackBegin(&pc, nullptr, 4096, 4096, 0, PADDING, nullptr)) {
@@ -137,7 +145,8 @@ bool Font::LoadMemory(std::vector<std::uint8_t> ttf, float pixelHeight) {
             stbtt_aligned_quad q;
             stbtt_GetPackedQuad(packed.data(), side, _atlasHeight, i, &x, &y, &q, 0);
             _glyphs[i] = {{q.x0, q.y0}, {q.x1, q.y1}, {q.s0, q.t0, q.s1, q.t1}, x};
-            const int codepoint = i < COUNT ? static_cast<int>(FIRST) + i : extraCodepoints[i - COUNT];
+            const int codepoint = i < COUNT ? static_cast<int>(FIRST) + i
+                                            : extraCodepoints[static_cast<std::size_t>(i - COUNT)];
             // Blank glyphs (space) get an empty quad so they cost no UI item.
             if (stbtt_IsGlyphEmpty(&info, stbtt_FindGlyphIndex(&info, codepoint)))
                 _glyphs[i].Offset1 = _glyphs[i].Offset0;
@@ -168,7 +177,7 @@ constexpr std::uint32_t MAX_BAKED_SIDE = 8192;
 }  // namespace
 
 bool Font::SaveBaked(const std::string& path) const {
-    if (_glyphs.empty() || _atlas.empty()) {
+    if (_glyphs.empty() || _atlas.empty() || !_more.empty()) {
         Log::Error("font: nothing baked to save to " + path);
         return false;
     }
@@ -211,6 +220,7 @@ bool Font::SaveBaked(const std::string& path) const {
 
 bool Font::LoadBaked(const std::string& path, bool deferPixels) {
     _glyphs.clear();
+    _more.clear();
     _atlas.clear();
     _pixelSource.clear();
     std::ifstream in(path, std::ios::binary);
@@ -306,6 +316,11 @@ const Font::Glyph* Font::Find(char32_t c) const {
     if (c >= FIRST && c <= LAST) return &_glyphs[c - FIRST];
     for (std::size_t i = 0; i < std::size(EXTRA); ++i)
         if (EXTRA[i] == c && LAST - FIRST + 1 + i < _glyphs.size()) return &_glyphs[LAST - FIRST + 1 + i];
+    if (const auto it = std::lower_bound(_more.begin(), _more.end(), c); it != _more.end() && *it == c) {
+        const std::size_t index =
+            LAST - FIRST + 1 + std::size(EXTRA) + static_cast<std::size_t>(it - _more.begin());
+        if (index < _glyphs.size()) return &_glyphs[index];
+    }
     return &_glyphs[U'?' - FIRST];
 }
 

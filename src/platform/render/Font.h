@@ -34,7 +34,8 @@ class Font {
 public:
     // Bakes Latin-1 (U+0020..U+00FF) at pixelHeight; logs one error line and returns false on failure.
     bool LoadFile(const std::string& path, float pixelHeight);
-    bool LoadMemory(std::vector<std::uint8_t> ttf, float pixelHeight);
+    // `more` adds code points beyond Latin-1 (a language's letters); such a bake is not saved.
+    bool LoadMemory(std::vector<std::uint8_t> ttf, float pixelHeight, std::vector<char32_t> more = {});
     // A bake written by SaveBaked; a missing, damaged or foreign file logs one error line and returns
     // false with the font left empty. With deferPixels only the metrics are read: the atlas is read by
     // LoadPixels when a renderer first needs it, so sizes never drawn cost no memory.
@@ -77,6 +78,7 @@ private:
     // Beyond Latin-1, the few signs the game's own texts use: dashes, ellipsis, bullet.
     static constexpr char32_t EXTRA[] = {U'\u2013', U'\u2014', U'\u2026', U'\u2022'};
     std::vector<Glyph> _glyphs;
+    std::vector<char32_t> _more;  // sorted; their glyphs follow Latin-1 and EXTRA in _glyphs
     std::vector<std::uint8_t> _atlas;
     std::string _pixelSource;  // the bake the atlas can be read again from
     long long _pixelOffset = 0;

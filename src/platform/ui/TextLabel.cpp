@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/locale/Localisation.h"
+#include "platform/locale/VisualText.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Reflect.h"
 #include "platform/ui/RectTransform.h"
@@ -52,6 +53,16 @@ const std::string& TextLabel::Text() const {
     return _text;
 }
 
+const std::string& TextLabel::DisplayText() const {
+    const std::string& text = Text();
+    const Localisation& localisation = Localisation::Current();
+    if (_displayGeneration == localisation.Generation() && _displayFrom == text) return _display;
+    _displayFrom = text;
+    _displayGeneration = localisation.Generation();
+    _display = VisualText(text, localisation.Language().RightToLeft);
+    return _display;
+}
+
 void TextLabel::SetFontSizeRange(float min, float max) {
     _minFontSize = std::min(min, max);
     _maxFontSize = std::max(min, max);
@@ -72,7 +83,7 @@ float TextLabel::ResolvedFontSize() const {
     if (!rect || hi < lo) return lo;
     const glm::vec2 box = rect->Size();
     auto fits = [&](float size) {
-        const glm::vec2 need = Measure(Text(), size);
+        const glm::vec2 need = Measure(DisplayText(), size);
         return need.x <= box.x && need.y <= box.y;
     };
     // Text grows with its size, so the largest fitting size is found by bisection on whole sizes.

@@ -53,6 +53,9 @@ public:
         _text = std::move(text);
         _textKey.clear();
     }
+    // What is drawn left to right: the text with right-to-left runs shaped and reordered (see
+    // VisualText.h); the text itself for left-to-right languages.
+    const std::string& DisplayText() const;
     const std::string& TextKey() const { return _textKey; }
     void SetTextKey(std::string key) {
         _textKey = std::move(key);
@@ -87,6 +90,8 @@ private:
     mutable std::string _text;
     std::string _textKey;
     mutable int _keyedGeneration = -1;
+    mutable std::string _display, _displayFrom;
+    mutable int _displayGeneration = -1;
     float _fontSize = 36.0f;
     TextAnchor _alignment = TextAnchor::MiddleCentre;
     std::string _fontName;

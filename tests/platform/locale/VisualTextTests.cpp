@@ -40,6 +40,7 @@ TEST(VisualText, ArabicJoinsAndRunsRightToLeftWithNumbersLeftToRight) {
         {"latin in arabic", U"x3", true, U"x3"},
         {"brackets mirror", U"\u0627 (\u0628)", true, U"(\uFE8F) \uFE8D"},
         {"numbers keep their separators", U"\u0628 1,234", true, U"1,234 \uFE8F"},
+        {"latin with its number in arabic", U"\u0628 LEVEL 1", true, U"LEVEL 1 \uFE8F"},
         {"left-to-right text is untouched", U"LEVEL 12", false, U"LEVEL 12"},
         {"arabic word in a left-to-right line", U"A \u0628\u0628 B", false, U"A \uFE90\uFE91 B"},
     };

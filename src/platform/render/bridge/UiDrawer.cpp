@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 #include "platform/image/Image.h"
+#include "platform/locale/Localisation.h"
 #include "platform/log/Log.h"
 #include "platform/render/AssetPath.h"
 #include "platform/render/Renderer.h"
@@ -69,13 +72,55 @@ bool UiDrawer::LoadFont(const std::string& path) {
     }
     _fonts = std::move(fonts);
     _unusable.clear();
+    _fontLanguage.clear();
+    InstallMeasurer();
+    return true;
+}
+
+void UiDrawer::InstallMeasurer() {
     // The largest bake measures closest to the outlines; widths scale linearly with the size.
     std::shared_ptr<const Font> measure = _fonts.back();
     TextLabel::SetMeasurer([measure](std::string_view utf8, float fontSize) {
         return measure->Measure(utf8, fontSize / measure->PixelHeight());
     });
     _installedMeasurer = true;
-    return true;
+}
+
+void UiDrawer::FollowLanguage(Renderer* renderer) {
+    const Localisation& localisation = Localisation::Current();
+    if (_languageGeneration == localisation.Generation() || _fonts.empty()) return;
+    _languageGeneration = localisation.Generation();
+    const std::string code(localisation.Language().Code);
+    const std::string path = ResolveAssetPath("fonts/lang-" + code + ".ttf");
+    if (code == _fontLanguage || (path.empty() && _fontLanguage.empty())) return;
+    if (renderer)
+        for (auto& font : _fonts)
+            if (font->Atlas) {
+                renderer->DestroyTexture(font->Atlas);
+                font->Atlas = {};
+            }
+    if (path.empty()) {
+        LoadFont();
+        return;
+    }
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
+    const std::vector<char32_t> characters = localisation.Characters();
+    std::vector<std::shared_ptr<Font>> fonts;
+    for (float size : FONT_SIZES) {
+        auto font = std::make_shared<Font>();
+        if (!font->LoadMemory(bytes, size, characters)) {
+            Log::Error("ui: " + path + " could not be baked; the language's letters are not drawn");
+            LoadFont();
+            return;
+        }
+        fonts.push_back(std::move(font));
+    }
+    _fonts = std::move(fonts);
+    _unusable.clear();
+    _fontLanguage = code;
+    InstallMeasurer();
 }
 
 bool UiDrawer::UploadFonts(Renderer& renderer) {
@@ -178,6 +223,7 @@ void UiDrawer::DrawText(UiBatch& batch, const TextLabel& label, glm::vec4 rect, 
                         Renderer* renderer) {
     const glm::vec4 colour = label.DisplayColour();
     if (colour.a < MIN_VISIBLE_ALPHA || label.Text().empty()) return;
+    if (renderer) FollowLanguage(renderer);
     const float pixels = label.ResolvedFontSize() * scale;
     Font* font = const_cast<Font*>(FontFor(pixels));  // the drawer owns its fonts
     if (!font || pixels <= 0.0f) return;
@@ -185,7 +231,8 @@ void UiDrawer::DrawText(UiBatch& batch, const TextLabel& label, glm::vec4 rect, 
     if (renderer && !font->Atlas && !Upload(*font, *renderer)) return;
     const glm::vec2 f = TextAnchorFraction(label.Alignment());
     const glm::vec2 anchor(rect.x + f.x * rect.z, rect.y + (1.0f - f.y) * rect.w);
-    batch.Text(*font, label.Text(), anchor, colour, AlignOf(label.Alignment()), pixels / font->PixelHeight());
+    batch.Text(*font, label.DisplayText(), anchor, colour, AlignOf(label.Alignment()),
+               pixels / font->PixelHeight());
 }
 
 TextureHandle UiDrawer::TextureOf(const UiImage& image, Renderer& renderer) {

@@ -63,6 +63,10 @@ private:
     void DrawFill(UiBatch& batch, const CircularFill& fill, glm::vec4 rect, float scale);
     void DrawText(UiBatch& batch, const TextLabel& label, glm::vec4 rect, float scale, Renderer* renderer);
     bool Upload(Font& font, Renderer& renderer);
+    // Swaps the Latin-1 bakes for the shown language's own font (fonts/lang-CODE.ttf, cut down to its
+    // catalogue when the game was built) when the language changes, and back.
+    void FollowLanguage(Renderer* renderer);
+    void InstallMeasurer();
     TextureHandle TextureOf(const UiImage& image, Renderer& renderer);
 
     std::vector<std::shared_ptr<Font>> _fonts;  // by pixel height, smallest first
@@ -73,6 +77,8 @@ private:
     };
     std::map<const Image*, UploadedImage> _images;
     bool _installedMeasurer = false;
+    int _languageGeneration = -1;
+    std::string _fontLanguage;  // empty: the Latin-1 UI font
 };
 
 }  // namespace Platform
