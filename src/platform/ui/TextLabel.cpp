@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/locale/LineBreak.h"
 #include "platform/locale/Localisation.h"
 #include "platform/locale/VisualText.h"
 #include "platform/scene/ComponentRegistry.h"
@@ -17,6 +18,10 @@ namespace {
 TextLabel::Measurer& CurrentMeasurer() {
     static TextLabel::Measurer measurer;
     return measurer;
+}
+int& MeasurerSerial() {
+    static int serial = 0;
+    return serial;
 }
 
 // Rough metrics of a typical UI sans-serif: glyphs about half as wide as the size, lines 1.2 high.
@@ -53,14 +58,72 @@ const std::string& TextLabel::Text() const {
     return _text;
 }
 
-const std::string& TextLabel::DisplayText() const {
+const std::string& TextLabel::DisplayText() const { return Fitted().Display; }
+
+float TextLabel::ResolvedFontSize() const { return Fitted().Size; }
+
+const TextLabel::Fit& TextLabel::Fitted() const {
     const std::string& text = Text();
     const Localisation& localisation = Localisation::Current();
-    if (_displayGeneration == localisation.Generation() && _displayFrom == text) return _display;
-    _displayFrom = text;
-    _displayGeneration = localisation.Generation();
-    _display = VisualText(text, localisation.Language().RightToLeft);
-    return _display;
+    const RectTransform* rect = GetRectTransform();
+    const glm::vec2 box = rect ? rect->Size() : glm::vec2(0.0f);
+    Fit& f = _fit;
+    if (f.Generation == localisation.Generation() && f.MeasurerSerial == MeasurerSerial() && f.From == text &&
+        f.Box == box && f.FontSize == _fontSize && f.Min == _minFontSize && f.Max == _maxFontSize &&
+        f.AutoSize == _autoSize && f.Wrap == _wrap)
+        return f;
+    f.From = text;
+    f.Generation = localisation.Generation();
+    f.MeasurerSerial = MeasurerSerial();
+    f.Box = box;
+    f.FontSize = _fontSize;
+    f.Min = _minFontSize;
+    f.Max = _maxFontSize;
+    f.AutoSize = _autoSize;
+    f.Wrap = _wrap;
+
+    const bool rightToLeft = localisation.Language().RightToLeft;
+    const bool hasWidth = rect && box.x > 0.5f;
+    auto shown = [&](float size) {
+        if (!_wrap || !hasWidth) return VisualText(text, rightToLeft);
+        const std::string wrapped = WrapText(text, box.x, [&](std::string_view line) {
+            return Measure(VisualText(line, rightToLeft), size).x;
+        });
+        return VisualText(wrapped, rightToLeft);
+    };
+    if (!_autoSize) {
+        f.Size = _fontSize;
+        f.Display = shown(_fontSize);
+        // A little over is left alone (rounding of the font's advances); more is drawn smaller.
+        const float width = hasWidth ? Measure(f.Display, _fontSize).x : 0.0f;
+        if (hasWidth && width > box.x * 1.02f) f.Size = std::floor(_fontSize * box.x / width);
+        return f;
+    }
+    const float lo = std::ceil(std::min(_minFontSize, _maxFontSize));
+    const float hi = std::floor(std::max(_minFontSize, _maxFontSize));
+    if (!rect || hi < lo) {
+        f.Size = lo;
+        f.Display = shown(lo);
+        return f;
+    }
+    auto fits = [&](float size) {
+        const glm::vec2 need = Measure(shown(size), size);
+        return need.x <= box.x && need.y <= box.y;
+    };
+    // Text grows with its size, so the largest fitting size is found by bisection on whole sizes.
+    int low = static_cast<int>(lo), high = static_cast<int>(hi);
+    if (fits(static_cast<float>(low))) {
+        while (low < high) {
+            const int mid = low + (high - low + 1) / 2;
+            if (fits(static_cast<float>(mid)))
+                low = mid;
+            else
+                high = mid - 1;
+        }
+    }
+    f.Size = static_cast<float>(low);
+    f.Display = shown(f.Size);
+    return f;
 }
 
 void TextLabel::SetFontSizeRange(float min, float max) {
@@ -68,35 +131,14 @@ void TextLabel::SetFontSizeRange(float min, float max) {
     _maxFontSize = std::max(min, max);
 }
 
-void TextLabel::SetMeasurer(Measurer measurer) { CurrentMeasurer() = std::move(measurer); }
+void TextLabel::SetMeasurer(Measurer measurer) {
+    CurrentMeasurer() = std::move(measurer);
+    ++MeasurerSerial();
+}
 
 glm::vec2 TextLabel::Measure(std::string_view utf8, float fontSize) {
     const Measurer& m = CurrentMeasurer();
     return m ? m(utf8, fontSize) : EstimateSize(utf8, fontSize);
-}
-
-float TextLabel::ResolvedFontSize() const {
-    if (!_autoSize) return _fontSize;
-    const RectTransform* rect = GetRectTransform();
-    const float lo = std::ceil(std::min(_minFontSize, _maxFontSize));
-    const float hi = std::floor(std::max(_minFontSize, _maxFontSize));
-    if (!rect || hi < lo) return lo;
-    const glm::vec2 box = rect->Size();
-    auto fits = [&](float size) {
-        const glm::vec2 need = Measure(DisplayText(), size);
-        return need.x <= box.x && need.y <= box.y;
-    };
-    // Text grows with its size, so the largest fitting size is found by bisection on whole sizes.
-    int low = static_cast<int>(lo), high = static_cast<int>(hi);
-    if (!fits(static_cast<float>(low))) return lo;
-    while (low < high) {
-        const int mid = low + (high - low + 1) / 2;
-        if (fits(static_cast<float>(mid)))
-            low = mid;
-        else
-            high = mid - 1;
-    }
-    return static_cast<float>(low);
 }
 
 void TextLabel::Reflect(Reflector& r) {
@@ -107,6 +149,7 @@ void TextLabel::Reflect(Reflector& r) {
     r.Field("Alignment", _alignment);
     r.Field("Font", _fontName);
     r.Field("AutoSize", _autoSize);
+    r.Field("Wrap", _wrap);
     r.Field("MinFontSize", _minFontSize);
     r.Field("MaxFontSize", _maxFontSize);
 }

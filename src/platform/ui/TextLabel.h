@@ -69,6 +69,9 @@ public:
     const std::string& FontName() const { return _fontName; }
     void SetFontName(std::string name) { _fontName = std::move(name); }
 
+    // Wrapped text breaks into lines that fit the rectangle's width (see LineBreak.h).
+    bool Wrap() const { return _wrap; }
+    void SetWrap(bool wrap) { _wrap = wrap; }
     bool AutoSize() const { return _autoSize; }
     void SetAutoSize(bool autoSize) { _autoSize = autoSize; }
     float MinFontSize() const { return _minFontSize; }
@@ -76,7 +79,8 @@ public:
     void SetFontSizeRange(float min, float max);
 
     // The size to draw at: FontSize, or with AutoSize the largest whole size in [min, max] at which the
-    // text fits the rectangle (min when even that does not fit).
+    // text fits the rectangle (min when even that does not fit). Without AutoSize a text wider than
+    // the rectangle (a longer language) is drawn smaller until it fits, never wider than its element.
     float ResolvedFontSize() const;
 
     // The renderer installs the real font metrics; until then (and headless) a fixed-advance estimate
@@ -90,8 +94,18 @@ private:
     mutable std::string _text;
     std::string _textKey;
     mutable int _keyedGeneration = -1;
-    mutable std::string _display, _displayFrom;
-    mutable int _displayGeneration = -1;
+    // The fitted size and the text as drawn, kept until the text, the language, the font, the
+    // rectangle or the sizes change.
+    struct Fit {
+        std::string From, Display;
+        int Generation = -1, MeasurerSerial = -1;
+        glm::vec2 Box{-1.0f};
+        float FontSize = 0, Min = 0, Max = 0, Size = 0;
+        bool AutoSize = false, Wrap = false;
+    };
+    const Fit& Fitted() const;
+    mutable Fit _fit;
+    bool _wrap = false;
     float _fontSize = 36.0f;
     TextAnchor _alignment = TextAnchor::MiddleCentre;
     std::string _fontName;
