@@ -41,13 +41,7 @@ std::optional<std::pair<int, int>> CellOfBlock(const Platform::SceneObject& obj)
 // The number the HUD's level label shows; `fallback` when there is no label to read.
 int LevelLabelNumber(const Game& game, int fallback) {
     const auto& ui = game.Ui();
-    if (!ui) return fallback;
-    const std::string text = ui->LevelLabelText();
-    const size_t digit = text.find_first_of("0123456789");
-    if (digit == std::string::npos) return fallback;
-    int number = fallback;
-    std::from_chars(text.data() + digit, text.data() + text.size(), number);
-    return number;
+    return ui && ui->LevelLabelNumber() > 0 ? ui->LevelLabelNumber() : fallback;
 }
 
 Platform::Json AnalyticsValueToJson(const Platform::AnalyticsValue& value) {

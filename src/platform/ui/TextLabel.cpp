@@ -51,7 +51,15 @@ const std::string& TextLabel::Text() const {
     if (!_textKey.empty()) {
         Localisation& localisation = Localisation::Current();
         if (_keyedGeneration != localisation.Generation()) {
-            _text = localisation.Text(_textKey);
+            std::vector<TextArg> args;
+            args.reserve(_arguments.size());
+            for (const Argument& a : _arguments) {
+                if (const auto* n = std::get_if<std::int64_t>(&a.Value))
+                    args.emplace_back(a.Name, *n);
+                else
+                    args.emplace_back(a.Name, std::get<std::string>(a.Value));
+            }
+            _text = localisation.Text(_textKey, args);
             _keyedGeneration = localisation.Generation();
         }
     }

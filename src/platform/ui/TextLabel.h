@@ -2,10 +2,13 @@
 // the rectangle it sits, optionally shrunk or grown to fit. It owns the text data and the fitting rule;
 // glyphs and drawing belong to the renderer, which also tells it how wide text is (SetMeasurer).
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <glm/glm.hpp>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 #include "platform/scene/EnumNames.h"
 #include "platform/ui/UiGraphic.h"
@@ -57,8 +60,15 @@ public:
     // VisualText.h); the text itself for left-to-right languages.
     const std::string& DisplayText() const;
     const std::string& TextKey() const { return _textKey; }
-    void SetTextKey(std::string key) {
+    // A catalogue text with its placeholders' values ("hud.level", {{"level", 3}}), read again in the
+    // new language when the language changes.
+    struct Argument {
+        std::string Name;
+        std::variant<std::int64_t, std::string> Value;
+    };
+    void SetTextKey(std::string key, std::vector<Argument> arguments = {}) {
         _textKey = std::move(key);
+        _arguments = std::move(arguments);
         _keyedGeneration = -1;
     }
     float FontSize() const { return _fontSize; }
@@ -93,6 +103,7 @@ public:
 private:
     mutable std::string _text;
     std::string _textKey;
+    std::vector<Argument> _arguments;
     mutable int _keyedGeneration = -1;
     // The fitted size and the text as drawn, kept until the text, the language, the font, the
     // rectangle or the sizes change.

@@ -15,10 +15,7 @@ void ComboFx::Reflect(Platform::Reflector& r) {
 }
 
 void ComboFx::Show(int comboLevel) {
-    // Built by appending: g++ 12 at -O3 misreads "x" + std::to_string(...) as an overflowing copy.
-    std::string text("x");
-    text += std::to_string(comboLevel);
-    if (ComboTextField) ComboTextField->SetText(text);
+    if (ComboTextField) ComboTextField->SetTextKey("combo.multiplier", {{"count", comboLevel}});
     Pellomar::ExtensionMethods::Destroy(ObjectPtr(), DestroyDelay);
 }
 

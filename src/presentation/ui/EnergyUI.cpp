@@ -27,11 +27,8 @@ void EnergyUI::SetEnergy(float value) {
 }
 
 void EnergyUI::SetMultiplier(int multiplier) {
-    // Built by appending: g++ 12 at -O3 misreads "x" + std::to_string(...) as an overflowing copy.
-    std::string text("x");
-    text += std::to_string(multiplier);
     for (auto& label : _multiplierTexts)
-        if (label) label->SetText(text);
+        if (label) label->SetTextKey("combo.multiplier", {{"count", multiplier}});
 }
 
 void EnergyUI::StartBiggerMultiplierAnimation() {

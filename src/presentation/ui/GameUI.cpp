@@ -43,9 +43,9 @@ void GameUI::InitLevelProgress() {
 }
 
 void GameUI::SetCurrentLevel(int levelNum) {
-    const std::string text = "LEVEL " + std::to_string(levelNum);
+    _levelNumber = levelNum;
     for (auto& label : _levelTexts)
-        if (label) label->SetText(text);
+        if (label) label->SetTextKey("hud.level", {{"level", levelNum}});
 }
 
 void GameUI::SetEnergy(float energy) {

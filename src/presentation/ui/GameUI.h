@@ -57,8 +57,9 @@ public:
         PressedReplayEvent.Unsubscribe(target, method);
     }
 
-    // The text of the first level label ("" without one).
+    // The text of the first level label ("" without one), and the number it shows (0 before any).
     std::string LevelLabelText() const;
+    int LevelLabelNumber() const { return _levelNumber; }
     const std::vector<Platform::Ref<Platform::TextLabel>>& LevelTexts() const { return _levelTexts; }
     EnergyUI* Energy() const { return _energyUI.Get(); }
 
@@ -69,6 +70,7 @@ private:
     void BindButton(const char* objectName, void (GameUI::*handler)());
 
     Platform::Ref<EnergyUI> _energyUI;
+    int _levelNumber = 0;
     Platform::Ref<ChangeControlButton> _changeControlButton;
     std::vector<Platform::Ref<Platform::TextLabel>> _levelTexts;
 };

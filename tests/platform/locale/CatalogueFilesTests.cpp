@@ -80,7 +80,8 @@ TEST(CatalogueFiles, EveryKeyIsUsed) {
                 code += ReadFile(entry.path());
         }
     }
-    for (const auto& [key, forms] : Load("en").Entries())
+    const Catalogue english = Load("en");
+    for (const auto& [key, forms] : english.Entries())
         EXPECT_NE(code.find("\"" + key + "\""), std::string::npos) << "nothing uses '" << key << "'";
 }
 
