@@ -321,6 +321,7 @@ std::vector<GeneratedLevel> GenerateLevels(const GeneratorOptions& options) {
     const int attempts = options.maxAttempts > 0 ? options.maxAttempts : 4000 * options.count;
     GraderOptions graderOptions;
     graderOptions.maxStates = options.maxStates;
+    graderOptions.maxBytes = options.maxBytes;
     const bool wantHp = !options.mechanics || options.mechanics->hitPoints;
     const bool wantHard = !options.mechanics || options.mechanics->hardBlocks;
 

@@ -21,11 +21,12 @@ struct GeneratorOptions {
     int count = 1;
     double minDifficulty = 0;
     double maxDifficulty = 1e9;
-    std::optional<LevelMechanics> mechanics;  // when set, each level uses exactly these mechanics
-    std::vector<std::string> avoidKeys;       // CanonicalKey of levels that exist already
-    std::vector<std::string> avoidNames;      // names taken already
-    size_t maxStates = 20'000;                // candidates with more reachable states are dropped
-    int maxAttempts = 0;                      // candidates tried before stopping short; 0 = 4000 per level
+    std::optional<LevelMechanics> mechanics;     // when set, each level uses exactly these mechanics
+    std::vector<std::string> avoidKeys;          // CanonicalKey of levels that exist already
+    std::vector<std::string> avoidNames;         // names taken already
+    size_t maxStates = 20'000;                   // candidates with more reachable states are dropped
+    size_t maxBytes = DEFAULT_MAX_SEARCH_BYTES;  // and so are those whose search would hold more
+    int maxAttempts = 0;                         // candidates tried before stopping short; 0 = 4000 per level
 };
 
 struct GeneratedLevel {

@@ -59,6 +59,36 @@ double DifficultyScore(const LevelGrade& g) {
     return std::round(std::max(0.0, raw) * 10.0) / 10.0;
 }
 
+namespace {
+
+// What the grader keeps beside each packed state, in the state set's payload words.
+struct GradeNode {
+    static constexpr size_t WORDS = 4;
+    static uint16_t Depth(const uint64_t* p) { return static_cast<uint16_t>(p[0]); }
+    static uint16_t HpLeft(const uint64_t* p) { return static_cast<uint16_t>(p[0] >> 16); }
+    static bool Won(const uint64_t* p) { return (p[0] >> 32) & 1; }
+    static uint64_t& Paths(uint64_t* p) { return p[1]; }
+    static uint64_t Paths(const uint64_t* p) { return p[1]; }
+    static uint32_t Child(const uint64_t* p, size_t move) {
+        return static_cast<uint32_t>(p[2 + move / 2] >> (32 * (move % 2)));
+    }
+    static void SetChild(uint64_t* p, size_t move, uint32_t child) {
+        const int shift = static_cast<int>(32 * (move % 2));
+        uint64_t& w = p[2 + move / 2];
+        w = (w & ~(uint64_t{0xFFFFFFFF} << shift)) | (static_cast<uint64_t>(child) << shift);
+    }
+    static void Init(uint64_t* p, uint16_t depth, uint16_t hpLeft, bool won, uint64_t paths) {
+        p[0] = depth | (static_cast<uint64_t>(hpLeft) << 16) | (static_cast<uint64_t>(won) << 32);
+        p[1] = paths;
+        p[2] = p[3] = ~uint64_t{0};  // every child NO_STATE
+    }
+};
+
+// Bytes per state of the passes after the search: the visiting order and the can-still-win marks.
+constexpr size_t TAIL_BYTES = sizeof(uint32_t) + sizeof(uint8_t);
+
+}  // namespace
+
 LevelGrade GradeLevel(const LevelGrid& grid, const GraderOptions& options) {
     LevelGrade grade;
     grade.mechanics = FindMechanics(grid);
@@ -69,71 +99,67 @@ LevelGrade GradeLevel(const LevelGrid& grid, const GraderOptions& options) {
 
     const FieldModel model(grid);
     const StateCodec codec(grid);
-    std::vector<uint8_t> isHard;
-    for (const auto& cell : grid.cells) isHard.push_back(cell.type == LevelCellType::Hard ? 1 : 0);
-    const size_t maxStates = std::clamp<size_t>(options.maxStates, 1, MAX_STATE_INDEX);
 
     // Breadth first over every reachable state. Won states end the level, so they are not expanded.
     // Alongside each state: its depth, how many shortest move sequences reach it, its remaining hit
     // points (every swipe lowers them, so the graph has no cycles) and the states its swipes lead to.
-    StateSet seen(codec.Words());
-    std::vector<uint16_t> depth, hpLeft;
-    std::vector<uint64_t> paths;
-    std::vector<uint8_t> won;
-    std::vector<std::array<uint32_t, 4>> children;
-    std::vector<uint64_t> packed(codec.Words());
-
-    auto add = [&](const FieldState& state, int alive, uint32_t parent, SolverMove move, uint16_t d,
-                   uint64_t p) -> std::pair<size_t, bool> {
-        codec.Encode(state, packed.data());
-        const auto [index, isNew] = seen.Insert(packed.data(), parent, move);
-        if (isNew) {
-            depth.push_back(d);
-            paths.push_back(p);
-            won.push_back(alive < 2 ? 1 : 0);
-            children.push_back({NO_STATE, NO_STATE, NO_STATE, NO_STATE});
-            int total = 0;
-            for (size_t i = 0; i < state.hp.size(); ++i) total += isHard[i] ? 0 : state.hp[i];
-            hpLeft.push_back(static_cast<uint16_t>(total));
-        } else if (depth[index] == d) {
-            paths[index] = SaturatingAdd(paths[index], p);
-        }
-        return {index, isNew};
+    StateSet seen(codec.Words(), GradeNode::WORDS, options.maxBytes, std::max<size_t>(options.maxStates, 1),
+                  TAIL_BYTES);
+    std::vector<uint64_t> packed(codec.Words()), child(codec.Words());
+    std::vector<int> left;
+    auto gaveUp = [&] {
+        grade.status = GradeStatus::GaveUp;
+        grade.states = seen.Size();
+        grade.bytesUsed = seen.PeakBytes();
+        return grade;
     };
 
     FieldState current = model.InitialState();
-    add(current, model.AliveBaseCount(current), 0, SolverMove::Left, 0, 1);
-    FieldState next = current;
+    codec.Encode(current, packed.data());
+    if (seen.Insert(packed.data(), 0, SolverMove::Left).first == StateSet::FULL) return gaveUp();
+    {
+        int total = 0;
+        for (size_t i = 0; i < current.hp.size(); ++i)
+            total += model.IsHard(static_cast<int>(i)) ? 0 : current.hp[i];
+        GradeNode::Init(seen.Payload(0), 0, static_cast<uint16_t>(total), model.IsWon(current), 1);
+    }
     size_t expanded = 0, changingMoves = 0;
     for (size_t head = 0; head < seen.Size(); ++head) {
-        if (won[head]) continue;
-        codec.Decode(seen.At(head), current);
+        uint64_t* node = seen.Payload(head);
+        if (GradeNode::Won(node)) continue;
+        const uint64_t* at = seen.At(head);
+        codec.Decode(at, current);
         const int alive = model.AliveBaseCount(current);
+        const uint16_t depth = GradeNode::Depth(node);
         ++expanded;
         for (SolverMove move : ALL_SOLVER_MOVES) {
-            next.position = current.position;
-            std::copy(current.hp.begin(), current.hp.end(), next.hp.begin());
-            const int killed = Slide(model, isHard, next, move);
-            if (killed < 0) continue;
+            const SlideResult slide = Expand(model, codec, current, at, move, child.data(), left);
+            if (slide.outcome != MoveOutcome::Moved) continue;
             ++changingMoves;
-            const auto [index, isNew] = add(next, alive - killed, static_cast<uint32_t>(head), move,
-                                            static_cast<uint16_t>(depth[head] + 1), paths[head]);
-            children[head][static_cast<size_t>(move)] = static_cast<uint32_t>(index);
-            if (isNew && seen.Size() > maxStates) {
-                grade.status = GradeStatus::GaveUp;
-                grade.states = maxStates;
-                return grade;
+            const auto [index, isNew] = seen.Insert(child.data(), static_cast<uint32_t>(head), move);
+            if (index == StateSet::FULL) return gaveUp();
+            uint64_t* reached = seen.Payload(index);
+            if (isNew) {
+                GradeNode::Init(reached, static_cast<uint16_t>(depth + 1),
+                                static_cast<uint16_t>(GradeNode::HpLeft(node) - left.size()),
+                                alive - slide.killed < 2, GradeNode::Paths(node));
+            } else if (GradeNode::Depth(reached) == depth + 1) {
+                GradeNode::Paths(reached) = SaturatingAdd(GradeNode::Paths(reached), GradeNode::Paths(node));
             }
+            GradeNode::SetChild(node, static_cast<size_t>(move), static_cast<uint32_t>(index));
         }
     }
     const size_t count = seen.Size();
     grade.states = count;
+    grade.bytesUsed = seen.PeakBytes();
+    auto nodeOf = [&](size_t i) { return seen.Payload(i); };
 
     // Fewest swipes: the shallowest won state; every won state at that depth ends a shortest solution.
     size_t firstWin = NO_STATE;
     for (size_t i = 0; i < count; ++i) {
-        if (!won[i]) continue;
-        if (firstWin == NO_STATE || depth[i] < depth[firstWin]) firstWin = i;
+        if (!GradeNode::Won(nodeOf(i))) continue;
+        if (firstWin == NO_STATE || GradeNode::Depth(nodeOf(i)) < GradeNode::Depth(nodeOf(firstWin)))
+            firstWin = i;
     }
     if (firstWin == NO_STATE) {
         grade.status = GradeStatus::Unsolvable;
@@ -141,22 +167,28 @@ LevelGrade GradeLevel(const LevelGrid& grid, const GraderOptions& options) {
         grade.branching = expanded ? static_cast<double>(changingMoves) / static_cast<double>(expanded) : 0.0;
         return grade;
     }
+    const uint16_t fewest = GradeNode::Depth(nodeOf(firstWin));
     for (size_t i = 0; i < count; ++i)
-        if (won[i] && depth[i] == depth[firstWin]) grade.solutions = SaturatingAdd(grade.solutions, paths[i]);
+        if (GradeNode::Won(nodeOf(i)) && GradeNode::Depth(nodeOf(i)) == fewest)
+            grade.solutions = SaturatingAdd(grade.solutions, GradeNode::Paths(nodeOf(i)));
 
     // Which states can still win: children always hold fewer hit points, so visit by rising hit points.
     int maxHp = 0;
-    for (uint16_t hp : hpLeft) maxHp = std::max<int>(maxHp, hp);
+    for (size_t i = 0; i < count; ++i) maxHp = std::max<int>(maxHp, GradeNode::HpLeft(nodeOf(i)));
     std::vector<uint32_t> byHp(static_cast<size_t>(maxHp) + 2, 0);
-    for (uint16_t hp : hpLeft) ++byHp[static_cast<size_t>(hp) + 1];
+    for (size_t i = 0; i < count; ++i) ++byHp[static_cast<size_t>(GradeNode::HpLeft(nodeOf(i))) + 1];
     for (size_t i = 1; i < byHp.size(); ++i) byHp[i] += byHp[i - 1];
     std::vector<uint32_t> order(count);
-    for (size_t i = 0; i < count; ++i) order[byHp[hpLeft[i]]++] = static_cast<uint32_t>(i);
+    for (size_t i = 0; i < count; ++i) order[byHp[GradeNode::HpLeft(nodeOf(i))]++] = static_cast<uint32_t>(i);
     std::vector<uint8_t> canWin(count, 0);
     size_t deadEnds = 0;
     for (uint32_t s : order) {
-        bool ok = won[s] != 0;
-        for (uint32_t c : children[s]) ok = ok || (c != NO_STATE && canWin[c]);
+        const uint64_t* node = nodeOf(s);
+        bool ok = GradeNode::Won(node);
+        for (size_t m = 0; m < 4; ++m) {
+            const uint32_t c = GradeNode::Child(node, m);
+            ok = ok || (c != NO_STATE && canWin[c]);
+        }
         canWin[s] = ok ? 1 : 0;
         deadEnds += ok ? 0 : 1;
     }
@@ -166,10 +198,10 @@ LevelGrade GradeLevel(const LevelGrid& grid, const GraderOptions& options) {
     std::reverse(moves.begin(), moves.end());
     size_t at = 0;
     for (SolverMove move : moves) {
-        int options = 0;
-        for (uint32_t c : children[at]) options += c != NO_STATE ? 1 : 0;
-        grade.forcedMoves += options == 1 ? 1 : 0;
-        at = children[at][static_cast<size_t>(move)];
+        int choices = 0;
+        for (size_t m = 0; m < 4; ++m) choices += GradeNode::Child(nodeOf(at), m) != NO_STATE ? 1 : 0;
+        grade.forcedMoves += choices == 1 ? 1 : 0;
+        at = GradeNode::Child(nodeOf(at), static_cast<size_t>(move));
     }
 
     grade.status = GradeStatus::Graded;

@@ -37,13 +37,15 @@ enum class GradeStatus {
 };
 
 struct GraderOptions {
-    size_t maxStates = 2'000'000;  // distinct states kept before the search gives up
+    size_t maxStates = NO_STATE_LIMIT;  // distinct states kept before the search gives up
+    size_t maxBytes = DEFAULT_MAX_SEARCH_BYTES;
 };
 
 struct LevelGrade {
     GradeStatus status = GradeStatus::GaveUp;
     int fewestSwipes = -1;     // -1 unless Graded
-    size_t states = 0;         // reachable states, the start and the won ones included (the limit on GaveUp)
+    size_t states = 0;         // reachable states, the start and the won ones included (those kept on GaveUp)
+    size_t bytesUsed = 0;      // the most the search held at once
     uint64_t solutions = 0;    // distinct fewest-swipe move sequences; saturates at UINT64_MAX
     double deadEndRatio = 0;   // share of reachable states from which no win can be reached
     double branching = 0;      // mean number of field-changing swipes over the states not yet won

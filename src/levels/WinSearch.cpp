@@ -114,8 +114,7 @@ WinSearch::Status WinSearch::Step(size_t states) {
         Unpack(_next++, state);
         for (SolverMove move : ALL_SOLVER_MOVES) {
             next = state;
-            const MoveResult result = _model->ApplyMove(next, move);
-            if (result.outcome != MoveOutcome::Moved) continue;
+            if (_model->Slide(next, move).outcome != MoveOutcome::Moved) continue;
             if (_model->IsWon(next)) {
                 _fewest = depth + 1;
                 Finish(Status::Winnable);

@@ -137,6 +137,12 @@ TEST(LevelGrader, HandCheckedCases) {
     EXPECT_EQ(big.status, GradeStatus::GaveUp);
     EXPECT_EQ(big.fewestSwipes, -1);
     EXPECT_TRUE(big.mechanics.hitPoints);
+    GraderOptions fewBytes;
+    fewBytes.maxBytes = 100'000;
+    const LevelGrade huge =
+        GradeLevel(Parse("2 2 2 2 2\n2 2 2 2 2\n2 2 S2 2 2\n2 2 2 2 2\n2 2 2 2 2\n"), fewBytes);
+    EXPECT_EQ(huge.status, GradeStatus::GaveUp);
+    EXPECT_LE(huge.bytesUsed, fewBytes.maxBytes);
 }
 
 TEST(LevelGrader, ScoreRisesWithLengthDeadEndsAndMechanicsAndFallsWithManySolutions) {

@@ -221,6 +221,15 @@ TEST(LevelsTool, ExitCodesForSolvedUnsolvableBadFileAndBadFlag) {
     EXPECT_EQ(RunTool("solve").exitCode, 2);
     EXPECT_EQ(RunTool("check --fast").exitCode, 2);
     EXPECT_EQ(RunTool("solve x.level --max-states ten").exitCode, 2);
+    EXPECT_EQ(RunTool("solve x.level --max-memory 5T").exitCode, 2);
+    // Too big to decide is its own answer, never "unsolvable", for one level and for the catalogue.
+    std::ofstream(dir / "big.level") << "2 2 2 2 2\n2 2 2 2 2\n2 2 S2 2 2\n2 2 2 2 2\n2 2 2 2 2\n";
+    const ToolRun big = RunTool("solve '" + (dir / "big.level").string() + "' --max-memory 200K");
+    EXPECT_EQ(big.exitCode, 3);
+    EXPECT_EQ(big.out, "too big to decide\n");
+    const ToolRun bigCheck = RunTool("check --max-memory 40K --assets '" + AssetsDir().string() + "'");
+    EXPECT_EQ(bigCheck.exitCode, 3);
+    EXPECT_NE(bigCheck.out.find("too big to decide"), std::string::npos);
     EXPECT_EQ(RunTool("check --assets '" + (dir / "nowhere").string() + "'").exitCode, 2);
     const ToolRun check = RunTool("check --assets '" + AssetsDir().string() + "'");
     EXPECT_EQ(check.exitCode, 0);

@@ -18,7 +18,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,7 +33,7 @@ namespace {
 constexpr int EXIT_OK = 0;
 constexpr int EXIT_UNSOLVED = 1;   // unsolvable, a catalogue with a failing level, too few levels generated
 constexpr int EXIT_BAD_INPUT = 2;  // a bad flag, level file or catalogue
-constexpr int EXIT_GAVE_UP = 3;    // more states than --max-states
+constexpr int EXIT_GAVE_UP = 3;    // too big to decide: the search reached --max-memory or --max-states
 
 // An ordered level fails the check when its difficulty is below this share of the mean of the
 // TREND_WINDOW ordered levels before it (from level TREND_FROM on).
@@ -40,14 +42,14 @@ constexpr int TREND_WINDOW = 8;
 constexpr int TREND_FROM = 6;
 
 const char* USAGE =
-    "usage: vantrel-levels solve FILE [--max-states N]\n"
-    "       vantrel-levels grade FILE... [--json] [--max-states N]\n"
+    "usage: vantrel-levels solve FILE [LIMITS]\n"
+    "       vantrel-levels grade FILE... [--json] [LIMITS]\n"
     "       vantrel-levels generate --seed N --width W --height H --count K --out DIR\n"
-    "                               [--difficulty MIN..MAX] [--mechanics LIST] [--assets DIR] [--max-states "
-    "N]\n"
-    "       vantrel-levels check [--assets DIR] [--max-states N]\n"
-    "       vantrel-levels atlas [--out FILE.png] [--assets DIR] [--max-states N]\n"
-    "       vantrel-levels help\n";
+    "                               [--difficulty MIN..MAX] [--mechanics LIST] [--assets DIR] [LIMITS]\n"
+    "       vantrel-levels check [--assets DIR] [LIMITS]\n"
+    "       vantrel-levels atlas [--out FILE.png] [--assets DIR] [LIMITS]\n"
+    "       vantrel-levels help\n"
+    "LIMITS: [--max-memory BYTES] [--max-states N]\n";
 
 const char* HELP_DETAILS =
     "\n"
@@ -62,8 +64,8 @@ const char* HELP_DETAILS =
     "            mechanics       holes (an empty square with blocks on both sides in its row or column),\n"
     "                            hard_blocks, hit_points (a block with more than one)\n"
     "            difficulty      the score below\n"
-    "          A level with more reachable states than --max-states (default 2000000) is reported and\n"
-    "          not graded: its values are null and the exit code is 3.\n"
+    "          A level whose search passes --max-memory or --max-states is too big to decide: it is\n"
+    "          reported and not graded, its values are null and the exit code is 3.\n"
     "generate  writes K new levels of exactly W x H, each proven solvable, inside the difficulty band,\n"
     "          using exactly the listed mechanics (a comma list of the names above, or 'none'), unlike\n"
     "          each other and every shipped level under rotation and mirroring. The same arguments\n"
@@ -73,6 +75,11 @@ const char* HELP_DETAILS =
     "          level 6) whose difficulty is below half the mean of the 8 ordered levels before it.\n"
     "atlas     draws every catalogue level, its number, name, fewest swipes and difficulty, and the\n"
     "          difficulty curve of the ordered levels into one PNG (default levels-atlas.png).\n"
+    "\n"
+    "Limits: every search keeps its states packed to bits and stops when they would take more than\n"
+    "--max-memory bytes (default 512M; K, M and G suffixes count 1024s) or, when given, more than\n"
+    "--max-states states. A level stopped there is too big to decide (exit code 3), never called\n"
+    "unsolvable; solve, grade and check say so.\n"
     "\n";
 
 int Usage(const std::string& error) {
@@ -110,11 +117,36 @@ std::string MechanicsText(const LevelMechanics& m) {
     return text.empty() ? "-" : text;
 }
 
-int Solve(const std::string& file, size_t maxStates) {
+// How much a search may hold, from --max-memory and --max-states.
+struct Limits {
+    size_t maxBytes = DEFAULT_MAX_SEARCH_BYTES;
+    size_t maxStates = NO_STATE_LIMIT;
+
+    GraderOptions Grader() const {
+        GraderOptions options;
+        options.maxBytes = maxBytes;
+        options.maxStates = maxStates;
+        return options;
+    }
+    std::string Text() const {
+        std::string text = std::to_string(maxBytes >> 20) + " MiB (--max-memory)";
+        if (maxStates != NO_STATE_LIMIT)
+            text += " or " + std::to_string(maxStates) + " states (--max-states)";
+        return text;
+    }
+};
+
+std::string TooBig(const std::string& file, size_t states, const Limits& limits) {
+    return "level '" + file + "' is too big to decide: its search stopped at " + limits.Text() + " after " +
+           std::to_string(states) + " states";
+}
+
+int Solve(const std::string& file, const Limits& limits) {
     const auto grid = LoadLevelFile(file);
     if (!grid) return EXIT_BAD_INPUT;
     SolverOptions options;
-    options.maxStates = maxStates;
+    options.maxStates = limits.maxStates;
+    options.maxBytes = limits.maxBytes;
     const SolveResult result = SolveLevel(*grid, options);
     switch (result.status) {
         case SolveStatus::Solved:
@@ -124,7 +156,8 @@ int Solve(const std::string& file, size_t maxStates) {
             std::printf("unsolvable\n");
             return EXIT_UNSOLVED;
         case SolveStatus::GaveUp:
-            std::printf("gave up after %zu states\n", result.statesExplored);
+            std::printf("too big to decide\n");
+            ReportLevelError(TooBig(file, result.statesExplored, limits));
             return EXIT_GAVE_UP;
     }
     return EXIT_UNSOLVED;
@@ -145,9 +178,8 @@ nlohmann::json GradeJson(const LevelGrade& g) {
     return j;
 }
 
-int Grade(const std::vector<std::string>& files, bool json, size_t maxStates) {
-    GraderOptions options;
-    options.maxStates = maxStates;
+int Grade(const std::vector<std::string>& files, bool json, const Limits& limits) {
+    const GraderOptions options = limits.Grader();
     nlohmann::json list = nlohmann::json::array();
     int exitCode = EXIT_OK;
     auto worse = [&](int code) {
@@ -167,8 +199,7 @@ int Grade(const std::vector<std::string>& files, bool json, size_t maxStates) {
         }
         const LevelGrade g = GradeLevel(*grid, options);
         if (g.status == GradeStatus::GaveUp) {
-            ReportLevelError("level '" + file + "' has more than " + std::to_string(g.states) +
-                             " reachable states (--max-states): not graded");
+            ReportLevelError(TooBig(file, g.states, limits) + ": not graded");
             worse(EXIT_GAVE_UP);
         } else if (g.status == GradeStatus::Unsolvable) {
             ReportLevelError("level '" + file + "' cannot be won");
@@ -243,15 +274,14 @@ int Generate(GeneratorOptions options, const fs::path& outDir, const fs::path& a
     return EXIT_OK;
 }
 
-int Check(const fs::path& assets, size_t maxStates) {
-    GraderOptions options;
-    options.maxStates = maxStates;
+int Check(const fs::path& assets, const Limits& limits) {
+    const GraderOptions options = limits.Grader();
     Catalogue catalogue;
     if (!ReadCatalogue(assets / "levels", true, options, catalogue)) return EXIT_BAD_INPUT;
 
     std::printf("%-5s %-4s %-40s %-22s %6s %9s %10s  %s\n", "list", "#", "file", "name", "swipes", "states",
                 "difficulty", "result");
-    int failures = 0;
+    int failures = 0, tooBig = 0;
     std::map<std::string, std::string> fileOfKey;
     std::map<std::string, int> timesListed;  // "list/file"
     std::vector<double> ordered;
@@ -263,7 +293,8 @@ int Check(const fs::path& assets, size_t maxStates) {
         } else if (g.status == GradeStatus::Unsolvable) {
             result = "unsolvable";
         } else if (g.status == GradeStatus::GaveUp) {
-            result = "not graded: more than " + std::to_string(g.states) + " states";
+            result = "too big to decide: stopped after " + std::to_string(g.states) + " states";
+            ++tooBig;
         } else if (++timesListed[e.list + "/" + e.file] > 1) {
             result = "listed twice";
         } else {
@@ -306,7 +337,8 @@ int Check(const fs::path& assets, size_t maxStates) {
                     sum / static_cast<double>(to - from), lo, hi);
     }
     std::printf("%zu levels, %d failed\n", catalogue.entries.size(), failures);
-    return failures == 0 ? EXIT_OK : EXIT_UNSOLVED;
+    if (tooBig > 0) std::printf("%d too big to decide within %s\n", tooBig, limits.Text().c_str());
+    return failures > tooBig ? EXIT_UNSOLVED : tooBig > 0 ? EXIT_GAVE_UP : EXIT_OK;
 }
 
 bool ParseMechanics(const std::string& text, LevelMechanics& out) {
@@ -330,101 +362,183 @@ bool ParseMechanics(const std::string& text, LevelMechanics& out) {
     return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty()) return Usage("missing command");
-    const std::string command = args[0];
-    if (command == "help" || command == "--help" || command == "-h") {
-        std::printf("%s%s%s\n", USAGE, HELP_DETAILS, DIFFICULTY_FORMULA);
-        return EXIT_OK;
+// --max-memory: bytes, or a count of KiB, MiB or GiB with a K, M or G after it.
+bool ParseBytes(const std::string& text, uint64_t& out) {
+    std::string digits = text;
+    int shift = 0;
+    if (!digits.empty()) {
+        const char unit = digits.back();
+        shift = unit == 'K' || unit == 'k'   ? 10
+                : unit == 'M' || unit == 'm' ? 20
+                : unit == 'G' || unit == 'g' ? 30
+                                             : 0;
+        if (shift) digits.pop_back();
     }
-    static const std::map<std::string, std::vector<std::string>> FLAGS{
-        {"solve", {"--max-states"}},
-        {"grade", {"--max-states", "--json"}},
-        {"generate",
-         {"--seed", "--width", "--height", "--count", "--out", "--difficulty", "--mechanics", "--assets",
-          "--max-states"}},
-        {"check", {"--assets", "--max-states"}},
-        {"atlas", {"--out", "--assets", "--max-states"}},
-    };
-    const auto known = FLAGS.find(command);
-    if (known == FLAGS.end()) return Usage("unknown command '" + command + "'");
+    uint64_t value = 0;
+    if (!ParseCount(digits, value) || value > (std::numeric_limits<size_t>::max() >> shift)) return false;
+    out = value << shift;
+    return true;
+}
 
+// A command line taken apart: the command's own flags with their values, and the files.
+struct Args {
+    std::string command;
     std::map<std::string, std::string> flags;
     std::vector<std::string> positional;
-    for (size_t i = 1; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg.size() > 1 && arg[0] == '-') {
-            if (std::find(known->second.begin(), known->second.end(), arg) == known->second.end())
-                return Usage("unknown flag '" + arg + "' for " + command);
-            if (arg == "--json") {
-                flags[arg] = "1";
-                continue;
-            }
-            if (i + 1 >= args.size()) return Usage("flag '" + arg + "' needs a value");
-            flags[arg] = args[++i];
-        } else {
-            positional.push_back(arg);
-        }
-    }
-    uint64_t maxStates = command == "solve" ? SolverOptions{}.maxStates : GraderOptions{}.maxStates;
-    if (flags.count("--max-states") && !ParseCount(flags["--max-states"], maxStates))
-        return Usage("bad value '" + flags["--max-states"] + "' for --max-states (a positive whole number)");
-    const fs::path assets = flags.count("--assets") ? fs::path(flags["--assets"]) : DefaultAssetsDir(argv[0]);
+    fs::path assets;
+    Limits limits;
 
-    if (command == "solve") {
-        if (positional.size() != 1) return Usage("solve takes exactly one level file");
-        return Solve(positional[0], maxStates);
-    }
-    if (command == "grade") {
-        if (positional.empty()) return Usage("grade takes one or more level files");
-        return Grade(positional, flags.count("--json") != 0, maxStates);
-    }
-    if (!positional.empty()) return Usage(command + " takes no file, got '" + positional[0] + "'");
-    if (command == "check") return Check(assets, maxStates);
-    if (command == "atlas") {
-        const fs::path out = flags.count("--out") ? fs::path(flags["--out"]) : fs::path("levels-atlas.png");
-        GraderOptions options;
-        options.maxStates = maxStates;
-        Catalogue catalogue;
-        if (!ReadCatalogue(assets / "levels", true, options, catalogue)) return EXIT_BAD_INPUT;
-        return WriteAtlas(catalogue, out) ? EXIT_OK : EXIT_BAD_INPUT;
-    }
+    bool Has(const char* flag) const { return flags.count(flag) != 0; }
+    const std::string& Flag(const char* flag) const { return flags.at(flag); }
+};
 
-    GeneratorOptions options;
-    options.maxStates = flags.count("--max-states") ? maxStates : options.maxStates;
+using CommandRun = int (*)(const Args&);
+
+struct Command {
+    const char* name;
+    std::vector<std::string> flags;  // every flag takes a value except those in SWITCHES
+    CommandRun run;
+};
+
+const std::vector<std::string> SWITCHES{"--json"};
+
+int RunSolve(const Args& a) {
+    if (a.positional.size() != 1) return Usage("solve takes exactly one level file");
+    return Solve(a.positional[0], a.limits);
+}
+
+int RunGrade(const Args& a) {
+    if (a.positional.empty()) return Usage("grade takes one or more level files");
+    return Grade(a.positional, a.Has("--json"), a.limits);
+}
+
+int RunCheck(const Args& a) {
+    if (!a.positional.empty()) return Usage("check takes no file, got '" + a.positional[0] + "'");
+    return Check(a.assets, a.limits);
+}
+
+int RunAtlas(const Args& a) {
+    if (!a.positional.empty()) return Usage("atlas takes no file, got '" + a.positional[0] + "'");
+    const fs::path out = a.Has("--out") ? fs::path(a.Flag("--out")) : fs::path("levels-atlas.png");
+    Catalogue catalogue;
+    if (!ReadCatalogue(a.assets / "levels", true, a.limits.Grader(), catalogue)) return EXIT_BAD_INPUT;
+    return WriteAtlas(catalogue, out) ? EXIT_OK : EXIT_BAD_INPUT;
+}
+
+// The generator's options from the command line; an error text when a flag is missing or bad.
+std::optional<std::string> ReadGeneratorOptions(const Args& a, GeneratorOptions& options) {
+    if (a.Has("--max-states")) options.maxStates = a.limits.maxStates;
+    options.maxBytes = a.limits.maxBytes;
     for (const char* required : {"--seed", "--width", "--height", "--count", "--out"})
-        if (!flags.count(required)) return Usage(std::string("generate needs ") + required);
+        if (!a.Has(required)) return std::string("generate needs ") + required;
     uint64_t width = 0, height = 0, count = 0;
-    if (!ParseCount(flags["--seed"], options.seed, true))
-        return Usage("bad value '" + flags["--seed"] + "' for --seed (a whole number)");
-    if (!ParseCount(flags["--width"], width) || width < 2 ||
+    if (!ParseCount(a.Flag("--seed"), options.seed, true))
+        return "bad value '" + a.Flag("--seed") + "' for --seed (a whole number)";
+    if (!ParseCount(a.Flag("--width"), width) || width < 2 ||
         width > static_cast<uint64_t>(LevelGrid::MAX_SIDE))
-        return Usage("bad value '" + flags["--width"] + "' for --width (2 to 64)");
-    if (!ParseCount(flags["--height"], height) || height < 2 ||
+        return "bad value '" + a.Flag("--width") + "' for --width (2 to 64)";
+    if (!ParseCount(a.Flag("--height"), height) || height < 2 ||
         height > static_cast<uint64_t>(LevelGrid::MAX_SIDE))
-        return Usage("bad value '" + flags["--height"] + "' for --height (2 to 64)");
-    if (!ParseCount(flags["--count"], count) || count > 10000)
-        return Usage("bad value '" + flags["--count"] + "' for --count (1 to 10000)");
+        return "bad value '" + a.Flag("--height") + "' for --height (2 to 64)";
+    if (!ParseCount(a.Flag("--count"), count) || count > 10000)
+        return "bad value '" + a.Flag("--count") + "' for --count (1 to 10000)";
     options.width = static_cast<int>(width);
     options.height = static_cast<int>(height);
     options.count = static_cast<int>(count);
-    if (flags.count("--difficulty")) {
-        const std::string& band = flags["--difficulty"];
+    if (a.Has("--difficulty")) {
+        const std::string& band = a.Flag("--difficulty");
         const size_t dots = band.find("..");
         if (dots == std::string::npos || !ParseNumber(band.substr(0, dots), options.minDifficulty) ||
             !ParseNumber(band.substr(dots + 2), options.maxDifficulty) ||
             options.minDifficulty > options.maxDifficulty)
-            return Usage("bad value '" + band + "' for --difficulty (MIN..MAX, e.g. 30..60)");
+            return "bad value '" + band + "' for --difficulty (MIN..MAX, e.g. 30..60)";
     }
-    if (flags.count("--mechanics")) {
+    if (a.Has("--mechanics")) {
         LevelMechanics mechanics;
-        if (!ParseMechanics(flags["--mechanics"], mechanics))
-            return Usage("bad value '" + flags["--mechanics"] +
-                         "' for --mechanics (none, or a comma list of holes, hard_blocks, hit_points)");
+        if (!ParseMechanics(a.Flag("--mechanics"), mechanics))
+            return "bad value '" + a.Flag("--mechanics") +
+                   "' for --mechanics (none, or a comma list of holes, hard_blocks, hit_points)";
         options.mechanics = mechanics;
     }
-    return Generate(options, flags["--out"], assets);
+    return std::nullopt;
+}
+
+int RunGenerate(const Args& a) {
+    if (!a.positional.empty()) return Usage("generate takes no file, got '" + a.positional[0] + "'");
+    GeneratorOptions options;
+    if (const auto error = ReadGeneratorOptions(a, options)) return Usage(*error);
+    return Generate(options, a.Flag("--out"), a.assets);
+}
+
+// Every command with the flags it takes; a new command is one more line here.
+const std::vector<Command>& Commands() {
+    static const std::vector<Command> commands{
+        {"solve", {"--max-states", "--max-memory"}, RunSolve},
+        {"grade", {"--max-states", "--max-memory", "--json"}, RunGrade},
+        {"generate",
+         {"--seed", "--width", "--height", "--count", "--out", "--difficulty", "--mechanics", "--assets",
+          "--max-states", "--max-memory"},
+         RunGenerate},
+        {"check", {"--assets", "--max-states", "--max-memory"}, RunCheck},
+        {"atlas", {"--out", "--assets", "--max-states", "--max-memory"}, RunAtlas},
+    };
+    return commands;
+}
+
+// Splits the words after the command into flags and files; an error text on an unknown or valueless flag.
+std::optional<std::string> SplitArgs(const Command& command, const std::vector<std::string>& words,
+                                     Args& out) {
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        if (word.size() < 2 || word[0] != '-') {
+            out.positional.push_back(word);
+            continue;
+        }
+        if (std::find(command.flags.begin(), command.flags.end(), word) == command.flags.end())
+            return "unknown flag '" + word + "' for " + out.command;
+        if (std::find(SWITCHES.begin(), SWITCHES.end(), word) != SWITCHES.end()) {
+            out.flags[word] = "1";
+            continue;
+        }
+        if (i + 1 >= words.size()) return "flag '" + word + "' needs a value";
+        out.flags[word] = words[++i];
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> ReadLimits(Args& a) {
+    uint64_t value = 0;
+    if (a.Has("--max-states")) {
+        if (!ParseCount(a.Flag("--max-states"), value))
+            return "bad value '" + a.Flag("--max-states") + "' for --max-states (a positive whole number)";
+        a.limits.maxStates = static_cast<size_t>(value);
+    }
+    if (a.Has("--max-memory")) {
+        if (!ParseBytes(a.Flag("--max-memory"), value))
+            return "bad value '" + a.Flag("--max-memory") +
+                   "' for --max-memory (bytes, or a number with K, M or G)";
+        a.limits.maxBytes = static_cast<size_t>(value);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> words(argv + 1, argv + argc);
+    if (words.empty()) return Usage("missing command");
+    Args args;
+    args.command = words[0];
+    if (args.command == "help" || args.command == "--help" || args.command == "-h") {
+        std::printf("%s%s%s\n", USAGE, HELP_DETAILS, DIFFICULTY_FORMULA);
+        return EXIT_OK;
+    }
+    const auto& commands = Commands();
+    const auto command = std::find_if(commands.begin(), commands.end(),
+                                      [&](const Command& c) { return args.command == c.name; });
+    if (command == commands.end()) return Usage("unknown command '" + args.command + "'");
+    if (auto error = SplitArgs(*command, {words.begin() + 1, words.end()}, args)) return Usage(*error);
+    if (auto error = ReadLimits(args)) return Usage(*error);
+    args.assets = args.Has("--assets") ? fs::path(args.Flag("--assets")) : DefaultAssetsDir(argv[0]);
+    return command->run(args);
 }
