@@ -49,8 +49,10 @@ Platform::Json RunDriver(const DriverOptions& options, const std::string& script
 
 }  // namespace
 
-// Every shipped level, played through the real game with the solver's solution. The catalogue is
-// split into shards so that ctest plays them side by side.
+// Every shipped level, played through the real game with the solver's solution, ends where the level
+// rules' grid model says it ends: the same block under the character and the same hit points on every
+// block, so the scene's probing and the grid's slide rule agree move for move. The catalogue is split
+// into shards so that ctest plays them side by side.
 constexpr int REPLAY_SHARDS = 8;
 
 class ReplayCatalogue : public testing::TestWithParam<int> {};
@@ -76,6 +78,24 @@ TEST_P(ReplayCatalogue, EveryLevelIsWonWithTheSolversSolution) {
         EXPECT_EQ(report["result"], "win") << report.dump();
         EXPECT_EQ(report["swipes"], static_cast<int>(solution.moves.size()));
         EXPECT_LE(report["alive"].get<int>(), 1);
+
+        const Vantrel::Levels::FieldModel model(*grid);
+        Vantrel::Levels::FieldState state = model.InitialState();
+        for (auto move : solution.moves) model.Slide(state, move);
+        const auto& at = grid->cells[static_cast<size_t>(state.position)];
+        EXPECT_EQ(report["character"], Platform::Json::array({at.col, at.row}));
+        const auto& blocks = report["blocks"];
+        ASSERT_EQ(blocks.size(), grid->cells.size());
+        for (const auto& block : blocks) {
+            const int cell = grid->CellIndexAt(block["col"].get<int>(), block["row"].get<int>());
+            ASSERT_GE(cell, 0) << block.dump();
+            if (model.IsHard(cell)) continue;
+            const int hp = state.hp[static_cast<size_t>(cell)];
+            EXPECT_EQ(block["dead"].get<bool>(), hp == 0) << block.dump();
+            if (hp > 0) {
+                EXPECT_EQ(block["hp"].get<int>(), hp) << block.dump();
+            }
+        }
     }
 }
 
