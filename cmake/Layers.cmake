@@ -89,6 +89,7 @@ endfunction()
 set(VANTREL_LEVEL_RULES_SOURCES
   src/levels/LevelDiagnosis.cpp
   src/levels/LevelDocument.cpp
+  src/levels/LevelEquivalence.cpp
   src/levels/LevelErrors.cpp
   src/levels/LevelGenerator.cpp
   src/levels/LevelGrader.cpp

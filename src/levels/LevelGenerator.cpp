@@ -324,6 +324,7 @@ std::vector<GeneratedLevel> GenerateLevels(const GeneratorOptions& options) {
     graderOptions.maxBytes = options.maxBytes;
     const bool wantHp = !options.mechanics || options.mechanics->hitPoints;
     const bool wantHard = !options.mechanics || options.mechanics->hardBlocks;
+    PuzzleIndex made;
 
     for (int attempt = 1; attempt <= attempts && static_cast<int>(out.size()) < options.count; ++attempt) {
         const Canvas shape = DrawShape(rng, w, h);
@@ -417,6 +418,13 @@ std::vector<GeneratedLevel> GenerateLevels(const GeneratorOptions& options) {
         if (grade.fewestSwipes >= 4 &&
             (grade.deadEndRatio <= 0.0 || grade.forcedMoves * 10 > grade.fewestSwipes * 6))
             continue;
+
+        // Last, as it searches the level once more: a new shape may still be an old puzzle.
+        auto graph = BuildStateGraph(grid, graderOptions);
+        if (!graph || made.FindSame(*graph) ||
+            (options.avoidPuzzles && options.avoidPuzzles->FindSame(*graph)))
+            continue;
+        made.Add(std::move(*graph), out.size());
 
         keys.insert(key);
         GeneratedLevel level;

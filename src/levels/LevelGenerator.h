@@ -1,9 +1,11 @@
 // Makes new levels that are proven solvable: a shape is drawn (rooms, frames, lattices, mirrored
 // blobs), a walk of slides is laid inside it so that it wins by construction, hit points count how often
 // each block is left, Hard blocks go where no slide passes, and the grader keeps only levels inside the
-// asked difficulty band with real choices in them. Deterministic: the same options give the same levels.
+// asked difficulty band with real choices in them, none the same puzzle as another or as a level to
+// avoid. Deterministic: the same options give the same levels.
 // Pure rules: no scene, no platform, no files.
 #pragma once
+#include "levels/LevelEquivalence.h"
 #include "levels/LevelGrader.h"
 #include "levels/LevelGrid.h"
 
@@ -23,6 +25,7 @@ struct GeneratorOptions {
     double maxDifficulty = 1e9;
     std::optional<LevelMechanics> mechanics;     // when set, each level uses exactly these mechanics
     std::vector<std::string> avoidKeys;          // CanonicalKey of levels that exist already
+    const PuzzleIndex* avoidPuzzles = nullptr;   // and their state graphs: no level is the same puzzle
     std::vector<std::string> avoidNames;         // names taken already
     size_t maxStates = 20'000;                   // candidates with more reachable states are dropped
     size_t maxBytes = DEFAULT_MAX_SEARCH_BYTES;  // and so are those whose search would hold more

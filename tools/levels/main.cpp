@@ -3,6 +3,7 @@
 // the grader and the generator live in the level rules library.
 #include "Atlas.h"
 #include "Catalogue.h"
+#include "levels/LevelEquivalence.h"
 #include "levels/LevelErrors.h"
 #include "levels/LevelGenerator.h"
 #include "levels/LevelGrader.h"
@@ -21,6 +22,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,7 @@ const char* USAGE =
     "                               [--difficulty MIN..MAX] [--mechanics LIST] [--assets DIR] [LIMITS]\n"
     "       vantrel-levels check [--assets DIR] [LIMITS]\n"
     "       vantrel-levels atlas [--out FILE.png] [--assets DIR] [LIMITS]\n"
+    "       vantrel-levels same FILE FILE [LIMITS]\n"
     "       vantrel-levels help\n"
     "LIMITS: [--max-memory BYTES] [--max-states N]\n";
 
@@ -67,12 +70,17 @@ const char* HELP_DETAILS =
     "          A level whose search passes --max-memory or --max-states is too big to decide: it is\n"
     "          reported and not graded, its values are null and the exit code is 3.\n"
     "generate  writes K new levels of exactly W x H, each proven solvable, inside the difficulty band,\n"
-    "          using exactly the listed mechanics (a comma list of the names above, or 'none'), unlike\n"
-    "          each other and every shipped level under rotation and mirroring. The same arguments\n"
-    "          write the same files.\n"
+    "          using exactly the listed mechanics (a comma list of the names above, or 'none'), none\n"
+    "          the same puzzle as another it writes or as a shipped level. The same arguments write\n"
+    "          the same files.\n"
     "check     grades every level of the catalogue; fails on an unreadable, unsolvable or ungraded\n"
-    "          level, on two levels alike (also turned or mirrored), and on an ordered level (from\n"
-    "          level 6) whose difficulty is below half the mean of the 8 ordered levels before it.\n"
+    "          level, on two levels that are the same puzzle (unless same-puzzles.txt beside the\n"
+    "          catalogue lists them on one line; a line that is not one puzzle fails too), and on an\n"
+    "          ordered level (from level 6) whose difficulty is below half the mean of the 8 ordered\n"
+    "          levels before it. It lists every group of levels that are the same puzzle.\n"
+    "same      says whether two level files are the same puzzle: their reachable state graphs (states,\n"
+    "          the swipes between them, won states) are the same up to naming the states, whatever\n"
+    "          the shapes, sizes or directions. Exit code 0 same, 1 different, 3 too big to decide.\n"
     "atlas     draws every catalogue level, its number, name, fewest swipes and difficulty, and the\n"
     "          difficulty curve of the ordered levels into one PNG (default levels-atlas.png).\n"
     "\n"
@@ -238,11 +246,18 @@ std::string Slug(const std::string& name) {
 int Generate(GeneratorOptions options, const fs::path& outDir, const fs::path& assets) {
     Catalogue shipped;
     if (!ReadCatalogue(assets / "levels", false, {}, shipped)) return EXIT_BAD_INPUT;
+    PuzzleIndex shippedPuzzles;
+    GraderOptions limits;
+    limits.maxBytes = options.maxBytes;
+    std::set<std::string> files;
     for (const auto& e : shipped.entries) {
-        if (!e.grid) continue;
+        if (!e.grid || !files.insert(e.file).second) continue;
         options.avoidKeys.push_back(CanonicalKey(*e.grid));
         options.avoidNames.push_back(e.grid->name);
+        if (auto graph = BuildStateGraph(*e.grid, limits))
+            shippedPuzzles.Add(std::move(*graph), files.size());
     }
+    options.avoidPuzzles = &shippedPuzzles;
     std::error_code ec;
     fs::create_directories(outDir, ec);
     if (ec || !fs::is_directory(outDir)) {
@@ -274,20 +289,88 @@ int Generate(GeneratorOptions options, const fs::path& outDir, const fs::path& a
     return EXIT_OK;
 }
 
+// Which catalogue files are the same puzzle as an earlier one: each such file with the first file of
+// its puzzle. Levels that cannot be graded are left to the other checks.
+std::map<std::string, std::string> SamePuzzles(const Catalogue& catalogue, const Limits& limits) {
+    PuzzleIndex index;
+    std::vector<std::string> firsts;
+    std::map<std::string, std::string> firstOf;
+    std::set<std::string> done;
+    for (const auto& e : catalogue.entries) {
+        if (!e.grid || e.grade.status != GradeStatus::Graded || !done.insert(e.file).second) continue;
+        auto graph = BuildStateGraph(*e.grid, limits.Grader());
+        if (!graph) continue;
+        if (const auto same = index.FindSame(*graph)) {
+            firstOf[e.file] = firsts[*same];
+        } else {
+            index.Add(std::move(*graph), firsts.size());
+            firsts.push_back(e.file);
+        }
+    }
+    return firstOf;
+}
+
+// The allow-list's groups that are not (or no longer) one puzzle, one line each; the count of them.
+int StaleAllowListGroups(const std::vector<std::vector<std::string>>& groups,
+                         const std::map<std::string, std::string>& firstOf, const Catalogue& catalogue) {
+    std::set<std::string> files;
+    for (const auto& e : catalogue.entries) files.insert(e.file);
+    auto puzzleOf = [&](const std::string& file) {
+        const auto it = firstOf.find(file);
+        return it == firstOf.end() ? file : it->second;
+    };
+    int stale = 0;
+    for (const auto& group : groups) {
+        for (const auto& file : group) {
+            if (files.count(file) && puzzleOf(file) == puzzleOf(group[0])) continue;
+            std::printf("%s lists '%s' as the same puzzle as '%s', which it is not: mend the list\n",
+                        SAME_PUZZLES_FILE, file.c_str(), group[0].c_str());
+            ++stale;
+        }
+    }
+    return stale;
+}
+
+void PrintSamePuzzleGroups(const std::map<std::string, std::string>& firstOf) {
+    std::map<std::string, std::vector<std::string>> groups;
+    for (const auto& [file, first] : firstOf) groups[first].push_back(file);
+    size_t levels = 0;
+    for (const auto& [first, others] : groups) {
+        levels += others.size() + 1;
+        std::string line = first;
+        for (const auto& other : others) line += " = " + other;
+        std::printf("same puzzle: %s\n", line.c_str());
+    }
+    std::printf("%zu groups of levels that are the same puzzle, %zu levels in them\n", groups.size(), levels);
+}
+
 int Check(const fs::path& assets, const Limits& limits) {
     const GraderOptions options = limits.Grader();
     Catalogue catalogue;
-    if (!ReadCatalogue(assets / "levels", true, options, catalogue)) return EXIT_BAD_INPUT;
+    std::vector<std::vector<std::string>> allowed;
+    if (!ReadCatalogue(assets / "levels", true, options, catalogue) ||
+        !ReadSamePuzzleAllowList(assets / "levels", allowed))
+        return EXIT_BAD_INPUT;
+    const auto firstOf = SamePuzzles(catalogue, limits);
+    std::map<std::string, size_t> allowedGroupOf;
+    for (size_t i = 0; i < allowed.size(); ++i)
+        for (const auto& file : allowed[i]) allowedGroupOf[file] = i;
+    auto isAllowed = [&](const std::string& a, const std::string& b) {
+        const auto ia = allowedGroupOf.find(a), ib = allowedGroupOf.find(b);
+        return ia != allowedGroupOf.end() && ib != allowedGroupOf.end() && ia->second == ib->second;
+    };
 
     std::printf("%-5s %-4s %-40s %-22s %6s %9s %10s  %s\n", "list", "#", "file", "name", "swipes", "states",
                 "difficulty", "result");
     int failures = 0, tooBig = 0;
-    std::map<std::string, std::string> fileOfKey;
     std::map<std::string, int> timesListed;  // "list/file"
+    std::set<std::string> seenFiles;
     std::vector<double> ordered;
     for (const auto& e : catalogue.entries) {
         std::string result = "ok";
         const auto& g = e.grade;
+        const auto same = firstOf.find(e.file);
+        const bool firstListing = seenFiles.insert(e.file).second;
         if (!e.grid) {
             result = "unreadable";
         } else if (g.status == GradeStatus::Unsolvable) {
@@ -297,13 +380,13 @@ int Check(const fs::path& assets, const Limits& limits) {
             ++tooBig;
         } else if (++timesListed[e.list + "/" + e.file] > 1) {
             result = "listed twice";
-        } else {
-            const std::string key = CanonicalKey(*e.grid);
-            const auto [it, isNew] = fileOfKey.emplace(key, e.file);
-            if (!isNew && it->second != e.file) result = "alike " + it->second;
+        } else if (same != firstOf.end() && firstListing) {
+            result = isAllowed(e.file, same->second)
+                         ? "ok (the same puzzle as " + same->second + ", known in " + SAME_PUZZLES_FILE + ")"
+                         : "the same puzzle as " + same->second;
         }
         if (e.list == "order" && e.grid && g.status == GradeStatus::Graded) {
-            if (e.position >= TREND_FROM && result == "ok") {
+            if (e.position >= TREND_FROM && result.rfind("ok", 0) == 0) {
                 const size_t n = std::min<size_t>(ordered.size(), TREND_WINDOW);
                 double sum = 0;
                 for (size_t i = ordered.size() - n; i < ordered.size(); ++i) sum += ordered[i];
@@ -317,7 +400,7 @@ int Check(const fs::path& assets, const Limits& limits) {
             }
             ordered.push_back(g.difficulty);
         }
-        if (result != "ok") ++failures;
+        if (result.rfind("ok", 0) != 0) ++failures;
         const bool graded = e.grid && g.status == GradeStatus::Graded;
         std::printf("%-5s %-4d %-40s %-22s %6s %9zu %10s  %s\n", e.list.c_str(), e.position, e.file.c_str(),
                     e.grid ? e.grid->name.c_str() : "-",
@@ -336,6 +419,8 @@ int Check(const fs::path& assets, const Limits& limits) {
         std::printf("ordered %3zu-%-3zu difficulty mean %6.1f  min %6.1f  max %6.1f\n", from + 1, to,
                     sum / static_cast<double>(to - from), lo, hi);
     }
+    PrintSamePuzzleGroups(firstOf);
+    failures += StaleAllowListGroups(allowed, firstOf, catalogue);
     std::printf("%zu levels, %d failed\n", catalogue.entries.size(), failures);
     if (tooBig > 0) std::printf("%d too big to decide within %s\n", tooBig, limits.Text().c_str());
     return failures > tooBig ? EXIT_UNSOLVED : tooBig > 0 ? EXIT_GAVE_UP : EXIT_OK;
@@ -412,6 +497,26 @@ int RunGrade(const Args& a) {
     return Grade(a.positional, a.Has("--json"), a.limits);
 }
 
+// Exit codes as cmp's: 0 the same puzzle, 1 different puzzles; 3 when either level is too big to tell.
+int RunSame(const Args& a) {
+    if (a.positional.size() != 2) return Usage("same takes exactly two level files");
+    const auto first = LoadLevelFile(a.positional[0]);
+    const auto second = LoadLevelFile(a.positional[1]);
+    if (!first || !second) return EXIT_BAD_INPUT;
+    switch (SamePuzzle(*first, *second, a.limits.Grader())) {
+        case Sameness::Same:
+            std::printf("same puzzle\n");
+            return EXIT_OK;
+        case Sameness::Different:
+            std::printf("different puzzles\n");
+            return EXIT_UNSOLVED;
+        case Sameness::TooBig:
+            std::printf("too big to decide\n");
+            return EXIT_GAVE_UP;
+    }
+    return EXIT_UNSOLVED;
+}
+
 int RunCheck(const Args& a) {
     if (!a.positional.empty()) return Usage("check takes no file, got '" + a.positional[0] + "'");
     return Check(a.assets, a.limits);
@@ -480,6 +585,7 @@ const std::vector<Command>& Commands() {
           "--max-states", "--max-memory"},
          RunGenerate},
         {"check", {"--assets", "--max-states", "--max-memory"}, RunCheck},
+        {"same", {"--max-states", "--max-memory"}, RunSame},
         {"atlas", {"--out", "--assets", "--max-states", "--max-memory"}, RunAtlas},
     };
     return commands;
