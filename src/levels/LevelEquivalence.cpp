@@ -42,9 +42,24 @@ struct Parents {
     }
 };
 
-size_t Distinct(std::vector<uint64_t> colours) {
-    std::sort(colours.begin(), colours.end());
-    return static_cast<size_t>(std::unique(colours.begin(), colours.end()) - colours.begin());
+// How many different colours: an open-addressing set, as sorting every round would cost more than the
+// rounds themselves.
+size_t Distinct(const std::vector<uint64_t>& colours) {
+    size_t slots = 16;
+    while (slots < colours.size() * 2) slots *= 2;
+    std::vector<uint64_t> table(slots, 0);
+    const size_t mask = slots - 1;
+    size_t distinct = 0;
+    for (uint64_t c : colours) {
+        const uint64_t key = c == 0 ? 1 : c;  // 0 marks an empty slot
+        size_t at = static_cast<size_t>(Scramble(key)) & mask;
+        while (table[at] != 0 && table[at] != key) at = (at + 1) & mask;
+        if (table[at] == 0) {
+            table[at] = key;
+            ++distinct;
+        }
+    }
+    return distinct;
 }
 
 // Colour refinement: each round a state's colour takes in the multisets of its children's and its
@@ -69,10 +84,34 @@ std::vector<uint64_t> Refine(const StateGraph& g, const Parents& p, std::vector<
     return colour;
 }
 
-std::vector<uint64_t> FirstColours(const StateGraph& g) {
-    std::vector<uint64_t> colour(g.States());
-    for (size_t s = 0; s < g.States(); ++s) colour[s] = Scramble(g.won[s] ? 2 : 1);
-    if (!colour.empty()) colour[0] = Scramble(3);  // the start
+// A first colouring that already tells most states apart, so refinement needs few rounds: what can
+// follow a state (its won mark and its children's, all the way down) and what leads to it (from the
+// start), each hashed in one pass in an order where every swipe goes forward.
+std::vector<uint64_t> FirstColours(const StateGraph& g, const Parents& p) {
+    const size_t n = g.States();
+    std::vector<uint32_t> order, waiting(n);
+    order.reserve(n);
+    for (size_t s = 0; s < n; ++s) {
+        waiting[s] = p.first[s + 1] - p.first[s];
+        if (waiting[s] == 0) order.push_back(static_cast<uint32_t>(s));
+    }
+    for (size_t i = 0; i < order.size(); ++i)
+        for (uint32_t k = g.firstChild[order[i]]; k < g.firstChild[order[i] + 1]; ++k)
+            if (--waiting[g.children[k]] == 0) order.push_back(g.children[k]);
+    std::vector<uint64_t> ahead(n), behind(n), colour(n);
+    for (size_t i = order.size(); i-- > 0;) {
+        const uint32_t s = order[i];
+        uint64_t sum = 0;
+        for (uint32_t k = g.firstChild[s]; k < g.firstChild[s + 1]; ++k)
+            sum += Scramble(ahead[g.children[k]]);
+        ahead[s] = Mix(g.won[s] ? 2 : 1, sum);
+    }
+    for (const uint32_t s : order) {
+        uint64_t sum = 0;
+        for (uint32_t k = p.first[s]; k < p.first[s + 1]; ++k) sum += Scramble(behind[p.list[k]]);
+        behind[s] = Mix(s == 0 ? 3 : 4, sum);
+    }
+    for (size_t s = 0; s < n; ++s) colour[s] = Mix(ahead[s], behind[s]);
     return colour;
 }
 
@@ -198,7 +237,8 @@ PuzzleSignature SignatureOf(const StateGraph& graph) {
     signature.states = graph.States();
     signature.moves = graph.Moves();
     const Parents parents(graph);
-    const std::vector<uint64_t> colour = Refine(graph, parents, FirstColours(graph));
+    // The first colouring alone: strong enough to sort levels, and a match is checked exactly anyway.
+    const std::vector<uint64_t> colour = FirstColours(graph, parents);
     uint64_t sum = 0;
     for (uint64_t c : colour) sum += Scramble(c);
     signature.hash = Mix(sum, colour.empty() ? 0 : colour[0]);
@@ -211,7 +251,7 @@ bool SameStateGraph(const StateGraph& a, const StateGraph& b, size_t maxTries) {
     const Parents pa(a), pb(b);
     const Side sa{a, pa}, sb{b, pb};
     size_t tries = maxTries;
-    return Match(sa, Refine(a, pa, FirstColours(a)), sb, Refine(b, pb, FirstColours(b)), tries);
+    return Match(sa, Refine(a, pa, FirstColours(a, pa)), sb, Refine(b, pb, FirstColours(b, pb)), tries);
 }
 
 Sameness SamePuzzle(const LevelGrid& a, const LevelGrid& b, const GraderOptions& limits) {

@@ -1,7 +1,8 @@
 // Whether two levels are the same puzzle: their whole reachable state graphs (states, the swipes
 // between them, which states are won) are isomorphic, whatever shapes, sizes or directions they are
-// drawn in. A strong invariant (colour refinement over the graph) sorts levels into candidates, and a
-// match is only claimed after an exact isomorphism has been found. Pure rules on parsed grids.
+// drawn in. A strong invariant (hashes of what follows and what precedes every state) sorts levels into
+// candidates, and a match is only claimed after an exact isomorphism has been found (colour refinement,
+// then guesses where it leaves states alike). Pure rules on parsed grids.
 #pragma once
 #include "levels/LevelGrader.h"
 #include "levels/LevelGrid.h"
