@@ -2,6 +2,7 @@
 
 #include "levels/LevelStateSpace.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -28,26 +29,62 @@ std::vector<std::string> LevelMechanics::Names() const {
     return names;
 }
 
-LevelMechanics FindMechanics(const LevelGrid& grid) {
-    LevelMechanics m;
+namespace {
+
+// Empty squares with blocks on both sides of them in their row or their column.
+std::vector<uint8_t> HoleSquares(const LevelGrid& grid) {
     std::vector<uint8_t> filled(static_cast<size_t>(grid.width * grid.height), 0);
-    for (const auto& cell : grid.cells) {
-        filled[static_cast<size_t>(cell.row * grid.width + cell.col)] = 1;
-        m.hardBlocks |= cell.type == LevelCellType::Hard;
-        m.hitPoints |= cell.type == LevelCellType::Base && cell.hp > 1;
-    }
+    for (const auto& cell : grid.cells) filled[static_cast<size_t>(cell.row * grid.width + cell.col)] = 1;
     auto at = [&](int col, int row) { return filled[static_cast<size_t>(row * grid.width + col)] != 0; };
-    for (int row = 0; row < grid.height && !m.holes; ++row) {
-        for (int col = 0; col < grid.width && !m.holes; ++col) {
+    std::vector<uint8_t> holes(filled.size(), 0);
+    for (int row = 0; row < grid.height; ++row) {
+        for (int col = 0; col < grid.width; ++col) {
             if (at(col, row)) continue;
             bool left = false, right = false, up = false, down = false;
             for (int c = 0; c < col; ++c) left |= at(c, row);
             for (int c = col + 1; c < grid.width; ++c) right |= at(c, row);
             for (int r = 0; r < row; ++r) up |= at(col, r);
             for (int r = row + 1; r < grid.height; ++r) down |= at(col, r);
-            m.holes = (left && right) || (up && down);
+            holes[static_cast<size_t>(row * grid.width + col)] = (left && right) || (up && down) ? 1 : 0;
         }
     }
+    return holes;
+}
+
+enum Beyond : uint8_t { BEYOND_NOTHING = 0, BEYOND_HARD = 1, BEYOND_HOLE = 2 };
+
+// What lies one step past each cell in each direction, as far as mechanics go.
+std::vector<uint8_t> BeyondCells(const LevelGrid& grid) {
+    const std::vector<uint8_t> holes = HoleSquares(grid);
+    static constexpr int DC[4] = {-1, 1, 0, 0};  // Left, Right, Top (toward row 0), Bottom
+    static constexpr int DR[4] = {0, 0, -1, 1};
+    std::vector<uint8_t> beyond(grid.cells.size() * 4, BEYOND_NOTHING);
+    for (size_t i = 0; i < grid.cells.size(); ++i) {
+        for (int d = 0; d < 4; ++d) {
+            const int c = grid.cells[i].col + DC[d], r = grid.cells[i].row + DR[d];
+            if (c < 0 || r < 0 || c >= grid.width || r >= grid.height) continue;
+            const int there = grid.CellIndexAt(c, r);
+            uint8_t& b = beyond[i * 4 + static_cast<size_t>(d)];
+            if (there >= 0)
+                b = grid.cells[static_cast<size_t>(there)].type == LevelCellType::Hard ? BEYOND_HARD
+                                                                                       : BEYOND_NOTHING;
+            else
+                b = holes[static_cast<size_t>(r * grid.width + c)] ? BEYOND_HOLE : BEYOND_NOTHING;
+        }
+    }
+    return beyond;
+}
+
+}  // namespace
+
+LevelMechanics FindMechanics(const LevelGrid& grid) {
+    LevelMechanics m;
+    for (const auto& cell : grid.cells) {
+        m.hardBlocks |= cell.type == LevelCellType::Hard;
+        m.hitPoints |= cell.type == LevelCellType::Base && cell.hp > 1;
+    }
+    const std::vector<uint8_t> holes = HoleSquares(grid);
+    m.holes = std::find(holes.begin(), holes.end(), 1) != holes.end();
     return m;
 }
 
@@ -56,6 +93,15 @@ double DifficultyScore(const LevelGrade& g) {
         2.5 * g.fewestSwipes + 6.0 * std::log10(static_cast<double>(std::max<size_t>(g.states, 1))) +
         30.0 * g.deadEndRatio + 4.0 * g.branching -
         4.0 * std::log10(static_cast<double>(std::max<uint64_t>(g.solutions, 1))) + 3.0 * g.mechanics.Count();
+    return std::round(std::max(0.0, raw) * 10.0) / 10.0;
+}
+
+double ChoiceDifficultyScore(const LevelGrade& g) {
+    const double raw = 8.0 * g.trapSteps + 4.0 * g.decisionSteps + 10.0 * (1.0 - g.forcedShare) +
+                       4.0 * std::log10(static_cast<double>(std::max<size_t>(g.states, 1))) +
+                       20.0 * g.deadEndRatio -
+                       3.0 * std::log10(static_cast<double>(std::max<uint64_t>(g.solutions, 1))) +
+                       3.0 * g.mechanicsMet.Count();
     return std::round(std::max(0.0, raw) * 10.0) / 10.0;
 }
 
@@ -107,6 +153,8 @@ LevelGrade GradeLevel(const LevelGrid& grid, const GraderOptions& options) {
                   TAIL_BYTES);
     std::vector<uint64_t> packed(codec.Words()), child(codec.Words());
     std::vector<int> left;
+    const std::vector<uint8_t> beyond = BeyondCells(grid);
+    LevelMechanics& met = grade.mechanicsMet;
     auto gaveUp = [&] {
         grade.status = GradeStatus::GaveUp;
         grade.states = seen.Size();
@@ -134,8 +182,15 @@ LevelGrade GradeLevel(const LevelGrid& grid, const GraderOptions& options) {
         ++expanded;
         for (SolverMove move : ALL_SOLVER_MOVES) {
             const SlideResult slide = Expand(model, codec, current, at, move, child.data(), left);
+            if (slide.outcome == MoveOutcome::Blocked) met.hardBlocks = true;
             if (slide.outcome != MoveOutcome::Moved) continue;
             ++changingMoves;
+            const int end = model.Neighbour(left.back(), move);
+            const uint8_t past = beyond[static_cast<size_t>(end) * 4 + static_cast<size_t>(move)];
+            met.hardBlocks |= past == BEYOND_HARD;
+            met.holes |= past == BEYOND_HOLE;
+            for (size_t k = 0; k < left.size() && !met.hitPoints; ++k)
+                met.hitPoints = current.hp[static_cast<size_t>(left[k])] > 1;
             const auto [index, isNew] = seen.Insert(child.data(), static_cast<uint32_t>(head), move);
             if (index == StateSet::FULL) return gaveUp();
             uint64_t* reached = seen.Payload(index);
@@ -198,9 +253,16 @@ LevelGrade GradeLevel(const LevelGrid& grid, const GraderOptions& options) {
     std::reverse(moves.begin(), moves.end());
     size_t at = 0;
     for (SolverMove move : moves) {
-        int choices = 0;
-        for (size_t m = 0; m < 4; ++m) choices += GradeNode::Child(nodeOf(at), m) != NO_STATE ? 1 : 0;
+        int choices = 0, winning = 0, losing = 0;
+        for (size_t m = 0; m < 4; ++m) {
+            const uint32_t c = GradeNode::Child(nodeOf(at), m);
+            if (c == NO_STATE) continue;
+            ++choices;
+            (canWin[c] ? winning : losing) += 1;
+        }
         grade.forcedMoves += choices == 1 ? 1 : 0;
+        grade.decisionSteps += winning > 1 ? 1 : 0;
+        grade.trapSteps += losing > 0 ? 1 : 0;
         at = GradeNode::Child(nodeOf(at), static_cast<size_t>(move));
     }
 
@@ -209,7 +271,10 @@ LevelGrade GradeLevel(const LevelGrid& grid, const GraderOptions& options) {
     grade.solution = std::move(moves);
     grade.deadEndRatio = static_cast<double>(deadEnds) / static_cast<double>(count);
     grade.branching = expanded ? static_cast<double>(changingMoves) / static_cast<double>(expanded) : 0.0;
+    grade.forcedShare =
+        grade.fewestSwipes == 0 ? 0.0 : static_cast<double>(grade.forcedMoves) / grade.fewestSwipes;
     grade.difficulty = DifficultyScore(grade);
+    grade.choiceDifficulty = ChoiceDifficultyScore(grade);
     return grade;
 }
 

@@ -275,18 +275,26 @@ TEST(LevelsTool, GradeJsonHasExactlyTheGradedKeysAndRefusesToGradePastTheLimit) 
     ASSERT_TRUE(j.is_object()) << one.out;
     std::set<std::string> keys;
     for (const auto& [key, value] : j.items()) keys.insert(key);
-    EXPECT_EQ(keys, (std::set<std::string>{"fewest_swipes", "states", "solutions", "dead_end_ratio",
-                                           "branching", "mechanics", "difficulty"}));
+    EXPECT_EQ(keys,
+              (std::set<std::string>{"fewest_swipes", "states", "solutions", "dead_end_ratio", "branching",
+                                     "mechanics", "difficulty", "decision_steps", "trap_steps",
+                                     "forced_share", "mechanics_met", "choice_difficulty"}));
     EXPECT_EQ(j["fewest_swipes"], 4);
     EXPECT_EQ(j["solutions"], 2);
     EXPECT_EQ(j["mechanics"], nlohmann::json::array({"holes"}));
+    // Two ways round the ring, then the way is forced; its hole stops no slide.
+    EXPECT_EQ(j["decision_steps"], 1);
+    EXPECT_EQ(j["trap_steps"], 0);
+    EXPECT_EQ(j["forced_share"], 0.75);
+    EXPECT_EQ(j["mechanics_met"], nlohmann::json::array());
 
     const ToolRun two = RunTool("grade --json '" + ring + "' '" + stuck + "'");
     EXPECT_EQ(two.exitCode, 1);
     const auto list = nlohmann::json::parse(two.out, nullptr, false);
     ASSERT_TRUE(list.is_array() && list.size() == 2) << two.out;
-    EXPECT_TRUE(list[1]["fewest_swipes"].is_null());
-    EXPECT_TRUE(list[1]["difficulty"].is_null());
+    for (const char* key :
+         {"fewest_swipes", "difficulty", "decision_steps", "trap_steps", "choice_difficulty"})
+        EXPECT_TRUE(list[1][key].is_null()) << key;
 
     const ToolRun capped = RunTool("grade --json --max-states 3 '" + ring + "'");
     EXPECT_EQ(capped.exitCode, 3);

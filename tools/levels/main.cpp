@@ -66,7 +66,15 @@ const char* HELP_DETAILS =
     "            branching       mean number of swipes that change the field, over states not yet won\n"
     "            mechanics       holes (an empty square with blocks on both sides in its row or column),\n"
     "                            hard_blocks, hit_points (a block with more than one)\n"
-    "            difficulty      the score below\n"
+    "            difficulty      the first score below: the measure the curve is checked by\n"
+    "            decision_steps  steps of a shortest solution where more than one swipe still wins\n"
+    "            trap_steps      steps of it where a swipe that does not fall leads to a state\n"
+    "                            that can no longer win\n"
+    "            forced_share    share of its steps with a single swipe that changes the field\n"
+    "            mechanics_met   the mechanics the character meets in some game: a slide stops\n"
+    "                            against a Hard block or at a hole, or a block with more hit\n"
+    "                            points is left and survives\n"
+    "            choice_difficulty  the second score below: choices and traps, not length\n"
     "          A level whose search passes --max-memory or --max-states is too big to decide: it is\n"
     "          reported and not graded, its values are null and the exit code is 3.\n"
     "generate  writes K new levels of exactly W x H, each proven solvable, inside the difficulty band,\n"
@@ -183,6 +191,11 @@ nlohmann::json GradeJson(const LevelGrade& g) {
     j["branching"] = value(searched, std::round(g.branching * 1e3) / 1e3);
     j["mechanics"] = g.mechanics.Names();
     j["difficulty"] = value(graded, g.difficulty);
+    j["decision_steps"] = value(graded, g.decisionSteps);
+    j["trap_steps"] = value(graded, g.trapSteps);
+    j["forced_share"] = value(graded, std::round(g.forcedShare * 1e3) / 1e3);
+    j["mechanics_met"] = value(searched, g.mechanicsMet.Names());
+    j["choice_difficulty"] = value(graded, g.choiceDifficulty);
     return j;
 }
 
@@ -196,8 +209,9 @@ int Grade(const std::vector<std::string>& files, bool json, const Limits& limits
         if (rank.at(code) > rank.at(exitCode)) exitCode = code;
     };
     if (!json)
-        std::printf("%-40s %6s %9s %9s %8s %9s %10s  %s\n", "file", "swipes", "states", "solutions",
-                    "dead_end", "branching", "difficulty", "mechanics");
+        std::printf("%-40s %6s %9s %9s %8s %9s %10s %9s %5s %6s  %s\n", "file", "swipes", "states",
+                    "solutions", "dead_end", "branching", "difficulty", "decisions", "traps", "choice",
+                    "mechanics");
     for (const auto& file : files) {
         const auto grid = LoadLevelFile(file);
         if (!grid) {
@@ -219,10 +233,12 @@ int Grade(const std::vector<std::string>& files, bool json, const Limits& limits
             continue;
         }
         auto text = [](const nlohmann::json& v) { return v.is_null() ? std::string("-") : v.dump(); };
-        std::printf("%-40s %6s %9s %9s %8s %9s %10s  %s\n", file.c_str(), text(j["fewest_swipes"]).c_str(),
-                    text(j["states"]).c_str(), text(j["solutions"]).c_str(),
+        std::printf("%-40s %6s %9s %9s %8s %9s %10s %9s %5s %6s  %s\n", file.c_str(),
+                    text(j["fewest_swipes"]).c_str(), text(j["states"]).c_str(), text(j["solutions"]).c_str(),
                     text(j["dead_end_ratio"]).c_str(), text(j["branching"]).c_str(),
-                    text(j["difficulty"]).c_str(), MechanicsText(g.mechanics).c_str());
+                    text(j["difficulty"]).c_str(), text(j["decision_steps"]).c_str(),
+                    text(j["trap_steps"]).c_str(), text(j["choice_difficulty"]).c_str(),
+                    MechanicsText(g.mechanics).c_str());
     }
     if (json) std::printf("%s\n", (files.size() == 1 ? list[0] : list).dump(2).c_str());
     return exitCode;
@@ -636,7 +652,7 @@ int main(int argc, char** argv) {
     Args args;
     args.command = words[0];
     if (args.command == "help" || args.command == "--help" || args.command == "-h") {
-        std::printf("%s%s%s\n", USAGE, HELP_DETAILS, DIFFICULTY_FORMULA);
+        std::printf("%s%s%s\n\n%s\n", USAGE, HELP_DETAILS, DIFFICULTY_FORMULA, CHOICE_DIFFICULTY_FORMULA);
         return EXIT_OK;
     }
     const auto& commands = Commands();
