@@ -23,6 +23,8 @@ struct GeneratorOptions {
     int count = 1;
     double minDifficulty = 0;
     double maxDifficulty = 1e9;
+    int minTraps = 0;  // trap steps along the shortest solution (LevelGrade::trapSteps)
+    int maxTraps = 1'000'000;
     std::optional<LevelMechanics> mechanics;     // when set, each level uses exactly these mechanics
     std::vector<std::string> avoidKeys;          // CanonicalKey of levels that exist already
     const PuzzleIndex* avoidPuzzles = nullptr;   // and their state graphs: no level is the same puzzle

@@ -47,7 +47,8 @@ const char* USAGE =
     "usage: vantrel-levels solve FILE [LIMITS]\n"
     "       vantrel-levels grade FILE... [--json] [LIMITS]\n"
     "       vantrel-levels generate --seed N --width W --height H --count K --out DIR\n"
-    "                               [--difficulty MIN..MAX] [--mechanics LIST] [--assets DIR] [LIMITS]\n"
+    "                               [--difficulty MIN..MAX] [--traps MIN..MAX] [--mechanics LIST]\n"
+    "                               [--assets DIR] [LIMITS]\n"
     "       vantrel-levels check [--assets DIR] [LIMITS]\n"
     "       vantrel-levels atlas [--out FILE.png] [--assets DIR] [LIMITS]\n"
     "       vantrel-levels same FILE FILE [LIMITS]\n"
@@ -77,10 +78,11 @@ const char* HELP_DETAILS =
     "            choice_difficulty  the second score below: choices and traps, not length\n"
     "          A level whose search passes --max-memory or --max-states is too big to decide: it is\n"
     "          reported and not graded, its values are null and the exit code is 3.\n"
-    "generate  writes K new levels of exactly W x H, each proven solvable, inside the difficulty band,\n"
-    "          using exactly the listed mechanics (a comma list of the names above, or 'none'), none\n"
-    "          the same puzzle as another it writes or as a shipped level. The same arguments write\n"
-    "          the same files.\n"
+    "generate  writes K new levels of exactly W x H, each proven solvable, inside the difficulty band\n"
+    "          and with trap steps inside the --traps band, using exactly the listed mechanics (a comma\n"
+    "          list of the names above, or 'none' for plain levels), none the same puzzle as another it\n"
+    "          writes or as a shipped level. It prefers shapes a designer would draw: symmetric ones and\n"
+    "          paths, with few stray blocks. The same arguments write the same files, on every system.\n"
     "check     grades every level of the catalogue; fails on an unreadable, unsolvable or ungraded\n"
     "          level, on two levels that are the same puzzle (unless same-puzzles.txt beside the\n"
     "          catalogue lists them on one line; a line that is not one puzzle fails too), and on an\n"
@@ -574,6 +576,16 @@ std::optional<std::string> ReadGeneratorOptions(const Args& a, GeneratorOptions&
             options.minDifficulty > options.maxDifficulty)
             return "bad value '" + band + "' for --difficulty (MIN..MAX, e.g. 30..60)";
     }
+    if (a.Has("--traps")) {
+        const std::string& band = a.Flag("--traps");
+        const size_t dots = band.find("..");
+        uint64_t least = 0, most = 0;
+        if (dots == std::string::npos || !ParseCount(band.substr(0, dots), least, true) ||
+            !ParseCount(band.substr(dots + 2), most, true) || least > most || most > 1'000'000)
+            return "bad value '" + band + "' for --traps (MIN..MAX trap steps, e.g. 1..3)";
+        options.minTraps = static_cast<int>(least);
+        options.maxTraps = static_cast<int>(most);
+    }
     if (a.Has("--mechanics")) {
         LevelMechanics mechanics;
         if (!ParseMechanics(a.Flag("--mechanics"), mechanics))
@@ -597,8 +609,8 @@ const std::vector<Command>& Commands() {
         {"solve", {"--max-states", "--max-memory"}, RunSolve},
         {"grade", {"--max-states", "--max-memory", "--json"}, RunGrade},
         {"generate",
-         {"--seed", "--width", "--height", "--count", "--out", "--difficulty", "--mechanics", "--assets",
-          "--max-states", "--max-memory"},
+         {"--seed", "--width", "--height", "--count", "--out", "--difficulty", "--traps", "--mechanics",
+          "--assets", "--max-states", "--max-memory"},
          RunGenerate},
         {"check", {"--assets", "--max-states", "--max-memory"}, RunCheck},
         {"same", {"--max-states", "--max-memory"}, RunSame},
