@@ -265,8 +265,10 @@ int Generate(GeneratorOptions options, const fs::path& outDir, const fs::path& a
     Catalogue shipped;
     if (!ReadCatalogue(assets / "levels", false, {}, shipped)) return EXIT_BAD_INPUT;
     PuzzleIndex shippedPuzzles;
+    // A level with more states than a candidate may have can never be the same puzzle as one.
     GraderOptions limits;
     limits.maxBytes = options.maxBytes;
+    limits.maxStates = options.maxStates;
     std::set<std::string> files;
     for (const auto& e : shipped.entries) {
         if (!e.grid || !files.insert(e.file).second) continue;
