@@ -1,4 +1,5 @@
 // Breadth-first solver over the whole shipped level catalogue, plus the parse cost of the level files.
+#include "levels/LevelGenerator.h"
 #include "levels/LevelGrid.h"
 #include "levels/LevelSolver.h"
 
@@ -160,5 +161,21 @@ void BM_Solve64x64DefaultBudget(benchmark::State& state) {
     ReportSearch(state, result, SolverOptions{}.maxBytes);
 }
 BENCHMARK(BM_Solve64x64DefaultBudget)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The generator at the sizes designers ask for: ten levels of any difficulty and mechanics per run.
+void BM_GenerateLevels(benchmark::State& state) {
+    GeneratorOptions options;
+    options.seed = 7;
+    options.width = options.height = static_cast<int>(state.range(0));
+    options.count = 10;
+    size_t made = 0;
+    for (auto _ : state) {
+        made = GenerateLevels(options).size();
+        benchmark::DoNotOptimize(made);
+    }
+    state.counters["levels_per_s"] =
+        benchmark::Counter(static_cast<double>(made), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_GenerateLevels)->Arg(6)->Arg(8)->Arg(10)->Arg(12)->Unit(benchmark::kMillisecond);
 
 }  // namespace
