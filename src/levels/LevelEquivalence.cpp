@@ -265,14 +265,25 @@ Sameness SamePuzzle(const LevelGrid& a, const LevelGrid& b, const GraderOptions&
 
 std::optional<size_t> PuzzleIndex::FindSame(const StateGraph& graph) const {
     const PuzzleSignature signature = SignatureOf(graph);
-    for (const auto& e : _entries)
-        if (e.signature == signature && SameStateGraph(e.graph, graph)) return e.id;
+    for (const auto& e : _entries) {
+        if (!(e.signature == signature)) continue;
+        if (e.graph) {
+            if (SameStateGraph(*e.graph, graph)) return e.id;
+            continue;
+        }
+        const auto again = BuildStateGraph(*e.grid, _limits);
+        if (again && SameStateGraph(*again, graph)) return e.id;
+    }
     return std::nullopt;
+}
+
+void PuzzleIndex::Add(const LevelGrid& grid, const StateGraph& graph, size_t id) {
+    _entries.push_back({SignatureOf(graph), grid, std::nullopt, id});
 }
 
 void PuzzleIndex::Add(StateGraph graph, size_t id) {
     const PuzzleSignature signature = SignatureOf(graph);
-    _entries.push_back({signature, std::move(graph), id});
+    _entries.push_back({signature, std::nullopt, std::move(graph), id});
 }
 
 }  // namespace Vantrel::Levels

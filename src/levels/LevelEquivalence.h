@@ -48,21 +48,26 @@ enum class Sameness { Same, Different, TooBig };
 // For two level files: the same puzzle, different puzzles, or a level too big to tell.
 Sameness SamePuzzle(const LevelGrid& a, const LevelGrid& b, const GraderOptions& limits = {});
 
-// Levels added one by one; each new one is looked up among those before it. Graphs are kept for the
-// exact check a signature match needs.
+// Levels added one by one; each new one is looked up among those before it. A level added with its grid
+// keeps only its signature and grid, and its graph is searched again for the exact check a signature
+// match needs, so a catalogue of any size holds one or two graphs at a time.
 class PuzzleIndex {
 public:
+    explicit PuzzleIndex(const GraderOptions& limits = {}) : _limits(limits) {}
     // The id of an earlier level that is the same puzzle as `graph`, if any.
     std::optional<size_t> FindSame(const StateGraph& graph) const;
-    void Add(StateGraph graph, size_t id);
+    void Add(const LevelGrid& grid, const StateGraph& graph, size_t id);
+    void Add(StateGraph graph, size_t id);  // kept whole: for graphs that come from no grid
     size_t Size() const { return _entries.size(); }
 
 private:
     struct Entry {
         PuzzleSignature signature;
-        StateGraph graph;
+        std::optional<LevelGrid> grid;
+        std::optional<StateGraph> graph;
         size_t id;
     };
+    GraderOptions _limits;
     std::vector<Entry> _entries;
 };
 

@@ -414,7 +414,7 @@ std::vector<GeneratedLevel> GenerateLevels(const GeneratorOptions& options) {
     const bool wantHard = !options.mechanics || options.mechanics->hardBlocks;
     // Plain levels (no holes) are laid in shapes without gaps, by walks that leave none.
     const bool wantHoles = !options.mechanics || options.mechanics->holes;
-    PuzzleIndex made;
+    PuzzleIndex made(graderOptions);
 
     for (int attempt = 1; attempt <= attempts && static_cast<int>(out.size()) < options.count; ++attempt) {
         const Canvas shape =
@@ -525,7 +525,7 @@ std::vector<GeneratedLevel> GenerateLevels(const GeneratorOptions& options) {
         if (!graph || made.FindSame(*graph) ||
             (options.avoidPuzzles && options.avoidPuzzles->FindSame(*graph)))
             continue;
-        made.Add(std::move(*graph), out.size());
+        made.Add(grid, *graph, out.size());
 
         keys.insert(key);
         GeneratedLevel level;

@@ -264,11 +264,11 @@ std::string Slug(const std::string& name) {
 int Generate(GeneratorOptions options, const fs::path& outDir, const fs::path& assets) {
     Catalogue shipped;
     if (!ReadCatalogue(assets / "levels", false, {}, shipped)) return EXIT_BAD_INPUT;
-    PuzzleIndex shippedPuzzles;
     // A level with more states than a candidate may have can never be the same puzzle as one.
     GraderOptions limits;
     limits.maxBytes = options.maxBytes;
     limits.maxStates = options.maxStates;
+    PuzzleIndex shippedPuzzles(limits);
     std::set<std::string> files;
     for (const auto& e : shipped.entries) {
         if (!e.grid || !files.insert(e.file).second) continue;
@@ -312,7 +312,7 @@ int Generate(GeneratorOptions options, const fs::path& outDir, const fs::path& a
 // Which catalogue files are the same puzzle as an earlier one: each such file with the first file of
 // its puzzle. Levels that cannot be graded are left to the other checks.
 std::map<std::string, std::string> SamePuzzles(const Catalogue& catalogue, const Limits& limits) {
-    PuzzleIndex index;
+    PuzzleIndex index(limits.Grader());
     std::vector<std::string> firsts;
     std::map<std::string, std::string> firstOf;
     std::set<std::string> done;
@@ -323,7 +323,7 @@ std::map<std::string, std::string> SamePuzzles(const Catalogue& catalogue, const
         if (const auto same = index.FindSame(*graph)) {
             firstOf[e.file] = firsts[*same];
         } else {
-            index.Add(std::move(*graph), firsts.size());
+            index.Add(*e.grid, *graph, firsts.size());
             firsts.push_back(e.file);
         }
     }
