@@ -205,11 +205,22 @@ Canvas DrawConvexShape(Rng& rng, int w, int h) {
             inset[static_cast<size_t>(r)] = inset[static_cast<size_t>(r + 1)] + rng.Range(0, step + 1);
         return inset;
     };
+    Canvas m(w, h);
+    // Now and then a shape held to one side (an L, a step, a wedge): every row starts at the left
+    // edge, which keeps it in one piece however far the right side steps in. Turned round at random.
+    if (rng.Percent(30)) {
+        const std::vector<int> right = insets(rng.Range(0, h), rng.Range(1, std::max(2, w)));
+        const bool flip = rng.Percent(50);
+        for (int r = 0; r < h; ++r) {
+            const int to = std::max(0, w - 1 - right[static_cast<size_t>(r)]);
+            m.Rect(flip ? w - 1 - to : 0, r, flip ? w - 1 : to, r);
+        }
+        return m;
+    }
     const int step = rng.Range(0, 3);
     const std::vector<int> left = insets(rng.Range(0, h), step);
     const bool mirrored = rng.Percent(60);
     const std::vector<int> right = mirrored ? left : insets(rng.Range(0, h), step);
-    Canvas m(w, h);
     for (int r = 0; r < h; ++r) {
         const int from = std::min(left[static_cast<size_t>(r)], w / 2);
         const int to = std::max(w - 1 - right[static_cast<size_t>(r)], (w - 1) / 2);
