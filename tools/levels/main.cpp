@@ -147,7 +147,9 @@ struct Limits {
         return options;
     }
     std::string Text() const {
-        std::string text = std::to_string(maxBytes >> 20) + " MiB (--max-memory)";
+        std::string text = (maxBytes >= (size_t{1} << 20) ? std::to_string(maxBytes >> 20) + " MiB"
+                                                          : std::to_string(maxBytes >> 10) + " KiB") +
+                           " (--max-memory)";
         if (maxStates != NO_STATE_LIMIT)
             text += " or " + std::to_string(maxStates) + " states (--max-states)";
         return text;
