@@ -31,11 +31,30 @@ fs::path TempPath(const std::string& what) {
     return dir / what;
 }
 
+// The fields every level event has, for the tests that care about a few of them only.
+Json LevelData(const std::string& name, const Json& data) {
+    if (name != "level_start" && name != "level_finish") return data;
+    Json full = {{"level_number", 1}, {"level_file", "001.level"}, {"swipes", 0},
+                 {"duration_ms", 0},  {"blocks_left", 5},          {"highest_combo", 0}};
+    if (name == "level_finish") full["result"] = "win";
+    full.update(data);
+    return full;
+}
+Platform::AnalyticsParams LevelParams(int number) {
+    return {{"level_number", Platform::AnalyticsValue(number)},
+            {"level_file", Platform::AnalyticsValue("001.level")},
+            {"swipes", Platform::AnalyticsValue(0)},
+            {"duration_ms", Platform::AnalyticsValue(0)},
+            {"blocks_left", Platform::AnalyticsValue(5)},
+            {"highest_combo", Platform::AnalyticsValue(0)}};
+}
+
 // One event as the game writes it: every field a string, the level event inside ue_pr.
 Json GameEvent(const std::string& eid, const std::string& name, const Json& data) {
     const Json ue = {
         {"schema", "iglu:com.snowplowanalytics.snowplow/unstruct_event/jsonschema/1-0-0"},
-        {"data", {{"schema", "iglu:app.vantrel/" + name + "/jsonschema/1-0-0"}, {"data", data}}}};
+        {"data",
+         {{"schema", "iglu:app.vantrel/" + name + "/jsonschema/1-0-0"}, {"data", LevelData(name, data)}}}};
     return {{"e", "ue"},        {"eid", eid},          {"dtm", "1700000000000"}, {"p", "pc"},
             {"aid", "vantrel"}, {"tv", "vantrel-0.1"}, {"duid", "d1"},           {"sid", "s1"},
             {"vid", "1"},       {"ue_pr", ue.dump()}};
@@ -77,10 +96,11 @@ TEST(CollectValidation, EachEventIsAcceptedOrRefusedWithItsReason) {
     Json ok = GameEvent(Eid(1), "level_start", {{"level_number", 1}, {"seq", 7}});
     Json px = ok;
     px.erase("ue_pr");
-    // base64url of the same unstruct document, as trackers send with encodeBase64
+    // base64url of an unstruct document, as trackers send with encodeBase64
     px["ue_px"] =
         "eyJzY2hlbWEiOiJpZ2x1OmNvbS5zbm93cGxvd2FuYWx5dGljcy5zbm93cGxvdy91bnN0cnVjdF9ldmVudC9qc29uc2NoZW1hLzEt"
-        "MC0wIiwiZGF0YSI6eyJzY2hlbWEiOiJpZ2x1OmFwcC52YW50cmVsL3gvanNvbnNjaGVtYS8xLTAtMCIsImRhdGEiOnt9fX0";
+        "MC0wIiwiZGF0YSI6eyJzY2hlbWEiOiJpZ2x1OmFwcC52YW50cmVsL2FuYWx5dGljc19kcm9wcGVkL2pzb25zY2hlbWEvMS0wLTAi"
+        "LCJkYXRhIjp7ImNvdW50IjozfX19";
     px["eid"] = Eid(2);
     struct Case {
         std::string what;
@@ -176,7 +196,9 @@ TEST_P(StoreTest, KeepsOneRowPerEventIdAndCountsTheCopies) {
     std::vector<std::string> names;
     store->ForEach({"level_finish"},
                    [&](const Collect::StoredEvent& e) { names.push_back(e.Name + "/" + e.Data); });
-    EXPECT_EQ(names, (std::vector<std::string>{R"(level_finish/{"level_number":1,"result":"win","seq":2})"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"level_finish/" +
+                                        LevelData("level_finish", {{"result", "win"}, {"seq", 2}}).dump()}));
 
     // The GET pixel carries one event in its query.
     const Json pixel = GameEvent(Eid(4), "level_start", {{"level_number", 3}});
@@ -324,7 +346,7 @@ protected:
 TEST_F(ClientToCollector, ReportsArriveInBatchesAndLeaveTheQueue) {
     RunningCollector collector(*store);
     auto client = MakeClient(collector.Url());
-    for (int i = 0; i < 120; ++i) client->Report("level_start", {{"level_number", i + 1}});
+    for (int i = 0; i < 120; ++i) client->Report("level_start", LevelParams(i + 1));
     client->SendBuffered();
     ASSERT_TRUE(Until([&] { return client->Stats().Sent == 120 && client->QueuedCount() == 0; }, 30.0));
     EXPECT_EQ(store->Totals().Events, 120u);
@@ -342,7 +364,7 @@ TEST_F(ClientToCollector, RefusalsAreRetriedAfterTheAskedWaitAndExitWaitsAtMostT
     auto refusing = std::make_unique<RunningCollector>(*store, options);
     const std::string url = refusing->Url();
     auto client = MakeClient(url);
-    client->Report("level_start", {{"level_number", 1}});
+    client->Report("level_start", LevelParams(1));
     client->SendBuffered();
     ASSERT_TRUE(Until([&] { return client->Stats().Refused >= 1; }, 5.0));
     client->SendBuffered();  // within the asked wait: nothing goes
@@ -373,8 +395,8 @@ TEST_F(ClientToCollector, ARejectedBatchIsDroppedWithOneLogLine) {
     Platform::LogCapture log;
     {
         auto client = MakeClient("http://127.0.0.1:" + std::to_string(port));
-        client->Report("level_start", {{"level_number", 1}});
-        client->Report("level_start", {{"level_number", 2}});
+        client->Report("level_start", LevelParams(1));
+        client->Report("level_start", LevelParams(2));
         client->SendBuffered();
         ASSERT_TRUE(Until([&] { return client->Stats().Dropped == 2 && client->QueuedCount() == 0; }, 30.0));
     }
