@@ -192,6 +192,17 @@ struct Done {
     int fd;
     std::uint64_t id;
     bool stored;
+    int status = 0;  // not 0: the request was refused with this status and `body`
+    std::string body;
+};
+// A request to parse and validate, off the connections' thread.
+struct ParseTask {
+    int fd = -1;
+    std::uint64_t id = 0;
+    bool pixel = false;
+    std::string body;      // the POST's body as sent
+    std::string encoding;  // its Content-Encoding, lower case
+    std::string query;     // the pixel's
 };
 
 }  // namespace
@@ -253,6 +264,12 @@ struct CollectServer::Impl {
     bool writerStop = false;
     std::mutex doneMutex;
     std::vector<Done> done;
+
+    // Parser side.
+    std::mutex parseMutex;
+    std::condition_variable parseReady;
+    std::deque<ParseTask> parseTasks;
+    bool parseStop = false;
 
     explicit Impl(CollectServer& server) : owner(server) {}
     ~Impl() {
@@ -509,57 +526,94 @@ struct CollectServer::Impl {
                 return Send(c, res);
             }
         }
-        Parsed parsed;
-        const std::int64_t now = WallMs();
+        ParseTask task;
+        task.fd = c.fd;
+        task.id = c.id;
+        task.pixel = pixel;
         if (pixel) {
-            ParsePixel(ParseQuery(req.query), parsed, now);
+            task.query = req.query;
             res.type = "image/gif";
             res.body.assign(reinterpret_cast<const char*>(PIXEL), sizeof(PIXEL));
             res.headers.emplace_back("Cache-Control", "no-cache, no-store, must-revalidate");
         } else {
-            std::string body;
-            const std::string* text = &req.body;
-            const std::string encoding = Lower(req.Header("content-encoding"));
+            task.body = std::move(c.request.body);
+            task.encoding = Lower(req.Header("content-encoding"));
+            res.body = "ok";
+        }
+        c.pending = std::move(res);
+        c.state = State::Storing;
+        c.writeStart = NowMs();
+        Watch(c, EPOLLRDHUP);
+        {
+            std::lock_guard lock(parseMutex);
+            parseTasks.push_back(std::move(task));
+        }
+        parseReady.notify_one();
+    }
+
+    // Unpacks, parses and validates one request; hands what is to be kept to the writer, or says
+    // straight away why it was refused.
+    void Parse(ParseTask& task) {
+        Parsed parsed;
+        const std::int64_t now = WallMs();
+        if (task.pixel) {
+            ParsePixel(ParseQuery(task.query), parsed, now);
+        } else {
+            std::string unpacked;
+            const std::string* text = &task.body;
             std::string error;
-            bool ok = true;
-            if (encoding == "gzip" || encoding == "deflate" || encoding == "x-gzip") {
-                ok = Unpack(req.body, MAX_BODY, body, error);
-                text = &body;
-                if (!ok) res.status = error.find("larger") != std::string::npos ? 413 : 400;
-            } else if (!encoding.empty() && encoding != "identity") {
-                ok = false;
+            int status = 0;
+            if (task.encoding == "gzip" || task.encoding == "deflate" || task.encoding == "x-gzip") {
+                if (!Unpack(task.body, MAX_BODY, unpacked, error))
+                    status = error.find("larger") != std::string::npos ? 413 : 400;
+                text = &unpacked;
+            } else if (!task.encoding.empty() && task.encoding != "identity") {
                 error = "unknown Content-Encoding";
-                res.status = 415;
+                status = 415;
             }
-            if (ok && !ParsePostBody(*text, parsed, error, now)) {
-                ok = false;
-                res.status = 400;
-            }
-            if (!ok) {
+            if (!status && !ParsePostBody(*text, parsed, error, now)) status = 400;
+            if (status) {
                 ++Counters().Bad;
                 Job job;
                 job.answer = false;
-                job.bad.push_back({error, {}, req.body.substr(0, MAX_BAD_SAMPLE)});
+                job.bad.push_back({error, {}, task.body.substr(0, MAX_BAD_SAMPLE)});
                 Submit(std::move(job));
-                res.body = error;
-                return Send(c, res);
+                Finish({task.fd, task.id, true, status, error});
+                return;
             }
-            res.body = "ok";
         }
         Counters().Received += parsed.Events.size();
         Counters().Bad += parsed.Bad.size();
         for (Refused& bad : parsed.Bad)
             if (bad.Payload.size() > MAX_BAD_SAMPLE) bad.Payload.resize(MAX_BAD_SAMPLE);
         Job job;
-        job.fd = c.fd;
-        job.id = c.id;
+        job.fd = task.fd;
+        job.id = task.id;
         job.events = std::move(parsed.Events);
         job.bad = std::move(parsed.Bad);
-        c.pending = std::move(res);
-        c.state = State::Storing;
-        c.writeStart = NowMs();
-        Watch(c, EPOLLRDHUP);
         Submit(std::move(job));
+    }
+
+    void Parser() {
+        for (;;) {
+            ParseTask task;
+            {
+                std::unique_lock lock(parseMutex);
+                parseReady.wait(lock, [&] { return parseStop || !parseTasks.empty(); });
+                if (parseTasks.empty()) return;
+                task = std::move(parseTasks.front());
+                parseTasks.pop_front();
+            }
+            Parse(task);
+        }
+    }
+
+    void Finish(Done d) {
+        {
+            std::lock_guard lock(doneMutex);
+            done.push_back(std::move(d));
+        }
+        Wake();
     }
 
     void Submit(Job job) {
@@ -576,7 +630,13 @@ struct CollectServer::Impl {
         if (it == connections.end() || it->second->id != d.id) return;  // gone meanwhile
         Connection& c = *it->second;
         Response res = std::move(c.pending);
-        if (!d.stored) {
+        if (d.status) {
+            Response refused;
+            AllowOrigin(c.request, refused);
+            refused.status = d.status;
+            refused.body = d.body;
+            res = std::move(refused);
+        } else if (!d.stored) {
             res = {};
             AllowOrigin(c.request, res);
             res.status = 503;
@@ -755,7 +815,7 @@ struct CollectServer::Impl {
             {
                 std::lock_guard lock(doneMutex);
                 for (const Job& j : batch)
-                    if (j.answer) done.push_back({j.fd, j.id, ok});
+                    if (j.answer) done.push_back({j.fd, j.id, ok, 0, {}});
             }
             Wake();
         }
@@ -828,8 +888,23 @@ void CollectServer::Serve() {
         impl.writerStop = false;
     }
     std::thread writer([&impl] { impl.Writer(); });
+    {
+        std::lock_guard lock(impl.parseMutex);
+        impl.parseStop = false;
+    }
+    // Parsing and checking against the schemas is the collector's heaviest work per event.
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    std::vector<std::thread> parsers;
+    for (unsigned i = 0; i < std::clamp(cores / 4, 1u, 4u); ++i)
+        parsers.emplace_back([&impl] { impl.Parser(); });
     impl.Loop();
-    // What was handed to the writer is stored before Serve returns.
+    // What was handed on is parsed and stored before Serve returns.
+    {
+        std::lock_guard lock(impl.parseMutex);
+        impl.parseStop = true;
+    }
+    impl.parseReady.notify_all();
+    for (auto& t : parsers) t.join();
     {
         std::lock_guard lock(impl.jobMutex);
         impl.writerStop = true;

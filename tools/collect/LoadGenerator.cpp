@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <latch>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -214,7 +215,9 @@ ConcurrentResult Concurrent(int port, int clients, int batches, int eventsPerBat
     ConcurrentResult result;
     std::mutex mutex;
     std::vector<std::thread> threads;
-    const auto start = Clock::now();
+    // The batches are made before the clock starts: what is measured is the collector.
+    std::latch ready(clients + 1);
+    std::atomic<bool> go{false};
     for (int c = 0; c < clients; ++c) {
         threads.emplace_back([&, c] {
             Latencies mine;
@@ -223,6 +226,8 @@ ConcurrentResult Concurrent(int port, int clients, int batches, int eventsPerBat
             std::vector<std::string> requests;
             for (int b = 0; b < batches; ++b) requests.push_back(Post(Batch(eventsPerBatch, install, seq)));
             int fd = Connect(port);
+            ready.count_down();
+            while (!go) std::this_thread::yield();
             for (const std::string& request : requests) {
                 if (fd < 0) fd = Connect(port);
                 const auto begin = Clock::now();
@@ -243,6 +248,9 @@ ConcurrentResult Concurrent(int port, int clients, int batches, int eventsPerBat
             result.Events += events;
         });
     }
+    ready.arrive_and_wait();
+    const auto start = Clock::now();
+    go = true;
     for (auto& t : threads) t.join();
     result.Seconds = std::chrono::duration<double>(Clock::now() - start).count();
     return result;
