@@ -235,9 +235,11 @@ public:
 
     bool Expire(std::int64_t beforeMs, std::uint64_t& removed, std::string& error) override {
         std::lock_guard lock(_mutex);
-        return Remove("DELETE FROM events WHERE received_at < to_timestamp($1::bigint / 1000.0)",
-                      "DELETE FROM bad_events WHERE received_at < to_timestamp($1::bigint / 1000.0)",
-                      std::to_string(beforeMs), removed, error);
+        return Remove(
+            "DELETE FROM events WHERE (CASE WHEN received_ms > 0 THEN received_ms ELSE "
+            "(extract(epoch FROM received_at) * 1000)::bigint END) < $1::bigint",
+            "DELETE FROM bad_events WHERE received_at < to_timestamp($1::bigint / 1000.0)",
+            std::to_string(beforeMs), removed, error);
     }
 
     StoreTotals Totals() override {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -334,6 +335,58 @@ TEST_F(ClientToCollector, ARejectedBatchIsDroppedWithOneLogLine) {
     EXPECT_EQ(posts, 1);
     EXPECT_EQ(log.Errors().size(), 1u);
     EXPECT_TRUE(log.HasError("status 400"));
+}
+
+}  // namespace
+
+namespace {
+
+// Forgetting an install and expiring old rows, on both stores: the rows go, refused ones with them,
+// and on SQLite the file no longer holds their text.
+TEST_P(StoreTest, ForgottenAndExpiredRowsAreRemovedForGood) {
+    const std::int64_t now = 1'800'000'000'000, day = 86'400'000;
+    std::vector<Collect::StoredEvent> events;
+    auto add = [&](int n, const std::string& install, std::int64_t receivedMs) {
+        Collect::StoredEvent e;
+        e.EventId = Eid(n);
+        e.Kind = "ue";
+        e.Name = "level_start";
+        e.Data = R"({"level_file":"secret-of-)" + install + R"("})";
+        e.InstallId = install;
+        e.Payload = "{}";
+        e.ReceivedMs = receivedMs;
+        events.push_back(e);
+    };
+    add(1, "install-forget-me", now);
+    add(2, "install-forget-me", now);
+    add(3, "install-keep", now);
+    add(4, "install-old", now - 40 * day);
+    Collect::InsertResult result;
+    std::string error;
+    ASSERT_TRUE(store->Insert(events, result, error)) << error;
+    ASSERT_TRUE(store->InsertBad({{"a reason", "", R"({"duid":"install-forget-me"})"}}, error)) << error;
+
+    std::uint64_t removed = 0;
+    ASSERT_TRUE(store->Forget("install-forget-me", removed, error)) << error;
+    EXPECT_EQ(removed, 3u);
+    ASSERT_TRUE(store->Expire(now - 30 * day, removed, error)) << error;
+    EXPECT_EQ(removed, 1u);
+    std::vector<std::string> left;
+    store->ForEach({}, [&](const Collect::StoredEvent& e) { left.push_back(e.InstallId); });
+    EXPECT_EQ(left, std::vector<std::string>{"install-keep"});
+    EXPECT_TRUE(store->RefusedSample().empty());
+    EXPECT_EQ(store->Totals().Bad, 1u) << "the count by reason stays: it names nobody";
+
+    if (GetParam() == "sqlite") {
+        std::string bytes;
+        for (const char* suffix : {"", "-wal"}) {
+            std::ifstream in(TempPath(std::string("events.db") + suffix), std::ios::binary);
+            bytes += std::string(std::istreambuf_iterator<char>(in), {});
+        }
+        EXPECT_EQ(bytes.find("secret-of-install-forget-me"), std::string::npos);
+        EXPECT_EQ(bytes.find("secret-of-install-old"), std::string::npos);
+        EXPECT_NE(bytes.find("secret-of-install-keep"), std::string::npos);
+    }
 }
 
 }  // namespace
