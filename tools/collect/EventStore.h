@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Collect {
@@ -38,6 +39,12 @@ struct Refused {
     std::string Reason;  // one of a short list of texts: refusals are counted by it
     std::string Detail;  // what exactly was wrong (may quote what was sent)
     std::string Payload;
+};
+
+// What the report reads of an event, valid during the visit only.
+struct ReportRow {
+    std::string_view Name, Data, Platform, AppVersion, InstallId, SessionId;
+    std::int64_t TimeMs = 0;  // the event's true time (its device time for rows stored before that was kept)
 };
 
 struct InsertResult {
@@ -75,6 +82,9 @@ public:
     // Every stored event whose name is one of `names` (all when empty), in the order received.
     virtual void ForEach(const std::vector<std::string>& names,
                          const std::function<void(const StoredEvent&)>& visit) = 0;
+    // Every stored event, an install's together and each install's in time order, streamed: the
+    // report holds one install at a time.
+    virtual void ForEachByInstall(const std::function<void(const ReportRow&)>& visit) = 0;
     // Copies received for one event id (0 when unknown).
     virtual std::uint64_t Copies(const std::string& eventId) = 0;
 };

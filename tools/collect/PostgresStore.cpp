@@ -48,7 +48,7 @@ ALTER TABLE events ADD COLUMN IF NOT EXISTS app_build TEXT NOT NULL DEFAULT '';
 ALTER TABLE events ADD COLUMN IF NOT EXISTS received_ms BIGINT NOT NULL DEFAULT 0;
 ALTER TABLE events ADD COLUMN IF NOT EXISTS event_ms BIGINT NOT NULL DEFAULT 0;
 ALTER TABLE bad_events ADD COLUMN IF NOT EXISTS detail TEXT NOT NULL DEFAULT '';
-CREATE INDEX IF NOT EXISTS events_duid ON events(duid);
+CREATE INDEX IF NOT EXISTS events_install_time ON events(duid, event_ms);
 CREATE INDEX IF NOT EXISTS events_received ON events(received_at);
 )sql";
 
@@ -290,6 +290,32 @@ public:
             e.ReceivedMs = std::stoll(PQgetvalue(r.r, 0, 16));
             e.EventTimeMs = std::stoll(PQgetvalue(r.r, 0, 17));
             visit(e);
+        }
+    }
+
+    void ForEachByInstall(const std::function<void(const ReportRow&)>& visit) override {
+        std::lock_guard lock(_mutex);
+        if (!PQsendQuery(
+                _conn,
+                "SELECT name, data, p, app_version, duid, sid, CASE WHEN event_ms <> 0 THEN event_ms ELSE "
+                "dtm END AS t FROM events ORDER BY duid, t, n"))
+            return;
+        PQsetSingleRowMode(_conn);
+        while (PGresult* raw = PQgetResult(_conn)) {
+            Result r(raw);
+            if (PQresultStatus(r.r) != PGRES_SINGLE_TUPLE) continue;
+            auto view = [&](int i) {
+                return std::string_view(PQgetvalue(r.r, 0, i), static_cast<size_t>(PQgetlength(r.r, 0, i)));
+            };
+            ReportRow row;
+            row.Name = view(0);
+            row.Data = view(1);
+            row.Platform = view(2);
+            row.AppVersion = view(3);
+            row.InstallId = view(4);
+            row.SessionId = view(5);
+            row.TimeMs = std::stoll(PQgetvalue(r.r, 0, 6));
+            visit(row);
         }
     }
 

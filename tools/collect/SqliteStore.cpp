@@ -53,7 +53,7 @@ constexpr const char* ADDED_COLUMNS[] = {
     "ALTER TABLE bad_events ADD COLUMN received_ms INTEGER NOT NULL DEFAULT 0",
 };
 constexpr const char* INDEXES = R"sql(
-CREATE INDEX IF NOT EXISTS events_duid ON events(duid);
+CREATE INDEX IF NOT EXISTS events_install_time ON events(duid, event_ms);
 CREATE INDEX IF NOT EXISTS events_received ON events(received_ms);
 )sql";
 
@@ -271,6 +271,31 @@ public:
             e.ReceivedMs = sqlite3_column_int64(s.get(), 16);
             e.EventTimeMs = sqlite3_column_int64(s.get(), 17);
             visit(e);
+        }
+    }
+
+    void ForEachByInstall(const std::function<void(const ReportRow&)>& visit) override {
+        std::lock_guard lock(_mutex);
+        Statement s(_db,
+                    "SELECT name, data, p, app_version, duid, sid, CASE WHEN event_ms <> 0 THEN event_ms "
+                    "ELSE dtm END "
+                    "AS t FROM events ORDER BY duid, t, rowid");
+        if (!s) return;
+        auto view = [&](int i) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), i));
+            return text ? std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(s.get(), i)))
+                        : std::string_view();
+        };
+        while (sqlite3_step(s.get()) == SQLITE_ROW) {
+            ReportRow row;
+            row.Name = view(0);
+            row.Data = view(1);
+            row.Platform = view(2);
+            row.AppVersion = view(3);
+            row.InstallId = view(4);
+            row.SessionId = view(5);
+            row.TimeMs = sqlite3_column_int64(s.get(), 6);
+            visit(row);
         }
     }
 

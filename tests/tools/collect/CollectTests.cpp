@@ -177,55 +177,93 @@ TEST(CollectServerTest, RefusalsCarryRetryAfterAndPagesMayAsk) {
     EXPECT_NE(r->get_header_value("Access-Control-Allow-Headers").find("Content-Type"), std::string::npos);
 }
 
-TEST(CollectReport, CountsPerLevelMediansAndTheFunnel) {
+TEST(CollectReport, LevelsByFileRetentionQuitsAndWhoStopped) {
     std::string error;
     auto store = Collect::OpenSqliteStore(TempPath("events.db").string(), error);
     std::vector<Collect::StoredEvent> events;
     int n = 0;
-    auto add = [&](const std::string& player, const std::string& name, const Json& data) {
+    const std::int64_t day = Collect::DAY_MS, t0 = 1'800'000'000'000 - 1'800'000'000'000 % day;
+    auto add = [&](const std::string& player, const std::string& session, std::int64_t at,
+                   const std::string& name, const Json& data, const std::string& platform = "pc") {
         Collect::StoredEvent e;
         e.EventId = Eid(++n);
         e.Kind = "ue";
         e.Name = name;
         e.Data = data.dump();
         e.InstallId = player;
-        e.SessionId = player + "-s";
+        e.SessionId = session;
+        e.Platform = platform;
+        e.AppVersion = "1.2.0";
+        e.EventTimeMs = at;
         e.Payload = "{}";
         events.push_back(e);
     };
-    // a and b play level 1; a wins it and loses level 2 twice; b gives up on level 1.
-    add("a", "level_start", {{"level_number", 1}, {"level_file", "01-<first>.level"}});
-    add("a", "level_finish", {{"level_number", 1}, {"result", "win"}, {"swipes", 4}, {"duration_ms", 3000}});
-    add("b", "level_start", {{"level_number", 1}});
-    add("b", "level_finish", {{"level_number", 1}, {"result", "lose"}, {"swipes", 2}, {"duration_ms", 1000}});
-    add("a", "level_start", {{"level_number", 2}});
-    add("a", "level_finish", {{"level_number", 2}, {"result", "lose"}, {"swipes", 1}, {"duration_ms", 500}});
-    add("a", "level_start", {{"level_number", 2}});
-    add("a", "level_finish", {{"level_number", 2}, {"result", "lose"}, {"swipes", 3}, {"duration_ms", 700}});
-    add("a", "other_event", {{"level_number", 9}});
+    auto level = [](int number, const std::string& file, const Json& more = Json::object()) {
+        Json d = {{"level_number", number}, {"level_file", file}};
+        d.update(more);
+        return d;
+    };
+    // a: wins level 1 on the second try, leaves level 2 mid-level, comes back the next day and a week
+    // later, and then replays level 1 (its file, listed under another number).
+    add("a", "a1", t0, "level_start", level(1, "01-<first>.level"));
+    add("a", "a1", t0 + 1000, "level_finish",
+        level(1, "01-<first>.level", {{"result", "lose"}, {"swipes", 2}, {"duration_ms", 1000}}));
+    add("a", "a1", t0 + 2000, "level_start", level(1, "01-<first>.level"));
+    add("a", "a1", t0 + 3000, "level_finish",
+        level(1, "01-<first>.level",
+              {{"result", "win"}, {"swipes", 4}, {"duration_ms", 3000}, {"stars", 3}, {"hints_used", 1}}));
+    add("a", "a1", t0 + 4000, "level_start", level(2, "02.level"));
+    add("a", "a2", t0 + day, "level_start", level(2, "02.level"));
+    add("a", "a2", t0 + day + 1000, "level_finish", level(2, "02.level", {{"result", "quit"}}));
+    add("a", "a3", t0 + 7 * day, "level_start", level(5, "01-<first>.level"));
+    add("a", "a3", t0 + 7 * day + 1000, "level_finish",
+        level(5, "01-<first>.level",
+              {{"result", "win"}, {"swipes", 6}, {"duration_ms", 5000}, {"stars", 1}}));
+    // b, on the web, loses level 1 once and is not seen again for more than a week.
+    add("b", "b1", t0, "level_start", level(1, "01-<first>.level"), "web");
+    add("b", "b1", t0 + 500, "level_finish",
+        level(1, "01-<first>.level", {{"result", "lose"}, {"swipes", 2}, {"duration_ms", 900}}), "web");
+    // c began the day a was last seen: still playing, stopped nowhere.
+    add("c", "c1", t0 + 7 * day, "level_start", level(1, "01-<first>.level"));
+    add("c", "c1", t0 + 7 * day + 2000, "other_event", Json::object());
     Collect::InsertResult result;
     ASSERT_TRUE(store->Insert(events, result, error)) << error;
 
     const Collect::ReportData data = Collect::BuildReport(*store);
     ASSERT_EQ(data.Levels.size(), 2u);
     const auto& one = data.Levels[0];
-    EXPECT_EQ(one.Number, 1);
     EXPECT_EQ(one.File, "01-<first>.level");
-    EXPECT_EQ(one.Starts, 2u);
-    EXPECT_EQ(one.Wins, 1u);
-    EXPECT_EQ(one.Losses, 1u);
+    EXPECT_EQ(one.Number, 1);
+    EXPECT_EQ(one.Starts, 5u);
+    EXPECT_EQ(one.Wins, 2u);
+    EXPECT_EQ(one.Losses, 2u);
+    EXPECT_EQ(one.Quits, 0u) << "c is still in its session";
     EXPECT_DOUBLE_EQ(one.WinRate, 0.5);
+    EXPECT_DOUBLE_EQ(one.MedianAttemptsToWin, 2.0);
     EXPECT_DOUBLE_EQ(one.MedianSwipes, 3.0);
     EXPECT_DOUBLE_EQ(one.MedianDurationMs, 2000.0);
-    EXPECT_EQ(one.Players, 2u);
-    EXPECT_EQ(one.StoppedHere, 1u);  // b
+    EXPECT_DOUBLE_EQ(one.MeanStars, 2.0);
+    EXPECT_EQ(one.Hints, 1u);
+    EXPECT_EQ(one.Players, 3u);
+    EXPECT_EQ(one.StoppedHere, 1u) << "b only: a and c were active in the last 7 days";
     const auto& two = data.Levels[1];
+    EXPECT_EQ(two.File, "02.level");
     EXPECT_EQ(two.Starts, 2u);
-    EXPECT_DOUBLE_EQ(two.WinRate, 0.0);
-    EXPECT_DOUBLE_EQ(two.MedianSwipes, 2.0);
-    EXPECT_EQ(two.Players, 1u);
-    EXPECT_EQ(two.StoppedHere, 1u);  // a
-    EXPECT_EQ(data.Players, 2u);
+    EXPECT_EQ(two.Quits, 2u) << "left when its session ended, and left with a quit";
+    EXPECT_EQ(two.StoppedHere, 0u);
+
+    EXPECT_EQ(data.Players, 3u);
+    EXPECT_EQ(data.Sessions, 5u);
+    ASSERT_EQ(data.Cohorts.size(), 2u);
+    EXPECT_EQ(data.Cohorts[0].Installs, 2u);
+    EXPECT_EQ(data.Cohorts[0].Day1, 1u);
+    EXPECT_EQ(data.Cohorts[0].Day7, 1u);
+    EXPECT_TRUE(data.Cohorts[0].Day7Known);
+    EXPECT_FALSE(data.Cohorts[1].Day1Known) << "c's next day has not come yet";
+    ASSERT_EQ(data.Days.size(), 3u);
+    EXPECT_EQ(data.Days[0].Installs, 2u);
+    EXPECT_EQ(data.Days[2].Active, 2u);
+    ASSERT_EQ(data.Segments.size(), 2u);
 
     const std::string html = Collect::RenderReportHtml(data);
     EXPECT_NE(html.find("01-&lt;first&gt;.level"), std::string::npos);
