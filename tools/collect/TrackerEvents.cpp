@@ -241,7 +241,47 @@ void Take(const std::map<std::string, std::string>& fields, std::string payload,
     out.Events.push_back(std::move(event));
 }
 
+int Hex(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+std::string UrlDecode(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '+') {
+            out += ' ';
+        } else if (c == '%' && i + 2 < text.size() && Hex(text[i + 1]) >= 0 && Hex(text[i + 2]) >= 0) {
+            out += static_cast<char>(Hex(text[i + 1]) * 16 + Hex(text[i + 2]));
+            i += 2;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
 }  // namespace
+
+std::multimap<std::string, std::string> ParseQuery(std::string_view query) {
+    std::multimap<std::string, std::string> out;
+    size_t start = 0;
+    while (start <= query.size()) {
+        size_t end = query.find('&', start);
+        if (end == std::string::npos) end = query.size();
+        const std::string pair(query.substr(start, end - start));
+        if (!pair.empty()) {
+            const size_t eq = pair.find('=');
+            out.emplace(UrlDecode(pair.substr(0, eq)),
+                        eq == std::string::npos ? std::string() : UrlDecode(pair.substr(eq + 1)));
+        }
+        start = end + 1;
+    }
+    return out;
+}
+
 
 bool NestingWithin(std::string_view text, int limit) {
     int depth = 0;

@@ -27,6 +27,8 @@ struct Parsed {
 // `receivedMs` is when the collector got it (0: now), from which an event sent later than it was
 // made (`stm` after `dtm`) gets its true time.
 bool ParsePostBody(const std::string& body, Parsed& out, std::string& error, std::int64_t receivedMs = 0);
+// A URL's query, decoded ('+' and %XX), as the pixel's parameters.
+std::multimap<std::string, std::string> ParseQuery(std::string_view query);
 // One event from the pixel's query parameters.
 void ParsePixel(const std::multimap<std::string, std::string>& query, Parsed& out,
                 std::int64_t receivedMs = 0);
