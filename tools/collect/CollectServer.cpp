@@ -26,6 +26,7 @@
 #include <random>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "EventStore.h"
@@ -46,6 +47,11 @@ constexpr std::size_t MAX_WAITING_EVENTS = 200'000;
 // One transaction takes at most this many events, so an answer never waits behind a flood.
 constexpr std::size_t MAX_BATCH_EVENTS = 5'000;
 constexpr std::size_t MAX_BAD_SAMPLE = 4096;
+// Bodies being received or parsed, all connections together: beyond this a new body is answered
+// "busy", so many connections each sending a large body cannot take all the memory there is.
+constexpr std::size_t MAX_BODIES_IN_MEMORY = 256u * 1024 * 1024;
+// Requests (refused ones too) waiting for the writer; beyond this, "busy" as well.
+constexpr std::size_t MAX_WAITING_JOBS = 50'000;
 
 std::int64_t NowMs() {
     using namespace std::chrono;
@@ -132,6 +138,7 @@ struct Connection {
     size_t outSent = 0;
     size_t headLength = 0;
     size_t bodyLength = 0;
+    size_t reserved = 0;  // of the bodies' budget, while its body is read
     std::int64_t lastActivity = 0;
     std::int64_t requestStart = 0;  // first byte of the request being read (0: none yet)
     std::int64_t bodyStart = 0;
@@ -164,6 +171,7 @@ struct ParseTask {
     std::string body;      // the POST's body as sent
     std::string encoding;  // its Content-Encoding, lower case
     std::string query;     // the pixel's
+    size_t reserved = 0;   // of the bodies' budget, given back once parsed
 };
 
 }  // namespace
@@ -213,6 +221,7 @@ struct CollectServer::Impl {
     int epollFd = -1;
     int wakeFd = -1;
     std::atomic<bool> stopping{false};
+    std::atomic<std::size_t> bodiesInMemory{0};
     std::uint64_t nextId = 1;
     std::unordered_map<int, std::unique_ptr<Connection>> connections;
     std::mt19937 random;
@@ -259,6 +268,7 @@ struct CollectServer::Impl {
     void Close(int fd) {
         auto it = connections.find(fd);
         if (it == connections.end()) return;
+        bodiesInMemory -= it->second->reserved;
         epoll_ctl(epollFd, EPOLL_CTL_DEL, fd, nullptr);
         ::close(fd);
         connections.erase(it);
@@ -401,9 +411,21 @@ struct CollectServer::Impl {
                 return Fail(c, 400, "malformed Content-Length"), false;
             c.bodyLength = std::stoull(length);
             if (c.bodyLength > MAX_BODY) return Fail(c, 413, "the body is larger than 1 MB"), false;
+            if (bodiesInMemory + c.bodyLength > MAX_BODIES_IN_MEMORY) return Busy(c), false;
+            c.reserved = c.bodyLength;
+            bodiesInMemory += c.reserved;
         }
         c.request = std::move(r);
         return true;
+    }
+
+    void Busy(Connection& c) {
+        Response res;
+        res.status = 503;
+        res.headers.emplace_back("Retry-After", "2");
+        res.body = "busy";
+        c.closeAfter = true;
+        Send(c, res);
     }
 
     // An answer to a request the connection cannot go on from.
@@ -437,6 +459,12 @@ struct CollectServer::Impl {
     }
 
     void Handle(Connection& c) {
+        // The body's share of the budget goes with it to the parser, or back now.
+        struct Release {
+            std::atomic<std::size_t>& total;
+            std::size_t bytes;
+            ~Release() { total -= bytes; }
+        } release{bodiesInMemory, std::exchange(c.reserved, 0)};
         const Request& req = c.request;
         if (!req.keepAlive) c.closeAfter = true;
         Response res;
@@ -480,7 +508,7 @@ struct CollectServer::Impl {
         if (Refuse(res)) return Send(c, res);
         {
             std::lock_guard lock(jobMutex);
-            if (waitingEvents > MAX_WAITING_EVENTS) {
+            if (waitingEvents > MAX_WAITING_EVENTS || jobs.size() > MAX_WAITING_JOBS) {
                 res.status = 503;
                 res.headers.emplace_back("Retry-After", "2");
                 res.body = "busy";
@@ -498,6 +526,7 @@ struct CollectServer::Impl {
             res.headers.emplace_back("Cache-Control", "no-cache, no-store, must-revalidate");
         } else {
             task.body = std::move(c.request.body);
+            task.reserved = std::exchange(release.bytes, 0);
             task.encoding = Lower(req.Header("content-encoding"));
             res.body = "ok";
         }
@@ -566,6 +595,7 @@ struct CollectServer::Impl {
                 parseTasks.pop_front();
             }
             Parse(task);
+            bodiesInMemory -= task.reserved;
         }
     }
 

@@ -34,7 +34,7 @@ struct ServerOptions {
     // A kept-alive connection with nothing to say is closed after this.
     int IdleTimeoutMs = 120'000;
     // Beyond this many open connections the one idle longest is closed to make room.
-    int MaxConnections = 20'000;
+    int MaxConnections = 10'000;
 };
 
 struct ServerCounters {

@@ -282,7 +282,6 @@ std::multimap<std::string, std::string> ParseQuery(std::string_view query) {
     return out;
 }
 
-
 bool NestingWithin(std::string_view text, int limit) {
     int depth = 0;
     bool inString = false, escaped = false;

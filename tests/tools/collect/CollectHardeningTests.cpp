@@ -255,6 +255,56 @@ TEST(CollectHardening, SlowAndIdleConnectionsHoldNobodyBackAndAreClosedInTime) {
     EXPECT_GE(collector.server.Counters().TimedOut.load(), 201u);
 }
 
+int Connect(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<std::uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+    return fd;
+}
+
+TEST(CollectHardening, LargeBodiesAtOnceAreAnsweredBusyBeyondTheMemoryBudget) {
+    std::string error;
+    auto store = Collect::OpenSqliteStore(TempPath("events.db").string(), error);
+    RunningCollector collector(*store);
+    const int port = collector.server.Port();
+    // Each promises a 1 MB body and sends none of it: 256 of them fill the budget.
+    const std::string head = std::string("POST ") + Collect::CollectServer::POST_PATH +
+                             " HTTP/1.1\r\nHost: x\r\nContent-Length: 1048576\r\n\r\n";
+    std::vector<int> fds;
+    for (int i = 0; i < 300; ++i) {
+        fds.push_back(Connect(port));
+        ASSERT_EQ(::send(fds.back(), head.data(), head.size(), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(head.size()));
+    }
+    auto busy = [&] {
+        int count = 0;
+        char buffer[256];
+        for (int fd : fds) {
+            const ssize_t n = ::recv(fd, buffer, sizeof(buffer), MSG_PEEK | MSG_DONTWAIT);
+            count += n > 12 && std::string(buffer + 9, 3) == "503";
+        }
+        return count;
+    };
+    for (int i = 0; i < 3000 && busy() < 44; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(busy(), 44);
+    for (int fd : fds) ::close(fd);
+    // Their share comes back when they go.
+    auto client = collector.Client();
+    for (int i = 0; i < 3000; ++i) {
+        auto r =
+            client.Post(Collect::CollectServer::POST_PATH, std::string(1 << 20, ' '), "application/json");
+        ASSERT_TRUE(r);
+        if (r->status != 503) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(
+        client.Post(Collect::CollectServer::POST_PATH, std::string(1 << 20, ' '), "application/json")->status,
+        400);
+}
+
 TEST(CollectHardening, MalformedRequestsAreAnsweredAndTheServerGoesOn) {
     std::string error;
     auto store = Collect::OpenSqliteStore(TempPath("events.db").string(), error);
