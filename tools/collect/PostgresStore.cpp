@@ -32,7 +32,6 @@ CREATE TABLE IF NOT EXISTS events (
   copies BIGINT NOT NULL DEFAULT 1,
   n BIGSERIAL
 );
-CREATE INDEX IF NOT EXISTS events_name ON events(name);
 CREATE TABLE IF NOT EXISTS bad_events (
   id BIGSERIAL PRIMARY KEY,
   reason TEXT NOT NULL,
@@ -49,6 +48,7 @@ ALTER TABLE events ADD COLUMN IF NOT EXISTS received_ms BIGINT NOT NULL DEFAULT 
 ALTER TABLE events ADD COLUMN IF NOT EXISTS event_ms BIGINT NOT NULL DEFAULT 0;
 ALTER TABLE bad_events ADD COLUMN IF NOT EXISTS detail TEXT NOT NULL DEFAULT '';
 CREATE INDEX IF NOT EXISTS events_install_time ON events(duid, event_ms);
+DROP INDEX IF EXISTS events_name;
 CREATE INDEX IF NOT EXISTS events_received ON events(received_at);
 )sql";
 

@@ -12,6 +12,7 @@ namespace {
 constexpr const char* SCHEMA = R"sql(
 PRAGMA journal_mode = WAL;
 PRAGMA synchronous = NORMAL;
+PRAGMA cache_size = -65536;
 CREATE TABLE IF NOT EXISTS events (
   eid TEXT PRIMARY KEY,
   e TEXT NOT NULL,
@@ -30,7 +31,6 @@ CREATE TABLE IF NOT EXISTS events (
   received_at INTEGER NOT NULL DEFAULT (CAST(strftime('%s','now') AS INTEGER)),
   copies INTEGER NOT NULL DEFAULT 1
 );
-CREATE INDEX IF NOT EXISTS events_name ON events(name);
 CREATE TABLE IF NOT EXISTS bad_events (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   reason TEXT NOT NULL,
@@ -54,6 +54,7 @@ constexpr const char* ADDED_COLUMNS[] = {
 };
 constexpr const char* INDEXES = R"sql(
 CREATE INDEX IF NOT EXISTS events_install_time ON events(duid, event_ms);
+DROP INDEX IF EXISTS events_name;
 CREATE INDEX IF NOT EXISTS events_received ON events(received_ms);
 )sql";
 
