@@ -1,5 +1,6 @@
 // The collector under load, on 127.0.0.1 with the load generator the suite uses:
-//  - a new client's answer time while 2,000 idle keep-alive connections are held (p50/p99 ms);
+//  - a new client's answer time while 2,000 idle keep-alive connections and 1,000 that never finish
+//    their request are held (p50/p99 ms);
 //  - 64 concurrent clients posting batches of 50 game events, into SQLite and into PostgreSQL
 //    (answer p99 ms and events stored a second);
 //  - each store alone, to tell the HTTP side from the database's;
@@ -29,8 +30,18 @@ namespace {
 
 constexpr int BATCH = 50;
 
+// The benchmark's files, removed when it ends.
+struct TempDir {
+    fs::path path = fs::temp_directory_path() / ("vantrel-bench-collect-" + std::to_string(::getpid()));
+    ~TempDir() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
 fs::path Db(const std::string& name) {
-    auto dir = fs::temp_directory_path() / ("vantrel-bench-collect-" + std::to_string(::getpid()));
+    static TempDir temp;
+    const fs::path& dir = temp.path;
     fs::create_directories(dir);
     fs::remove(dir / name);
     return dir / name;
@@ -73,14 +84,15 @@ struct Serving {
     }
 };
 
-void BM_CollectorNewClientWhile2000Idle(benchmark::State& state) {
+void BM_CollectorNewClientWhile2000IdleAnd1000Slow(benchmark::State& state) {
     Store s(false);
     if (!s.store) return state.SkipWithError(s.error.c_str());
     Serving serving(*s.store);
     const int port = serving.server.Port();
-    Collect::Load::IdleConnections idle;
+    Collect::Load::IdleConnections idle, slow;
     std::string error;
-    if (!idle.Open(port, 2000, error)) return state.SkipWithError(error.c_str());
+    if (!idle.Open(port, 2000, error) || !slow.OpenSlow(port, 1000, error))
+        return state.SkipWithError(error.c_str());
     Collect::Load::Latencies all;
     for (auto _ : state) {
         const auto one = Collect::Load::NewClients(port, 1, 5);
@@ -88,11 +100,15 @@ void BM_CollectorNewClientWhile2000Idle(benchmark::State& state) {
         all.Failed += one.Failed;
     }
     state.counters["idle_held"] = idle.StillOpen();
+    state.counters["slow_held"] = slow.StillOpen();
     state.counters["p50_ms"] = all.Percentile(50);
     state.counters["p99_ms"] = all.Percentile(99);
     state.counters["failed"] = static_cast<double>(all.Failed);
 }
-BENCHMARK(BM_CollectorNewClientWhile2000Idle)->Iterations(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CollectorNewClientWhile2000IdleAnd1000Slow)
+    ->Iterations(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // args: store (0: SQLite, 1: PostgreSQL), events a batch (10: a few levels' worth, as the game posts;
 // 50: the game's largest batch, as a device that was offline posts).

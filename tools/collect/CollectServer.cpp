@@ -144,6 +144,7 @@ struct Connection {
     std::int64_t bodyStart = 0;
     std::int64_t writeStart = 0;
     bool closeAfter = false;
+    bool http10 = false;  // an HTTP/1.0 client that asked to keep the connection is told it is kept
     Request request;
     Response pending;  // the answer, sent once the writer has stored the request's events
 };
@@ -154,7 +155,8 @@ struct Job {
     std::uint64_t id = 0;
     std::vector<StoredEvent> events;
     std::vector<Refused> bad;
-    bool answer = true;  // false: nobody waits for it
+    int status = 0;  // not 0: the request was refused, answered so once its refusal is kept
+    std::string message;
 };
 struct Done {
     int fd;
@@ -278,7 +280,11 @@ struct CollectServer::Impl {
     void Accept() {
         for (;;) {
             const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-            if (fd < 0) return;  // EAGAIN, or out of descriptors until some close
+            if (fd < 0) {
+                // Out of descriptors: make room, or the waiting connection would wake the loop for ever.
+                if ((errno == EMFILE || errno == ENFILE) && EvictIdlest()) continue;
+                return;
+            }
             if (static_cast<int>(connections.size()) >= Options().MaxConnections) EvictIdlest();
             const int one = 1;
             // Answers are small: without this, Nagle holds each one back for the peer's delayed ACK.
@@ -299,15 +305,15 @@ struct CollectServer::Impl {
         }
     }
 
-    void EvictIdlest() {
+    bool EvictIdlest() {
         Connection* idlest = nullptr;
         for (auto& [fd, c] : connections)
             if (c->state == State::Head && (!idlest || c->lastActivity < idlest->lastActivity))
                 idlest = c.get();
-        if (idlest) {
-            ++Counters().TimedOut;
-            Close(idlest->fd);
-        }
+        if (!idlest) return false;
+        ++Counters().TimedOut;
+        Close(idlest->fd);
+        return true;
     }
 
     void Readable(Connection& c) {
@@ -402,6 +408,7 @@ struct CollectServer::Impl {
         const std::string connection = Lower(r.Header("connection"));
         r.keepAlive = version == "HTTP/1.1" ? connection.find("close") == std::string::npos
                                             : connection.find("keep-alive") != std::string::npos;
+        c.http10 = version == "HTTP/1.0";
         if (!r.Header("transfer-encoding").empty())
             return Fail(c, 411, "send the body with a Content-Length"), false;
         c.bodyLength = 0;
@@ -565,10 +572,12 @@ struct CollectServer::Impl {
             if (status) {
                 ++Counters().Bad;
                 Job job;
-                job.answer = false;
+                job.fd = task.fd;
+                job.id = task.id;
+                job.status = status;
+                job.message = error;
                 job.bad.push_back({error, {}, task.body.substr(0, MAX_BAD_SAMPLE)});
                 Submit(std::move(job));
-                Finish({task.fd, task.id, true, status, error});
                 return;
             }
         }
@@ -597,14 +606,6 @@ struct CollectServer::Impl {
             Parse(task);
             bodiesInMemory -= task.reserved;
         }
-    }
-
-    void Finish(Done d) {
-        {
-            std::lock_guard lock(doneMutex);
-            done.push_back(std::move(d));
-        }
-        Wake();
     }
 
     void Submit(Job job) {
@@ -652,7 +653,10 @@ struct CollectServer::Impl {
             out += "Content-Length: " + std::to_string(res.body.size()) + "\r\n";
         }
         for (const auto& [name, value] : res.headers) out += name + ": " + value + "\r\n";
-        if (c.closeAfter) out += "Connection: close\r\n";
+        if (c.closeAfter)
+            out += "Connection: close\r\n";
+        else if (c.http10)
+            out += "Connection: keep-alive\r\n";
         out += "\r\n";
         if (res.status != 204) out += res.body;
         c.outSent = 0;
@@ -805,8 +809,7 @@ struct CollectServer::Impl {
             }
             {
                 std::lock_guard lock(doneMutex);
-                for (const Job& j : batch)
-                    if (j.answer) done.push_back({j.fd, j.id, ok, 0, {}});
+                for (const Job& j : batch) done.push_back({j.fd, j.id, ok, j.status, j.message});
             }
             Wake();
         }
