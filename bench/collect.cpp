@@ -8,8 +8,6 @@
 //    (seconds and the process's peak resident memory).
 // PostgreSQL is a throwaway server of the benchmark's own; without its programs those runs say so.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -65,7 +63,7 @@ struct Store {
             store = Collect::OpenPostgresStore(url, error);
         } else {
             url = Db(name).string();
-            store = Collect::OpenSqliteStore(url, error);
+            store = Collect::OpenSqliteStore(url, error, 64);  // as `serve` opens it
         }
     }
 };
@@ -221,23 +219,23 @@ void BM_ReportMillionEvents(benchmark::State& state) {
     std::string error;
     if (!Fill(*s.store, error)) return state.SkipWithError(error.c_str());
     const std::string out = Db("report.html").string();
-    double maxRssMb = 0;
+    // The program says its own peak (VmHWM): a forked child's resource usage would count the
+    // benchmark's memory it started with.
+    double peakMb = 0;
     for (auto _ : state) {
-        const pid_t child = ::fork();
-        if (child == 0) {
-            const char* flag = state.range(0) ? "--postgres" : "--db";
-            ::execl(VANTREL_COLLECT_BIN, VANTREL_COLLECT_BIN, "report", flag, s.url.c_str(), "--out",
-                    out.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        int status = 0;
-        rusage usage{};
-        ::wait4(child, &status, 0, &usage);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return state.SkipWithError("the report failed");
-        maxRssMb = std::max(maxRssMb, static_cast<double>(usage.ru_maxrss) / 1024.0);
+        const std::string command = std::string("'") + VANTREL_COLLECT_BIN + "' report " +
+                                    (state.range(0) ? "--postgres '" : "--db '") + s.url + "' --out '" + out +
+                                    "'";
+        FILE* pipe = ::popen(command.c_str(), "r");
+        char line[512] = {};
+        std::string said;
+        while (pipe && std::fgets(line, sizeof(line), pipe)) said += line;
+        if (!pipe || ::pclose(pipe) != 0) return state.SkipWithError("the report failed");
+        const size_t at = said.find("peak memory ");
+        if (at != std::string::npos) peakMb = std::max(peakMb, std::atof(said.c_str() + at + 12));
     }
     state.counters["events"] = 1'000'000;
-    state.counters["max_rss_mb"] = maxRssMb;
+    state.counters["peak_mb"] = peakMb;
     state.SetLabel(state.range(0) ? "postgres" : "sqlite");
 }
 BENCHMARK(BM_ReportMillionEvents)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

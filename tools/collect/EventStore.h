@@ -90,7 +90,8 @@ public:
 };
 
 // Opens (and creates) an SQLite database file. Nothing (with `error`) when it cannot be opened.
-std::unique_ptr<EventStore> OpenSqliteStore(const std::string& file, std::string& error);
+// `cacheMb`: SQLite's page cache; a collector inserting at full speed wants more than a report does.
+std::unique_ptr<EventStore> OpenSqliteStore(const std::string& file, std::string& error, int cacheMb = 8);
 // Connects to PostgreSQL with a libpq connection string or postgresql:// URL and creates the tables
 // when missing. Nothing (with `error`, never naming the password) when it fails.
 std::unique_ptr<EventStore> OpenPostgresStore(const std::string& url, std::string& error);

@@ -1,5 +1,6 @@
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 
@@ -12,7 +13,6 @@ namespace {
 constexpr const char* SCHEMA = R"sql(
 PRAGMA journal_mode = WAL;
 PRAGMA synchronous = NORMAL;
-PRAGMA cache_size = -65536;
 CREATE TABLE IF NOT EXISTS events (
   eid TEXT PRIMARY KEY,
   e TEXT NOT NULL,
@@ -354,7 +354,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<EventStore> OpenSqliteStore(const std::string& file, std::string& error) {
+std::unique_ptr<EventStore> OpenSqliteStore(const std::string& file, std::string& error, int cacheMb) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
@@ -370,6 +370,8 @@ std::unique_ptr<EventStore> OpenSqliteStore(const std::string& file, std::string
         sqlite3_close_v2(db);
         return nullptr;
     }
+    const std::string cache = "PRAGMA cache_size = -" + std::to_string(std::max(1, cacheMb) * 1024);
+    sqlite3_exec(db, cache.c_str(), nullptr, nullptr, nullptr);
     for (const char* sql : ADDED_COLUMNS)
         sqlite3_exec(db, sql, nullptr, nullptr, nullptr);  // fails when there
     if (sqlite3_exec(db, INDEXES, nullptr, nullptr, &message) != SQLITE_OK) {

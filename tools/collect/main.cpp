@@ -116,7 +116,16 @@ std::optional<Arguments> Parse(const std::vector<std::string>& args, std::string
 
 std::unique_ptr<Collect::EventStore> OpenStore(const Arguments& a, std::string& error) {
     if (!a.postgres.empty()) return Collect::OpenPostgresStore(a.postgres, error);
-    return Collect::OpenSqliteStore(a.db, error);
+    return Collect::OpenSqliteStore(a.db, error, a.command == "serve" ? 64 : 8);
+}
+
+// The most memory this process has held, in MB (0 where the system does not say).
+double PeakMemoryMb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+    return 0.0;
 }
 
 int Serve(const Arguments& a) {
@@ -166,6 +175,7 @@ int Serve(const Arguments& a) {
 }
 
 int Report(const Arguments& a) {
+    const auto started = std::chrono::steady_clock::now();
     std::string error;
     auto store = OpenStore(a, error);
     if (!store) {
@@ -180,8 +190,10 @@ int Report(const Arguments& a) {
         std::cerr << "vantrel-collect: cannot write '" << a.out << "'\n";
         return 1;
     }
-    std::cout << "vantrel-collect: " << data.Levels.size() << " level(s), " << data.Players
-              << " player(s) in " << a.out << "\n";
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("vantrel-collect: %zu level(s), %llu player(s) in %s (%.1f s, peak memory %.0f MB)\n",
+                data.Levels.size(), static_cast<unsigned long long>(data.Players), a.out.c_str(), seconds,
+                PeakMemoryMb());
     return 0;
 }
 
