@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <unordered_map>
 
 namespace Collect {
@@ -99,7 +100,24 @@ public:
         if (!start && row.Name != "level_finish") return;
         const Json data = Json::parse(row.Data, nullptr, false);
         if (!data.is_object()) return;
-        const int number = data.value("level_number", 0);
+        // Rows stored before events were checked against their schemas may hold anything: what is out
+        // of the schema's range is left out rather than drawn.
+        const auto whole = [&](const char* key, std::int64_t low,
+                               std::int64_t high) -> std::optional<std::int64_t> {
+            if (!data.contains(key) || !data[key].is_number_integer()) return std::nullopt;
+            const Json& v = data[key];
+            if (v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(high))
+                return std::nullopt;
+            const std::int64_t n = v.get<std::int64_t>();
+            if (n < low || n > high) return std::nullopt;
+            return n;
+        };
+        const auto text = [&](const char* key) {
+            return data.contains(key) && data[key].is_string() ? data[key].get<std::string>() : std::string();
+        };
+        const auto levelNumber = whole("level_number", 1, 100000);
+        if (!levelNumber) return;
+        const int number = static_cast<int>(*levelNumber);
         const std::string file = data.contains("level_file") && data["level_file"].is_string()
                                      ? data["level_file"].get<std::string>()
                                      : std::string();
@@ -129,9 +147,9 @@ public:
             return;
         }
         if (_open.level == index) _open.level = -1;
-        const std::string result = data.value("result", std::string());
-        if (data.contains("hints_used") && data["hints_used"].is_number_unsigned())
-            level.stats.Hints += data["hints_used"].get<std::uint64_t>();
+        const std::string result = text("result");
+        if (const auto hints = whole("hints_used", 0, 9))
+            level.stats.Hints += static_cast<std::uint64_t>(*hints);
         if (result == "quit") {
             ++level.stats.Quits;
             ++segment.Quits;
@@ -140,8 +158,7 @@ public:
         if (result == "win") {
             ++level.stats.Wins;
             ++segment.Wins;
-            if (data.contains("stars") && data["stars"].is_number())
-                level.stats.MeanStars += data["stars"].get<double>();
+            if (const auto stars = whole("stars", 0, 3)) level.stats.MeanStars += static_cast<double>(*stars);
             if (attempt != _attempts.end() && attempt->second > 0) {
                 level.attempts.push_back(static_cast<std::uint32_t>(attempt->second));
                 attempt->second = -1;  // won: later plays are not attempts at a first win
@@ -152,10 +169,10 @@ public:
         } else {
             return;
         }
-        if (data.contains("swipes") && data["swipes"].is_number())
-            level.swipes.push_back(data["swipes"].get<float>());
-        if (data.contains("duration_ms") && data["duration_ms"].is_number())
-            level.durations.push_back(data["duration_ms"].get<float>());
+        if (const auto swipes = whole("swipes", 0, 100000))
+            level.swipes.push_back(static_cast<float>(*swipes));
+        if (const auto ms = whole("duration_ms", 0, 86400000))
+            level.durations.push_back(static_cast<float>(*ms));
     }
 
     void Finish() {

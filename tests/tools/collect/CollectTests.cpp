@@ -2,6 +2,7 @@
 #include <httplib.h>
 #include <unistd.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -223,6 +224,10 @@ TEST(CollectReport, LevelsByFileRetentionQuitsAndWhoStopped) {
     add("b", "b1", t0, "level_start", level(1, "01-<first>.level"), "web");
     add("b", "b1", t0 + 500, "level_finish",
         level(1, "01-<first>.level", {{"result", "lose"}, {"swipes", 2}, {"duration_ms", 900}}), "web");
+    // Rows from before events were checked against their schemas: left out, never drawn.
+    add("b", "b1", t0 + 600, "level_finish",
+        {{"level_number", INT_MIN}, {"swipes", -1e308}, {"result", "win"}}, "web");
+    add("b", "b1", t0 + 700, "level_start", {{"level_number", "seven"}}, "web");
     // c began the day a was last seen: still playing, stopped nowhere.
     add("c", "c1", t0 + 7 * day, "level_start", level(1, "01-<first>.level"));
     add("c", "c1", t0 + 7 * day + 2000, "other_event", Json::object());
