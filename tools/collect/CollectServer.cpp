@@ -46,6 +46,8 @@ constexpr std::size_t READ_CHUNK = 64 * 1024;
 constexpr std::size_t MAX_WAITING_EVENTS = 200'000;
 // One transaction takes at most this many events, so an answer never waits behind a flood.
 constexpr std::size_t MAX_BATCH_EVENTS = 5'000;
+constexpr std::size_t LINGER_BELOW_EVENTS = 200;
+constexpr int LINGER_US = 1000;
 constexpr std::size_t MAX_BAD_SAMPLE = 4096;
 // Bodies being received or parsed, all connections together: beyond this a new body is answered
 // "busy", so many connections each sending a large body cannot take all the memory there is.
@@ -777,6 +779,11 @@ struct CollectServer::Impl {
                 std::unique_lock lock(jobMutex);
                 jobReady.wait(lock, [&] { return writerStop || !jobs.empty(); });
                 if (jobs.empty()) return;
+                // A transaction costs about the same for ten events as for hundreds: when few are
+                // waiting, a moment's wait lets the requests already being parsed join this one.
+                if (waitingEvents < LINGER_BELOW_EVENTS && !writerStop)
+                    jobReady.wait_for(lock, std::chrono::microseconds(LINGER_US),
+                                      [&] { return writerStop || waitingEvents >= LINGER_BELOW_EVENTS; });
                 std::size_t count = 0;
                 while (!jobs.empty() &&
                        (batch.empty() || count + jobs.front().events.size() <= MAX_BATCH_EVENTS)) {
