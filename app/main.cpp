@@ -26,7 +26,9 @@ int main(int argc, char** argv) {
             << "                 not fall unless it is the first of the hold)\n"
             << "  continue       press Continue on the win card and start the next level; after --level\n"
             << "                 the next level is the same file again, numbered one higher\n"
-            << "  restart        press Restart on the lose card and start the level again\n\n"
+            << "  restart        press Restart on the lose card and start the level again\n"
+            << "  hint           press the hint button: the JSON's \"hint\" is the move shown (null when\n"
+            << "                 no move can win from the field as it stands)\n\n"
             << "--simulate-device NAME: " << Pellomar::SafeArea::SafeAreaData::Names() << "\n";
         return 0;
     }

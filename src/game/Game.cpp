@@ -12,7 +12,9 @@
 #include "field/FieldMover.h"
 #include "field/GameScores.h"
 #include "game/GameTemplates.h"
+#include "game/HintGiver.h"
 #include "game/LevelDelayedCalls.h"
+#include "game/StarsKeeper.h"
 #include "game/WinSummary.h"
 #include "input/GameInput.h"
 #include "input/Tutorial.h"
@@ -289,6 +291,12 @@ void Game::OnStageCleared(Levels::Stage* stage) {
     if (!StageCleared.IsEmpty()) StageCleared.Raise(stage);
 }
 
+const char* Game::ModeName() const {
+    if (_previousLevelConfig && _previousLevelConfig->StagePath().starts_with("daily/")) return "daily";
+    auto storage = LevelsStorage::Instance();
+    return storage && storage->IsRandomLevel(_levelIndex) ? "pool" : "ordered";
+}
+
 void Game::ReportLevelEvent(const char* name, const char* result) {
     Platform::AnalyticsParams params{{"level_number", Platform::AnalyticsValue(_levelIndex + 1)}};
     if (result) params.push_back({"result", Platform::AnalyticsValue(result)});
@@ -309,6 +317,13 @@ void Game::ReportLevelEvent(const char* name, const char* result) {
         {"blocks_left", Platform::AnalyticsValue(field ? static_cast<int>(field->AliveBlocks().size()) : 0)});
     params.push_back(
         {"highest_combo", Platform::AnalyticsValue(result && combo ? combo->HighestLevel() : 0)});
+    auto* stars = GetObject().GetComponent<StarsKeeper>();
+    auto* hints = GetObject().GetComponent<HintGiver>();
+    params.push_back({"mode", Platform::AnalyticsValue(ModeName())});
+    params.push_back({"stars", Platform::AnalyticsValue(stars && result && std::string_view(result) == "win"
+                                                            ? stars->SettleWin()
+                                                            : 0)});
+    params.push_back({"hints_used", Platform::AnalyticsValue(result && hints ? hints->UsedThisLevel() : 0)});
     auto& client = Platform::AnalyticsClient::Current();
     client.Report(name, std::move(params));
     client.SendBuffered();

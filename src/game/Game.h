@@ -36,6 +36,8 @@ public:
     bool IsWin() const { return _state == GameState::ShowingWinResult; }
     bool IsFail() const { return _state == GameState::ShowingFailResult; }
     bool IsShowingResult() const { return IsWin() || IsFail(); }
+    // How the level on the field came: "ordered", "pool", "replay" or "daily".
+    const char* ModeName() const;
     // A level load is under way (between its start and its last step).
     bool IsLoading() const { return static_cast<bool>(_loadNewLevelRoutine); }
 

@@ -19,6 +19,7 @@
 
 #include "field/BaseBlock.h"
 #include "field/Field.h"
+#include "game/HintGiver.h"
 #include "game/TeachingCards.h"
 #include "game/WinnabilityWatch.h"
 #include "levels/Level.h"
@@ -27,6 +28,7 @@
 #include "platform/app/WindowApp.h"
 #include "platform/image/Image.h"
 #include "platform/render/scene/RenderCamera.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextLabel.h"
@@ -447,4 +449,59 @@ TEST_F(Screens, TheStartPromptKeepsItsBandOnEveryScreenShape) {
             << " over the field " << field.x0 << "," << field.y0 << "-" << field.x1 << "," << field.y1;
         TearDown();
     }
+}
+
+namespace {
+// Pixels of the stars' and the hint arrow's gold inside `box`.
+int GoldPixels(const Image& image, Box box) {
+    box = Clip(box, image);
+    int n = 0;
+    for (int y = box.y0; y < box.y1; ++y)
+        for (int x = box.x0; x < box.x1; ++x) {
+            const auto c = image.At(x, y);
+            n += c.r > 215 && c.g > 160 && c.g < 235 && c.b < 120 ? 1 : 0;
+        }
+    return n;
+}
+}  // namespace
+
+TEST_F(Screens, StarsOnTheWinCard) {
+    Open("S 1\n");
+    if (!app) return;
+    run->Start();
+    Swipe(TO_RIGHT);
+    ASSERT_TRUE(run->Until([&] { return run->Open<WinPanel>(); }, 3.0f));
+    run->Step(1.5f);
+    const Image card = Shot("win-card-stars");
+    Box box = CardBox("WinPanel", card);
+    ASSERT_FALSE(box.Empty());
+    // The stars stand over the card's top edge.
+    const Box crown{box.x0, box.y0 - (box.y1 - box.y0) / 5, box.x1, box.y0 + (box.y1 - box.y0) / 8};
+    EXPECT_GT(GoldPixels(card, crown), 1500) << "three gold stars over the card";
+    EXPECT_NE(LabelWithText("3 stars: 1 - 2 stars: up to 3"), nullptr)
+        << "the card says what each count takes";
+}
+
+TEST_F(Screens, HintArrowBesideTheCharacter) {
+    Open("S 1 . .\n. 1 1 .\n. . 1 1\n");
+    if (!app) return;
+    run->Start();
+    const Image before = Shot("hint-before");
+    const auto* button = Named("HintButton", "GameplayPanel");
+    ASSERT_NE(button, nullptr);
+    const_cast<Platform::SceneObject*>(button)->GetComponent<Platform::Button>()->Press();
+    run->Frames(2);
+    const Image shown = Shot("hint-arrow");
+    const auto* arrow = Named("HintArrow");
+    ASSERT_NE(arrow, nullptr);
+    const Box box = BoxOf(*arrow, shown);
+    EXPECT_GT(GoldPixels(shown, box), 200) << "the arrow is drawn";
+    EXPECT_LT(GoldPixels(before, box), 20);
+    // To the right of the character, for the swipe right that starts the shortest win.
+    auto* camera = Platform::RenderCamera::Main();
+    const glm::vec3 at = camera->WorldToScreenPoint(run->Game().Character()->GetTransform().Position());
+    const float sx = static_cast<float>(shown.Width) / static_cast<float>(Platform::Screen::Width());
+    const float sy = static_cast<float>(shown.Height) / static_cast<float>(Platform::Screen::Height());
+    EXPECT_GT((box.x0 + box.x1) / 2, static_cast<int>(at.x * sx) + shown.Width / 20);
+    EXPECT_NEAR((box.y0 + box.y1) / 2, static_cast<int>(at.y * sy), shown.Height / 20) << "level with it";
 }

@@ -3,6 +3,7 @@
 // the grader and the generator live in the level rules library.
 #include "Atlas.h"
 #include "Catalogue.h"
+#include "Comeback.h"
 #include "levels/LevelErrors.h"
 #include "levels/LevelGenerator.h"
 #include "levels/LevelGrader.h"
@@ -47,6 +48,8 @@ const char* USAGE =
     "N]\n"
     "       vantrel-levels check [--assets DIR] [--max-states N]\n"
     "       vantrel-levels atlas [--out FILE.png] [--assets DIR] [--max-states N]\n"
+    "       vantrel-levels pars --out FILE [--assets DIR] [--max-states N]\n"
+    "       vantrel-levels daily --date YYYY-MM-DD [--out FILE] [--assets DIR]\n"
     "       vantrel-levels help\n";
 
 const char* HELP_DETAILS =
@@ -73,6 +76,10 @@ const char* HELP_DETAILS =
     "          level 6) whose difficulty is below half the mean of the 8 ordered levels before it.\n"
     "atlas     draws every catalogue level, its number, name, fewest swipes and difficulty, and the\n"
     "          difficulty curve of the ordered levels into one PNG (default levels-atlas.png).\n"
+    "pars      writes the fewest swipes of every catalogue level as JSON (the game's stars; the build\n"
+    "          runs it into its assets).\n"
+    "daily     writes the level of a calendar day: the same file for the same date on every device and\n"
+    "          build, larger from Monday to Sunday, unlike every shipped level (default: standard output).\n"
     "\n";
 
 int Usage(const std::string& error) {
@@ -348,6 +355,8 @@ int main(int argc, char** argv) {
           "--max-states"}},
         {"check", {"--assets", "--max-states"}},
         {"atlas", {"--out", "--assets", "--max-states"}},
+        {"pars", {"--out", "--assets", "--max-states"}},
+        {"daily", {"--date", "--out", "--assets"}},
     };
     const auto known = FLAGS.find(command);
     if (known == FLAGS.end()) return Usage("unknown command '" + command + "'");
@@ -384,6 +393,16 @@ int main(int argc, char** argv) {
     }
     if (!positional.empty()) return Usage(command + " takes no file, got '" + positional[0] + "'");
     if (command == "check") return Check(assets, maxStates);
+    if (command == "pars") {
+        if (!flags.count("--out")) return Usage("pars needs --out");
+        return WritePars(assets, flags["--out"],
+                         flags.count("--max-states") ? maxStates : SolverOptions{}.maxStates);
+    }
+    if (command == "daily") {
+        if (!flags.count("--date")) return Usage("daily needs --date");
+        return WriteDaily(flags["--date"], flags.count("--out") ? fs::path(flags["--out"]) : fs::path(),
+                          assets);
+    }
     if (command == "atlas") {
         const fs::path out = flags.count("--out") ? fs::path(flags["--out"]) : fs::path("levels-atlas.png");
         GraderOptions options;
