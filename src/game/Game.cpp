@@ -1,6 +1,7 @@
 #include "game/Game.h"
 
 #include <cmath>
+#include <utility>
 
 #include "core/BaseGameBehaviour.h"
 #include "core/ExtensionMethods.h"
@@ -11,6 +12,7 @@
 #include "field/Field.h"
 #include "field/FieldMover.h"
 #include "field/GameScores.h"
+#include "game/DailyKeeper.h"
 #include "game/GameTemplates.h"
 #include "game/HintGiver.h"
 #include "game/LevelDelayedCalls.h"
@@ -126,6 +128,8 @@ Platform::Routine Game::LoadNewLevel(bool isRestart) {
     // A restart before any level was loaded has nothing to repeat: it loads as a first start does.
     if (isRestart && _previousLevelConfig)
         configuration = _previousLevelConfig;
+    else if ((_apartOnField = _apart != nullptr))
+        configuration = std::exchange(_apart, nullptr);
     else if (_config && _config->IsTesting && _config->TestLevel)
         configuration = _config->TestLevel;
     else if (storage)
@@ -137,6 +141,13 @@ Platform::Routine Game::LoadNewLevel(bool isRestart) {
         co_return;
     }
     _previousLevelConfig = configuration;
+    // The day's level is always played beside the progression, however it came (the DAY button, --daily).
+    if (!_apartOnField && DailyKeeper::DateOfLevelFile(configuration->StagePath())) {
+        _apartOnField = true;
+        _apartIndex = -1;
+        _apartMode = "daily";
+    }
+    if (_apartOnField && _apartIndex >= 0) _levelIndex = _apartIndex;
 
     _character = _characterFactory
                      ? _characterFactory->Create(_gameTemplates ? _gameTemplates->Character() : nullptr)
@@ -181,7 +192,7 @@ void Game::ShowLevelWin() {
     _state = GameState::ShowingWinResult;
     // The win is stored now, not when Continue's fade ends: a game closed on the win panel starts at
     // the next level. The record keeps its meaning (the level to play next).
-    if (_save->Level() == _levelIndex) _save->IncreaseLevel();
+    if (!_apartOnField && _save->Level() == _levelIndex) _save->IncreaseLevel();
     WinSummary::Record(*this);
     Platform::Ref<Game> self(this);
     Utils::LevelDelayedCall(_config ? _config->ShowLevelWinDelay : 0.0f, [self] {
@@ -240,7 +251,7 @@ void Game::FadeOut() {
 
 void Game::LoadNextLevel() {
     // Normally the win has already moved the record on; advance only a record that still points here.
-    if (_save->Level() == _levelIndex) _save->IncreaseLevel();
+    if (!_apartOnField && _save->Level() == _levelIndex) _save->IncreaseLevel();
     StartLoading(false);
 }
 
@@ -255,6 +266,22 @@ void Game::OnPressedRestart() {
     FadeIn([self] {
         if (!self) return;
         self->StartLoading(true);
+        self->FadeOut();
+    });
+}
+
+void Game::PlayApart(std::shared_ptr<Levels::Storage::LevelConfig> config, int index, std::string mode) {
+    if (!config || _loadNewLevelRoutine || _continueFadePending || _state == GameState::Reset) return;
+    _apart = std::move(config);
+    _apartIndex = index;
+    _apartMode = std::move(mode);
+    if (_sound) _sound->PlayButtonClick();
+    _state = GameState::Reset;
+    if (_ui) _ui->HideAll(std::nullopt);
+    Platform::Ref<Game> self(this);
+    FadeIn([self] {
+        if (!self) return;
+        self->StartLoading(false);
         self->FadeOut();
     });
 }
@@ -292,7 +319,7 @@ void Game::OnStageCleared(Levels::Stage* stage) {
 }
 
 const char* Game::ModeName() const {
-    if (_previousLevelConfig && _previousLevelConfig->StagePath().starts_with("daily/")) return "daily";
+    if (_apartOnField) return _apartMode.c_str();
     auto storage = LevelsStorage::Instance();
     return storage && storage->IsRandomLevel(_levelIndex) ? "pool" : "ordered";
 }

@@ -4,6 +4,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "core/Fwd.h"
 #include "core/GameContext.h"
@@ -48,6 +49,11 @@ public:
     void LoadNextLevel();
     void OnPressedContinue();
     void OnPressedRestart();
+    // Plays `config` once beside the progression: a replay of a cleared level (`index`, its stored
+    // index) or the day's level (`index` -1), with `mode` for the analytics. The record's level never
+    // moves for it; Continue after it goes back to the level the record points at.
+    void PlayApart(std::shared_ptr<Levels::Storage::LevelConfig> config, int index, std::string mode);
+    bool IsApartOnField() const { return _apartOnField; }
     void Reset() override;
     void OnStageStarted(Levels::Stage* stage) override;
     void OnStageCleared(Levels::Stage* stage) override;
@@ -110,6 +116,10 @@ private:
     Platform::RoutineHandle _frameRoutine;
     bool _continueFadePending = false;
     int _levelIndex = 0;
+    std::shared_ptr<Levels::Storage::LevelConfig> _apart;
+    int _apartIndex = -1;
+    std::string _apartMode;
+    bool _apartOnField = false;
 };
 
 }  // namespace Vantrel
