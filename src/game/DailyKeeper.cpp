@@ -107,15 +107,6 @@ void DailyKeeper::OnDestroy() {
 void DailyKeeper::Build() {
     const auto& ui = _game ? _game->Ui() : Platform::Ref<Pellomar::UI::GameUI>();
     if (!ui) return;
-    if (auto* hud = ui->Get<Pellomar::UI::Panels::GameplayPanel>()) {
-        auto& button = Widgets::Element(hud->GetObject(), "DailyButton", {0.0f, 0.0f}, {120.0f, 150.0f},
-                                        {140.0f, 140.0f});
-        Widgets::Image(button, Widgets::Hex(0x1B1F3B66), Platform::UiImageShape::Circle);
-        auto& press = button.AddComponent<Platform::Button>();
-        press.SetPressedScale(0.9f);
-        press.OnClick.Subscribe(Platform::EventKey(this), [this] { PlayDay(Today()); });
-        Widgets::Label(button, "Label", "DAY", 40.0f, Widgets::Hex(0xFFFFFFFF));
-    }
     if (auto* win = ui->Get<Pellomar::UI::Panels::WinPanel>())
         if (Platform::SceneObject* card = win->GetObject().FindChild("Card")) {
             auto& pill = Widgets::Element(*card, "StreakPill", {0.5f, 0.0f}, {0.0f, -70.0f}, {700.0f, 90.0f});

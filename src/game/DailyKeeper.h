@@ -1,6 +1,6 @@
 // The day's level and the streak: makes a calendar day's level (the level rules' generator, from the
-// date alone, unlike every shipped level), plays it beside the progression from the HUD's "DAY" button
-// (today by the device's local date), and counts each daily win into the streak under the "streak"
+// date alone, unlike every shipped level), plays it beside the progression (the map's "TODAY'S LEVEL"
+// plays today's by the device's local date), and counts each daily win into the streak under the "streak"
 // preference key, shown on the daily win card. A win on a day at or before the last counted one (a
 // replay, or a clock set back) changes nothing: a clock set back neither breaks the streak nor counts a
 // day twice, and today's level is always the local date's. Placed on the game object.

@@ -271,7 +271,8 @@ void Game::OnPressedRestart() {
 }
 
 void Game::PlayApart(std::shared_ptr<Levels::Storage::LevelConfig> config, int index, std::string mode) {
-    if (!config || _loadNewLevelRoutine || _continueFadePending || _state == GameState::Reset) return;
+    // No config: back to the level the record points at.
+    if (_loadNewLevelRoutine || _continueFadePending || _state == GameState::Reset) return;
     _apart = std::move(config);
     _apartIndex = index;
     _apartMode = std::move(mode);

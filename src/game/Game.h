@@ -51,7 +51,8 @@ public:
     void OnPressedRestart();
     // Plays `config` once beside the progression: a replay of a cleared level (`index`, its stored
     // index) or the day's level (`index` -1), with `mode` for the analytics. The record's level never
-    // moves for it; Continue after it goes back to the level the record points at.
+    // moves for it; Continue after it goes back to the level the record points at, as does a call
+    // without a config.
     void PlayApart(std::shared_ptr<Levels::Storage::LevelConfig> config, int index, std::string mode);
     bool IsApartOnField() const { return _apartOnField; }
     void Reset() override;

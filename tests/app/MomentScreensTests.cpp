@@ -20,6 +20,7 @@
 #include "field/BaseBlock.h"
 #include "field/Field.h"
 #include "game/HintGiver.h"
+#include "game/LevelMap.h"
 #include "game/TeachingCards.h"
 #include "game/WinnabilityWatch.h"
 #include "levels/Level.h"
@@ -28,6 +29,7 @@
 #include "platform/app/WindowApp.h"
 #include "platform/image/Image.h"
 #include "platform/render/scene/RenderCamera.h"
+#include "platform/storage/PreferenceStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Screen.h"
@@ -132,7 +134,8 @@ const Platform::TextLabel* LabelWithText(const std::string& text) {
 class Screens : public ::testing::Test {
 protected:
     // A game on `levelText` (empty: the catalogue) in a hidden window of `size`.
-    void Open(const std::string& levelText = {}, glm::ivec2 size = PHONE) {
+    void Open(const std::string& levelText = {}, glm::ivec2 size = PHONE,
+              std::function<void(Vantrel::Configs::GameConfig&)> configure = {}) {
         app = std::make_unique<Platform::WindowApp>();
         Platform::WindowApp::Options window;
         window.Size = size;
@@ -144,7 +147,8 @@ protected:
         window.DrawEveryFrame = false;
         window.WindowInput = false;  // the run's scripted fingers are the input
         if (!app->Open(window)) GTEST_SKIP() << "no GL ES context: " << app->ErrorMessage();
-        run = std::make_unique<GameRun>(RunOptions{.levelText = levelText, .configure = {}});
+        run =
+            std::make_unique<GameRun>(RunOptions{.levelText = levelText, .configure = std::move(configure)});
         app->AttachEngine(*Platform::Engine::Current());
         // The first picture sets the screen to the window's size; then the camera settles.
         app->Draw();
@@ -504,4 +508,41 @@ TEST_F(Screens, HintArrowBesideTheCharacter) {
     const float sy = static_cast<float>(shown.Height) / static_cast<float>(Platform::Screen::Height());
     EXPECT_GT((box.x0 + box.x1) / 2, static_cast<int>(at.x * sx) + shown.Width / 20);
     EXPECT_NEAR((box.y0 + box.y1) / 2, static_cast<int>(at.y * sy), shown.Height / 20) << "level with it";
+}
+
+TEST_F(Screens, TheLevelMapOnEveryScreenShape) {
+    struct Shape {
+        const char* name;
+        glm::ivec2 size;
+    };
+    const Shape shapes[] = {
+        {"phone-9x16", PHONE}, {"landscape-16x9", {640, 360}}, {"small-320x480", {320, 480}}};
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        // Thirty levels cleared, some with their stars.
+        Open({}, shape.size, [](Vantrel::Configs::GameConfig& c) {
+            c.IsStartFromLevel = true;
+            c.StartFromLevelNum = 29;
+        });
+        if (!app) return;
+        auto& store = Platform::PreferenceStore::Current();
+        store.SetString("stars", R"({"020-glass-ruins.level":3,"022-hook.level":2,"025-the-wall.level":1,)"
+                                 R"("027-opal-garden.level":3,"028-bright-steps.level":3})");
+        auto* map = run->Game().GetObject().GetComponent<Vantrel::LevelMap>();
+        ASSERT_NE(map, nullptr);
+        const Image before = Shot(std::string("level-map-before-") + shape.name);
+        map->Open();
+        run->Frames(2);
+        const Image image = Shot(std::string("level-map-") + shape.name);
+        const auto view = map->TilesInView();
+        ASSERT_FALSE(view.empty());
+        EXPECT_NE(std::find(view.begin(), view.end(), 29), view.end()) << "the next level is in view";
+        const auto* next = Named("Tile0", "Tiles");
+        ASSERT_NE(next, nullptr);
+        const Box tiles = BoxOf(*Named("Tiles", "LevelMap"), image);
+        EXPECT_GT(Detail(image, tiles), 10.0f) << "the tiles are drawn";
+        EXPECT_GT(GoldPixels(image, tiles), 400) << "the next tile and the stars of the cleared ones";
+        EXPECT_GT(Difference(before, image, Whole(image)), 20.0f);
+        TearDown();
+    }
 }

@@ -8,6 +8,7 @@
 #include "app/HeadlessDriver.h"
 #include "game/DailyKeeper.h"
 #include "game/Game.h"
+#include "game/LevelMap.h"
 #include "game/Session.h"
 #include "levels/LevelConfig.h"
 #include "levels/LevelGrid.h"
@@ -84,7 +85,7 @@ TEST_F(DailyInGame, AWinCountsTheDayOnceAndLeavesTheProgressAlone) {
     }
 }
 
-TEST_F(DailyInGame, TheDayButtonPlaysTodayAndContinueGoesBack) {
+TEST_F(DailyInGame, TheMapPlaysTodayAndContinueGoesBack) {
     ::setenv("VANTREL_TODAY", "2027-01-07", 1);
     Start("");
     ::unsetenv("VANTREL_TODAY");
@@ -95,6 +96,10 @@ TEST_F(DailyInGame, TheDayButtonPlaysTodayAndContinueGoesBack) {
             if (o.Name() == "DailyButton") day = o.GetComponent<Platform::Button>();
         });
     ASSERT_NE(day, nullptr);
+    // It is on the map, a tap away from the HUD's map button.
+    EXPECT_FALSE(day->IsInteractable());
+    _driver->GetGame()->GetObject().GetComponent<LevelMap>()->Open();
+    ASSERT_TRUE(day->IsInteractable());
     ::setenv("VANTREL_TODAY", "2027-01-07", 1);
     day->Press();
     ::unsetenv("VANTREL_TODAY");

@@ -70,10 +70,13 @@ test("the day's level, a hint and the stars on a phone-sized page", { skip: !fs.
     fs.writeFileSync(file, (await daily(page, today)).text);
     const moves = native("solve", file).trim().split(/\s+/);
     fs.rmSync(path.dirname(file), { recursive: true });
+    await touch.tapButton("MapButton");
+    await frames(page, 10);
+    await screenshot(page, "daily-02-map");
     await touch.tapButton("DailyButton");
     await waitUntil(page, "the day's level", (st) => st.state === "WaitingForStart" && st.moves === 0, 10000);
     await frames(page, 40);
-    await screenshot(page, "daily-02-level");
+    await screenshot(page, "daily-03-level");
     await touch.tap(0.5, 0.5);
     for (const m of moves) {
       await touch.swipe(...SWIPES[m]);
@@ -84,7 +87,7 @@ test("the day's level, a hint and the stars on a phone-sized page", { skip: !fs.
     assert.equal(s.stars, 3);
     await waitUntil(page, "the win card", (st) => st.buttons.some((b) => b.name === "ContinueButton"));
     await frames(page, 60);
-    await screenshot(page, "daily-03-win-card");
+    await screenshot(page, "daily-04-win-card");
     assert.deepEqual(errors, []);
   });
 });
