@@ -31,7 +31,18 @@ struct Accumulator {
     std::vector<double> swipes, durations;
     std::map<std::string, int> files;
     std::set<std::string> players;
+    std::vector<double> stars;
+    std::uint64_t threeStars = 0, hints = 0;
 };
+
+struct DailyAccumulator {
+    std::set<std::string> players;
+    std::uint64_t wins = 0;
+};
+
+std::string StringField(const Json& data, const char* name) {
+    return data.contains(name) && data[name].is_string() ? data[name].get<std::string>() : std::string();
+}
 
 // Grouped bars: one group per level, one bar per series.
 std::string BarChart(const std::string& title, const std::vector<LevelStats>& levels,
@@ -117,12 +128,26 @@ ReportData BuildReport(EventStore& store) {
     std::map<int, Accumulator> levels;
     std::map<std::string, int> furthest;
     std::set<std::string> sessions;
-    store.ForEach({"level_start", "level_finish"}, [&](const StoredEvent& e) {
+    std::map<std::string, DailyAccumulator> daily;
+    store.ForEach({"level_start", "level_finish", "hint_used"}, [&](const StoredEvent& e) {
         const Json data = Json::parse(e.Data, nullptr, false);
         if (!data.is_object() || !data.contains("level_number") || !data["level_number"].is_number_integer())
             return;
         const int number = data["level_number"].get<int>();
+        const std::string file = StringField(data, "level_file");
+        // The day's level is no step of the progression: it is counted by its date alone.
+        if (StringField(data, "mode") == "daily") {
+            if (!file.starts_with("daily-") || file.size() < 16) return;
+            DailyAccumulator& d = daily[file.substr(6, 10)];
+            if (e.Name == "level_start") d.players.insert(e.InstallId);
+            if (e.Name == "level_finish" && StringField(data, "result") == "win") ++d.wins;
+            return;
+        }
         Accumulator& a = levels[number];
+        if (e.Name == "hint_used") {
+            ++a.hints;
+            return;
+        }
         if (data.contains("level_file") && data["level_file"].is_string())
             ++a.files[data["level_file"].get<std::string>()];
         sessions.insert(e.InstallId + "/" + e.SessionId);
@@ -145,6 +170,10 @@ ReportData BuildReport(EventStore& store) {
             a.swipes.push_back(data["swipes"].get<double>());
         if (data.contains("duration_ms") && data["duration_ms"].is_number())
             a.durations.push_back(data["duration_ms"].get<double>());
+        if (result == "win" && data.contains("stars") && data["stars"].is_number_integer()) {
+            a.stars.push_back(data["stars"].get<double>());
+            a.threeStars += data["stars"].get<int>() == 3 ? 1 : 0;
+        }
     });
     std::map<int, std::uint64_t> stopped;
     for (const auto& [player, level] : furthest) ++stopped[level];
@@ -163,8 +192,14 @@ ReportData BuildReport(EventStore& store) {
         s.MedianDurationMs = Median(a.durations);
         s.Players = a.players.size();
         s.StoppedHere = stopped[number];
+        double stars = 0;
+        for (double v : a.stars) stars += v;
+        s.MeanStars = a.stars.empty() ? 0.0 : stars / static_cast<double>(a.stars.size());
+        s.ThreeStarWins = a.threeStars;
+        s.HintsUsed = a.hints;
         report.Levels.push_back(s);
     }
+    for (const auto& [date, d] : daily) report.Daily.push_back({date, d.players.size(), d.wins});
     report.Totals = store.Totals();
     report.Players = furthest.size();
     report.Sessions = sessions.size();
@@ -225,16 +260,29 @@ th,td{padding:6px 8px;text-align:right;border-bottom:1px solid #eceef4}th{backgr
         "<table id=\"levels\"><thead><tr><th>level</th><th "
         "class=\"file\">file</th><th>starts</th><th>wins</th>"
         "<th>losses</th><th>win rate</th><th>median swipes</th><th>median duration (s)</th><th>players</th>"
-        "<th>stopped here</th></tr></thead><tbody>";
+        "<th>stopped here</th><th>mean stars</th><th>3-star wins</th><th>hints</th></tr></thead><tbody>";
     for (const auto& s : L) {
         html += "<tr><td>" + std::to_string(s.Number) + "</td><td class=\"file\">" + EscapeHtml(s.File) +
                 "</td><td>" + std::to_string(s.Starts) + "</td><td>" + std::to_string(s.Wins) + "</td><td>" +
                 std::to_string(s.Losses) + "</td><td>" +
                 (s.Wins + s.Losses ? Fixed(s.WinRate * 100.0, 0) + "%" : std::string("–")) + "</td><td>" +
                 Fixed(s.MedianSwipes, 1) + "</td><td>" + Fixed(s.MedianDurationMs / 1000.0, 1) + "</td><td>" +
-                std::to_string(s.Players) + "</td><td>" + std::to_string(s.StoppedHere) + "</td></tr>";
+                std::to_string(s.Players) + "</td><td>" + std::to_string(s.StoppedHere) + "</td><td>" +
+                (s.Wins ? Fixed(s.MeanStars, 1) : std::string("–")) + "</td><td>" +
+                std::to_string(s.ThreeStarWins) + "</td><td>" + std::to_string(s.HintsUsed) + "</td></tr>";
     }
-    html += "</tbody></table></body></html>\n";
+    html += "</tbody></table>";
+    if (!data.Daily.empty()) {
+        html +=
+            "<h2>The day's level</h2><table id=\"daily\"><thead><tr><th "
+            "class=\"file\">date</th><th>players</th>"
+            "<th>wins</th></tr></thead><tbody>";
+        for (const auto& d : data.Daily)
+            html += "<tr><td class=\"file\">" + EscapeHtml(d.Date) + "</td><td>" + std::to_string(d.Players) +
+                    "</td><td>" + std::to_string(d.Wins) + "</td></tr>";
+        html += "</tbody></table>";
+    }
+    html += "</body></html>\n";
     return html;
 }
 

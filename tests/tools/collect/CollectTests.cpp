@@ -251,6 +251,22 @@ TEST(CollectReport, CountsPerLevelMediansAndTheFunnel) {
     add("a", "level_start", {{"level_number", 2}});
     add("a", "level_finish", {{"level_number", 2}, {"result", "lose"}, {"swipes", 3}, {"duration_ms", 700}});
     add("a", "other_event", {{"level_number", 9}});
+    // Stars and hints on level 1; b plays the day's level of two dates (numbered as its progress).
+    add("b", "hint_used", {{"level_number", 1}, {"level_file", "01-<first>.level"}, {"hints_left", 2}});
+    add("b", "level_start", {{"level_number", 1}});
+    add("b", "level_finish",
+        {{"level_number", 1}, {"result", "win"}, {"swipes", 2}, {"duration_ms", 1000}, {"stars", 1}});
+    add("a", "level_start", {{"level_number", 1}});
+    add("a", "level_finish",
+        {{"level_number", 1}, {"result", "win"}, {"swipes", 2}, {"duration_ms", 1000}, {"stars", 3}});
+    for (const char* date : {"2027-01-04", "2027-01-05"}) {
+        const std::string file = std::string("daily-") + date + ".level";
+        add("b", "level_start", {{"level_number", 2}, {"level_file", file}, {"mode", "daily"}});
+        add("b", "level_finish",
+            {{"level_number", 2}, {"level_file", file}, {"mode", "daily"}, {"result", "win"}, {"stars", 3}});
+    }
+    add("a", "level_start",
+        {{"level_number", 3}, {"level_file", "daily-2027-01-05.level"}, {"mode", "daily"}});
     Collect::InsertResult result;
     ASSERT_TRUE(store->Insert(events, result, error)) << error;
 
@@ -259,14 +275,17 @@ TEST(CollectReport, CountsPerLevelMediansAndTheFunnel) {
     const auto& one = data.Levels[0];
     EXPECT_EQ(one.Number, 1);
     EXPECT_EQ(one.File, "01-<first>.level");
-    EXPECT_EQ(one.Starts, 2u);
-    EXPECT_EQ(one.Wins, 1u);
+    EXPECT_EQ(one.Starts, 4u);
+    EXPECT_EQ(one.Wins, 3u);
     EXPECT_EQ(one.Losses, 1u);
-    EXPECT_DOUBLE_EQ(one.WinRate, 0.5);
-    EXPECT_DOUBLE_EQ(one.MedianSwipes, 3.0);
-    EXPECT_DOUBLE_EQ(one.MedianDurationMs, 2000.0);
+    EXPECT_DOUBLE_EQ(one.WinRate, 0.75);
+    EXPECT_DOUBLE_EQ(one.MedianSwipes, 2.0);
+    EXPECT_DOUBLE_EQ(one.MedianDurationMs, 1000.0);
     EXPECT_EQ(one.Players, 2u);
-    EXPECT_EQ(one.StoppedHere, 1u);  // b
+    EXPECT_EQ(one.StoppedHere, 1u);  // b: the day's levels count for no level number
+    EXPECT_DOUBLE_EQ(one.MeanStars, 2.0);
+    EXPECT_EQ(one.ThreeStarWins, 1u);
+    EXPECT_EQ(one.HintsUsed, 1u);
     const auto& two = data.Levels[1];
     EXPECT_EQ(two.Starts, 2u);
     EXPECT_DOUBLE_EQ(two.WinRate, 0.0);
@@ -274,8 +293,14 @@ TEST(CollectReport, CountsPerLevelMediansAndTheFunnel) {
     EXPECT_EQ(two.Players, 1u);
     EXPECT_EQ(two.StoppedHere, 1u);  // a
     EXPECT_EQ(data.Players, 2u);
+    ASSERT_EQ(data.Daily.size(), 2u);
+    EXPECT_EQ(data.Daily[0].Date, "2027-01-04");
+    EXPECT_EQ(data.Daily[0].Players, 1u);
+    EXPECT_EQ(data.Daily[1].Players, 2u);
+    EXPECT_EQ(data.Daily[1].Wins, 1u);
 
     const std::string html = Collect::RenderReportHtml(data);
+    EXPECT_NE(html.find("<table id=\"daily\">"), std::string::npos);
     EXPECT_NE(html.find("01-&lt;first&gt;.level"), std::string::npos);
     EXPECT_EQ(html.find("<first>"), std::string::npos);
     EXPECT_EQ(html.find("http"), std::string::npos) << "the page loads nothing from elsewhere";
