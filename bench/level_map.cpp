@@ -32,14 +32,16 @@ std::unique_ptr<Vantrel::Driver::HeadlessDriver> Start(int recordLevel) {
     return driver;
 }
 
-int Reached() {
+// Levels reached: the benchmark's argument, or every ordered level and 30 pool rounds for -1.
+int Reached(int64_t arg) {
+    if (arg >= 0) return static_cast<int>(arg);
     auto storage = Vantrel::Levels::Storage::LevelsStorage::Instance();
     return (storage ? static_cast<int>(storage->LevelsByOrder().size()) : 110) + 30;
 }
 
 void BM_OpenTheMap(benchmark::State& state) {
     Platform::Log::SetQuiet(true);
-    auto driver = Start(Reached());
+    auto driver = Start(Reached(state.range(0)));
     if (!driver) return state.SkipWithError("no game");
     auto* map = driver->GetGame()->GetObject().GetComponent<Vantrel::LevelMap>();
     for (auto _ : state) {
@@ -50,11 +52,11 @@ void BM_OpenTheMap(benchmark::State& state) {
     }
     state.counters["tiles"] = static_cast<double>(map->Shown().size());
 }
-BENCHMARK(BM_OpenTheMap)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenTheMap)->Arg(20)->Arg(-1)->Unit(benchmark::kMicrosecond);
 
 void BM_FrameWhileScrolling(benchmark::State& state) {
     Platform::Log::SetQuiet(true);
-    auto driver = Start(Reached());
+    auto driver = Start(Reached(state.range(1)));
     if (!driver) return state.SkipWithError("no game");
     auto* map = driver->GetGame()->GetObject().GetComponent<Vantrel::LevelMap>();
     const bool open = state.range(0) != 0;
@@ -69,7 +71,8 @@ void BM_FrameWhileScrolling(benchmark::State& state) {
         driver->StepSeconds(1.0f / 60.0f);
     }
     state.SetLabel(open ? "map open, scrolling" : "map closed");
+    state.counters["tiles"] = static_cast<double>(map->Shown().size());
 }
-BENCHMARK(BM_FrameWhileScrolling)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameWhileScrolling)->Args({0, -1})->Args({1, 20})->Args({1, -1})->Unit(benchmark::kMicrosecond);
 
 }  // namespace

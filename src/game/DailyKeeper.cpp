@@ -16,7 +16,9 @@
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Json.h"
 #include "platform/scene/Reflect.h"
+#include "platform/scene/Transform.h"
 #include "platform/storage/PreferenceStore.h"
+#include "platform/tween/Tween.h"
 #include "presentation/ui/CodeWidgets.h"
 #include "presentation/ui/GamePanels.h"
 #include "presentation/ui/GameUI.h"
@@ -118,8 +120,29 @@ void DailyKeeper::Build() {
         }
 }
 
+namespace {
+// A label of the UI by its path below the UI root, e.g. "WinPanel/Card/Title".
+Platform::TextLabel* LabelAt(Game& game, std::string_view path) {
+    const auto& ui = game.Ui();
+    Platform::Transform* t = ui ? ui->GetTransform().Find(path) : nullptr;
+    return t ? t->GetObject().GetComponent<Platform::TextLabel>() : nullptr;
+}
+}  // namespace
+
 void DailyKeeper::OnLevelLoaded() {
     if (_streakPill) _streakPill->SetActive(false);
+    // The day's level is no numbered step: the HUD says what it is.
+    // After the load has set the number (the tweens run after the loading routine's step).
+    if (!_game || std::string_view(_game->ModeName()) != "daily") return;
+    Platform::Ref<Game> game = _game;
+    Platform::Tween::DelayedCall(
+        0.0f,
+        [game] {
+            if (game && std::string_view(game->ModeName()) == "daily")
+                if (auto* label = LabelAt(*game.Get(), "GameplayPanel/LevelBadge/LevelLabel"))
+                    label->SetText("DAILY LEVEL");
+        },
+        true);
 }
 
 void DailyKeeper::OnLevelCleared() {
@@ -139,6 +162,7 @@ void DailyKeeper::OnLevelCleared() {
         client.SendBuffered();
     }
     const int streak = std::max(record.StreakOn(Levels::DayNumber(Today())), record.Counted(day) ? 1 : 0);
+    if (auto* title = LabelAt(*_game, "WinPanel/Card/Title")) title->SetText("DAILY LEVEL");
     if (_streakText)
         _streakText->SetText("Daily streak: " + std::to_string(streak) + (streak == 1 ? " day" : " days") +
                              " - best " + std::to_string(record.best));

@@ -32,7 +32,9 @@ void StarsKeeper::Reflect(Platform::Reflector& r) {
 const std::map<std::string, int>& StarsKeeper::ShippedPars() {
     static const std::map<std::string, int> PARS = [] {
         std::map<std::string, int> pars;
-        auto json = Platform::AssetDatabase::ReadJsonFile(PARS_FILE);
+        auto json = Platform::AssetDatabase::Exists(PARS_FILE)
+                        ? Platform::AssetDatabase::ReadJsonFile(PARS_FILE)
+                        : std::nullopt;
         if (!json || !json->is_object() || !json->contains("pars") || !(*json)["pars"].is_object()) {
             Platform::Log::Info("No pars of the shipped levels (" + std::string(PARS_FILE) +
                                 "): each level's par is searched for as it loads");

@@ -19,11 +19,14 @@
 
 #include "field/BaseBlock.h"
 #include "field/Field.h"
+#include "game/DailyKeeper.h"
 #include "game/HintGiver.h"
 #include "game/LevelMap.h"
 #include "game/TeachingCards.h"
 #include "game/WinnabilityWatch.h"
 #include "levels/Level.h"
+#include "levels/LevelConfig.h"
+#include "levels/LevelSolver.h"
 #include "levels/LevelsStorage.h"
 #include "levels/Stage.h"
 #include "platform/app/WindowApp.h"
@@ -545,4 +548,31 @@ TEST_F(Screens, TheLevelMapOnEveryScreenShape) {
         EXPECT_GT(Difference(before, image, Whole(image)), 20.0f);
         TearDown();
     }
+}
+
+TEST_F(Screens, TheDaysLevelWinCardWithTheStreak) {
+    Open();
+    if (!app) return;
+    ::setenv("VANTREL_TODAY", "2027-01-06", 1);
+    run->Game().GetObject().GetComponent<Vantrel::DailyKeeper>()->PlayDay(
+        *Vantrel::Levels::ParseDate("2027-01-06"));
+    ::unsetenv("VANTREL_TODAY");
+    ASSERT_TRUE(run->Until(
+        [&] { return run->Game().State() == GameState::WaitingForStart && !run->Game().IsLoading(); }));
+    EXPECT_STREQ(run->Game().ModeName(), "daily");
+    run->Step(1.0f);
+    Shot("daily-level");
+    const auto grid = run->Game().CurrentLevelConfig()->Grid();
+    ASSERT_TRUE(grid);
+    std::string error;
+    ASSERT_TRUE(run->Driver().RunScript(
+        Vantrel::Levels::MovesToString(Vantrel::Levels::SolveLevel(*grid).moves), error))
+        << error;
+    ASSERT_TRUE(run->Until([&] { return run->Open<WinPanel>(); }, 3.0f));
+    run->Step(1.5f);
+    const Image card = Shot("daily-win-card");
+    const auto* pill = Named("StreakPill", "WinPanel");
+    ASSERT_NE(pill, nullptr) << "the streak shows on the day's win card";
+    EXPECT_GT(Detail(card, BoxOf(*pill, card)), 10.0f);
+    EXPECT_NE(LabelWithText("Daily streak: 1 day - best 1"), nullptr);
 }
