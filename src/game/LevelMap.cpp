@@ -1,6 +1,7 @@
 #include "game/LevelMap.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "core/GameEvents.h"
@@ -35,6 +36,13 @@ constexpr float FOOTER = 300.0f;  // and below them
 constexpr float DRAG_SLOP = 24.0f;
 
 std::string FileName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
+// The stored level index a pool round's key names; -1 for a key that is none.
+int IndexOfKey(const std::string& key) {
+    int index = -1;
+    const auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), index);
+    return ec == std::errc() && end == key.data() + key.size() && index >= 0 ? index : -1;
+}
 }  // namespace
 
 void LevelMap::Reflect(Platform::Reflector& r) {
@@ -42,34 +50,41 @@ void LevelMap::Reflect(Platform::Reflector& r) {
     r.Inject(_game);
 }
 
-std::vector<std::string> LevelMap::PoolRounds(Platform::PreferenceStore& store) {
+std::map<int, std::string> LevelMap::PoolRounds(Platform::PreferenceStore& store) {
     const Platform::Json record = Records::ReadObject(store, Records::StarsRecord::KEY, "record of stars");
-    std::vector<std::string> rounds;
-    if (auto it = record.find(POOL_KEY); it != record.end() && it->is_array())
-        for (const auto& file : *it)
-            rounds.push_back(file.is_string() ? file.get<std::string>() : std::string());
+    std::map<int, std::string> rounds;
+    if (auto it = record.find(POOL_KEY); it != record.end() && it->is_object())
+        for (const auto& [key, file] : it->items())
+            if (const int index = IndexOfKey(key); index >= 0 && file.is_string())
+                rounds[index] = file.get<std::string>();
     return rounds;
 }
 
 std::vector<LevelMap::Entry> LevelMap::Entries(const std::vector<std::string>& orderedFiles,
-                                               const std::vector<std::string>& poolRounds, int recordLevel,
+                                               const std::map<int, std::string>& poolRounds, int recordLevel,
                                                Platform::PreferenceStore& store) {
     const Platform::Json stars = Records::ReadObject(store, Records::StarsRecord::KEY, "record of stars");
     std::vector<Entry> entries;
-    const int ordered = static_cast<int>(orderedFiles.size());
-    for (int i = 0; i <= std::max(0, recordLevel); ++i) {
+    auto add = [&](int index, const std::string& file, bool pool) {
         Entry e;
-        e.index = i;
-        e.pool = i >= ordered;
-        const size_t round = static_cast<size_t>(i - ordered);
-        e.file = !e.pool                     ? orderedFiles[static_cast<size_t>(i)]
-                 : round < poolRounds.size() ? poolRounds[round]
-                                             : "";
-        e.next = i == recordLevel;
+        e.index = index;
+        e.file = file;
+        e.pool = pool;
+        e.next = index == recordLevel;
         if (auto it = stars.find(e.file); !e.file.empty() && it != stars.end() && it->is_number_integer())
             e.stars = std::clamp(it->get<int>(), 0, 3);
         entries.push_back(std::move(e));
-    }
+    };
+    recordLevel = std::max(0, recordLevel);
+    const int ordered = static_cast<int>(orderedFiles.size());
+    for (int i = 0; i < std::min(recordLevel + 1, ordered); ++i)
+        add(i, orderedFiles[static_cast<size_t>(i)], false);
+    // Beyond the ordered levels only the rounds on record: a record from before rounds were kept (or
+    // one far along) does not make a tile for every index.
+    for (const auto& [index, file] : poolRounds)
+        if (index >= ordered && index < recordLevel) add(index, file, true);
+    if (recordLevel >= ordered)
+        add(recordLevel, poolRounds.count(recordLevel) ? poolRounds.at(recordLevel) : "", true);
     return entries;
 }
 
@@ -92,15 +107,22 @@ void LevelMap::OnLevelLoaded() {
     if (!game || !storage || game->IsApartOnField() || !storage->IsRandomLevel(game->LevelIndex())) return;
     const auto* config = game->CurrentLevelConfig();
     if (!config) return;
-    const size_t round = static_cast<size_t>(game->LevelIndex()) - storage->LevelsByOrder().size();
     auto& store = Platform::PreferenceStore::Current();
     Platform::Json record = Records::ReadObject(store, Records::StarsRecord::KEY, "record of stars");
-    Platform::Json rounds =
-        record.contains(POOL_KEY) && record[POOL_KEY].is_array() ? record[POOL_KEY] : Platform::Json::array();
-    while (rounds.size() <= round) rounds.push_back("");
+    Platform::Json rounds = record.contains(POOL_KEY) && record[POOL_KEY].is_object()
+                                ? record[POOL_KEY]
+                                : Platform::Json::object();
+    const std::string key = std::to_string(game->LevelIndex());
     const std::string file = FileName(config->StagePath());
-    if (rounds[round] == file) return;
-    rounds[round] = file;
+    if (rounds.contains(key) && rounds[key] == file) return;
+    rounds[key] = file;
+    while (rounds.size() > MAX_POOL_ROUNDS) {
+        // The oldest round goes first (a key that is no index, first of all).
+        auto oldest = rounds.begin();
+        for (auto it = rounds.begin(); it != rounds.end(); ++it)
+            if (IndexOfKey(it.key()) < IndexOfKey(oldest.key())) oldest = it;
+        rounds.erase(oldest);
+    }
     record[POOL_KEY] = std::move(rounds);
     Records::WriteObject(store, Records::StarsRecord::KEY, record);
 }
@@ -211,7 +233,7 @@ void LevelMap::Open() {
     _root->SetActive(true);
     Platform::UiSystem::Layout();
     // The next level's row in the middle of the view.
-    const float nextRow = static_cast<float>(recordLevel / COLUMNS);
+    const float nextRow = static_cast<float>((_entries.empty() ? 0 : _entries.size() - 1) / COLUMNS);
     ScrollTo(nextRow * ROW - ViewHeight() / 2.0f + ROW / 2.0f);
 }
 

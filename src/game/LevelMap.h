@@ -6,6 +6,7 @@
 // next, Escape closes). Only the tiles in view exist, so a long map costs what a short one does.
 // Placed on the game object; it owns the map's widgets and the record of pool rounds played.
 #pragma once
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,8 +32,11 @@ public:
     static constexpr int COLUMNS = 4;
     static constexpr float TILE = 210.0f;
     static constexpr float ROW = 250.0f;
-    // The key of the pool rounds inside the stars record (no level file starts with '$').
+    // The key of the pool rounds inside the stars record (no level file starts with '$'): an object
+    // from the round's stored level index to its file, so a record far along stays small.
     static constexpr const char* POOL_KEY = "$pool";
+    // Rounds kept: the latest ones, so the record stays small however long a player plays.
+    static constexpr size_t MAX_POOL_ROUNDS = 2000;
 
     struct Entry {
         int index = 0;     // stored level index; the tile shows index + 1
@@ -42,11 +46,12 @@ public:
         bool pool = false;
     };
 
-    // The map's tiles: the ordered levels up to `recordLevel`, the pool rounds after them.
+    // The map's tiles: the ordered levels up to `recordLevel`, then the pool rounds played before it
+    // (by stored index), then the next level.
     static std::vector<Entry> Entries(const std::vector<std::string>& orderedFiles,
-                                      const std::vector<std::string>& poolRounds, int recordLevel,
+                                      const std::map<int, std::string>& poolRounds, int recordLevel,
                                       Platform::PreferenceStore& store);
-    static std::vector<std::string> PoolRounds(Platform::PreferenceStore& store);
+    static std::map<int, std::string> PoolRounds(Platform::PreferenceStore& store);
 
     void Open();
     void Close();
@@ -57,7 +62,7 @@ public:
     float Scroll() const { return _scroll; }
     float MaxScroll() const;
     void ScrollTo(float offset);
-    // The entry of every tile in view, in order (tests and pictures).
+    // The position in Shown() of every tile in view, in order (tests and pictures).
     std::vector<int> TilesInView() const;
 
     void OnStart() override;

@@ -503,7 +503,8 @@ TEST_F(Screens, HintArrowBesideTheCharacter) {
     ASSERT_NE(arrow, nullptr);
     const Box box = BoxOf(*arrow, shown);
     EXPECT_GT(GoldPixels(shown, box), 200) << "the arrow is drawn";
-    EXPECT_LT(GoldPixels(before, box), 20);
+    // The level's colours are drawn at random and may be golden too: the arrow is what changed.
+    EXPECT_GT(Difference(before, shown, box), 10.0f);
     // To the right of the character, for the swipe right that starts the shortest win.
     auto* camera = Platform::RenderCamera::Main();
     const glm::vec3 at = camera->WorldToScreenPoint(run->Game().Character()->GetTransform().Position());

@@ -31,29 +31,35 @@ namespace {
 
 TEST(LevelMapEntries, OrderedLevelsThenPoolRoundsAsPlayed) {
     Platform::PreferenceStore store;
-    store.SetString("stars", R"({"b.level":2,"p7.level":3,"$pool":["p7.level"]})");
+    // Round 4 was played before rounds were kept; "x" is no index.
+    store.SetString("stars",
+                    R"({"b.level":2,"p7.level":3,"$pool":{"3":"p7.level","x":"p1.level","5":"p2.level"}})");
     const auto entries =
         LevelMap::Entries({"a.level", "b.level", "c.level"}, LevelMap::PoolRounds(store), 5, store);
     struct Expect {
+        int index;
         const char* file;
         int stars;
         bool pool, next;
     };
-    const Expect expect[] = {{"a.level", 0, false, false}, {"b.level", 2, false, false},
-                             {"c.level", 0, false, false}, {"p7.level", 3, true, false},
-                             {"", 0, true, false},         {"", 0, true, true}};
+    const Expect expect[] = {{0, "a.level", 0, false, false},
+                             {1, "b.level", 2, false, false},
+                             {2, "c.level", 0, false, false},
+                             {3, "p7.level", 3, true, false},
+                             {5, "p2.level", 0, true, true}};
     ASSERT_EQ(entries.size(), std::size(expect));
     for (size_t i = 0; i < entries.size(); ++i) {
-        EXPECT_EQ(entries[i].index, static_cast<int>(i));
+        EXPECT_EQ(entries[i].index, expect[i].index) << i;
         EXPECT_EQ(entries[i].file, expect[i].file) << i;
         EXPECT_EQ(entries[i].stars, expect[i].stars) << i;
         EXPECT_EQ(entries[i].pool, expect[i].pool) << i;
         EXPECT_EQ(entries[i].next, expect[i].next) << i;
     }
-    // A new player's map is the first level alone, marked next.
+    // A new player's map is the first level alone, marked next; a record far along stays small.
     const auto first = LevelMap::Entries({"a.level"}, {}, 0, store);
     ASSERT_EQ(first.size(), 1u);
     EXPECT_TRUE(first[0].next);
+    EXPECT_EQ(LevelMap::Entries({"a.level"}, {}, 999'999'999, store).size(), 2u);
 }
 
 class LevelMapInGame : public testing::Test {
@@ -142,13 +148,14 @@ TEST_F(LevelMapInGame, ALongMapScrollsByKeysWheelAndDragWithOnlyTheTilesInView) 
     const int ordered = static_cast<int>(storage->LevelsByOrder().size());
     Start(ordered + 10);  // past the ordered levels: the first pool round is on the field
     const auto rounds = LevelMap::PoolRounds(_driver->Store());
-    ASSERT_EQ(rounds.size(), 11u) << "the pool round on the field joins the map";
-    EXPECT_FALSE(rounds.back().empty());
+    ASSERT_EQ(rounds.size(), 1u) << "the pool round on the field joins the map";
+    EXPECT_FALSE(rounds.at(ordered + 10).empty());
     Map().Open();
-    EXPECT_EQ(Map().Shown().size(), static_cast<size_t>(ordered + 11));
+    EXPECT_EQ(Map().Shown().size(), static_cast<size_t>(ordered + 1));
     const auto inView = Map().TilesInView();
-    EXPECT_NE(std::find(inView.begin(), inView.end(), ordered + 10), inView.end())
-        << "opens on the next level";
+    const int next = static_cast<int>(Map().Shown().size()) - 1;
+    EXPECT_EQ(Map().Shown()[static_cast<size_t>(next)].index, ordered + 10);
+    EXPECT_NE(std::find(inView.begin(), inView.end(), next), inView.end()) << "opens on the next level";
     EXPECT_LT(inView.size(), 48u) << "only the rows in view have tiles";
     Key("Home");
     EXPECT_EQ(Map().Scroll(), 0.0f);
