@@ -20,6 +20,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/storage/PreferenceStore.h"
+#include "presentation/ui/StarsRow.h"
 
 namespace fs = std::filesystem;
 using namespace Vantrel;
@@ -189,6 +190,26 @@ TEST_F(HintsInGame, AFieldThatCannotBeWonSaysSoAndOffersARestart) {
             if (o.Name() == "HintRestartButton" && o.ActiveInHierarchy()) restart = &o;
         });
     EXPECT_NE(restart, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HintsInGame, ALevelTooBigToSearchAtLoadGetsNoStarsAndSaysSo) {
+    std::string field;
+    for (int row = 0; row < 8; ++row) {
+        for (int col = 0; col < 8; ++col) field += row == 0 && col == 0 ? "S3 " : "3 ";
+        field += "\n";
+    }
+    Play(field, "");
+    auto* stars = _driver->GetGame()->GetObject().GetComponent<StarsKeeper>();
+    ASSERT_NE(stars, nullptr);
+    EXPECT_EQ(stars->Source(), StarsKeeper::ParSource::TooBig);
+    EXPECT_EQ(stars->Par(), -1);
+    EXPECT_EQ(Pellomar::UI::StarsRow::RuleText(
+                  {.Stars = 0, .Par = -1, .Margin = 0, .HintUsed = false, .TooBig = true, .BestBefore = 0}),
+              "Too big to find the fewest swipes: no stars");
 }
 
 }  // namespace
