@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "core/FieldMoverState.h"
 #include "core/GameEvents.h"
 #include "field/BaseBlock.h"
 #include "field/Character.h"
@@ -185,6 +186,7 @@ void HintGiver::HideArrow() {
 
 void HintGiver::ShowNote(const std::string& text, bool offerRestart) {
     if (!_note) return;
+    _movesAtNote = _fieldMover ? _fieldMover->Moves() : 0;
     if (_noteText) _noteText->SetText(text);
     if (_noteRestart) _noteRestart->SetActive(offerRestart);
     _note->SetActive(true);
@@ -194,6 +196,9 @@ HintGiver::Outcome HintGiver::Ask() {
     Game* game = _game.Get();
     Objects::FieldMover* mover = _fieldMover.Get();
     if (!game || !mover || !(game->IsPlaying() || game->State() == GameState::WaitingForStart))
+        return Outcome::None;
+    // Mid-slide the blocks are still losing their hit points: the field is read once it stands still.
+    if (game->IsPlaying() && mover->State() != Objects::FieldMoverState::WaitingForUserInput)
         return Outcome::None;
     Levels::Level* level = game->CurrentLevel();
     Field* field = level && level->Stage() ? level->Stage()->Field() : nullptr;
@@ -286,6 +291,9 @@ Platform::Routine HintGiver::FrameRoutine() {
     for (;;) {
         // The arrow goes with the move it showed (or any other).
         if (_movesAtHint >= 0 && _fieldMover && _fieldMover->Moves() != _movesAtHint) HideArrow();
+        // A note goes with the next move too (the restart it offers is on the HUD as well).
+        if (_note && _note->ActiveSelf() && _fieldMover && _fieldMover->Moves() != _movesAtNote)
+            _note->SetActive(false);
         if (_game && !(_game->IsPlaying() || _game->State() == GameState::WaitingForStart)) {
             HideArrow();
             if (_note) _note->SetActive(false);

@@ -92,6 +92,7 @@ private:
     int _held = 0;
     int _usedThisLevel = 0;
     int _movesAtHint = -1;
+    int _movesAtNote = 0;
     Outcome _outcome = Outcome::None;
     std::optional<Levels::SolverMove> _lastMove;
 };
