@@ -11,7 +11,9 @@
 #include "field/Field.h"
 #include "field/FieldMover.h"
 #include "game/Game.h"
+#include "game/HintGiver.h"
 #include "game/Session.h"
+#include "game/StarsKeeper.h"
 #include "levels/GameSave.h"
 #include "levels/Level.h"
 #include "levels/Stage.h"
@@ -66,6 +68,13 @@ Platform::Json Report(const Session& session) {
     j["state"] = GameStateName(game ? game->State() : GameState::None);
     j["level_number"] = game ? LevelLabelNumber(*game, game->LevelIndex() + 1) : 0;
     j["swipes"] = mover ? mover->AcceptedSwipes() : 0;
+    j["moves"] = mover ? mover->Moves() : 0;
+    if (game && game->IsWin())
+        if (auto* stars = game->GetObject().GetComponent<StarsKeeper>()) j["stars"] = stars->Stars();
+    Platform::Json hint = nullptr;
+    if (const auto* hints = game ? game->GetObject().GetComponent<HintGiver>() : nullptr)
+        if (hints->LastMove()) hint = std::string(1, Levels::MoveToken(*hints->LastMove()));
+    j["hint"] = hint;
 
     Levels::Objects::Field* field = nullptr;
     if (game && game->CurrentLevel() && game->CurrentLevel()->Stage())

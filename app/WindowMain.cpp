@@ -8,9 +8,11 @@
 #include "app/CommandLine.h"
 #include "app/HeadlessDriver.h"
 #include "core/config/GameConfig.h"
+#include "game/DailyKeeper.h"
 #include "game/PlayerSettings.h"
 #include "game/Session.h"
 #include "levels/LevelConfig.h"
+#include "levels/LevelDaily.h"
 #include "levels/LevelsStorage.h"
 #include "platform/app/Screenshot.h"
 #include "platform/app/SoundBackendLogs.h"
@@ -33,6 +35,7 @@ struct WindowCommand {
     bool hasScript = false;
     std::string script;
     std::string levelFile;
+    std::string daily;
     std::string dataDir;
     std::string simulateDevice;
 };
@@ -46,6 +49,7 @@ bool Parse(std::vector<std::string> args, WindowCommand& command, std::string& e
         std::string* into = a == "--screenshot"        ? &command.screenshot
                             : a == "--script"          ? &command.script
                             : a == "--level"           ? &command.levelFile
+                            : a == "--daily"           ? &command.daily
                             : a == "--data-dir"        ? &command.dataDir
                             : a == "--simulate-device" ? &command.simulateDevice
                                                        : nullptr;
@@ -64,6 +68,16 @@ bool Parse(std::vector<std::string> args, WindowCommand& command, std::string& e
         error = "--simulate-device wants one of " + Pellomar::SafeArea::SafeAreaData::Names() + ", got '" +
                 command.simulateDevice + "'";
         return false;
+    }
+    if (!command.daily.empty()) {
+        const auto date = Levels::ParseDate(command.daily);
+        if (!date || !command.levelFile.empty()) {
+            error = !date ? "--daily wants a date YYYY-MM-DD, got '" + command.daily + "'"
+                          : "--daily plays the day's level; it takes no --level";
+            return false;
+        }
+        command.levelFile = DailyKeeper::WriteLevelFile(*date);
+        if (command.levelFile.empty()) return error = "no level could be made for " + command.daily, false;
     }
     if (command.hasScript && command.screenshot.empty()) {
         error = "--script plays in a window only with --screenshot (or use --headless)";
@@ -209,7 +223,7 @@ bool WantsWindow(const std::vector<std::string>& args) {
 
 std::string WindowUsageLine() {
     return "usage: vantrel [--window WxH] [--fullscreen] [--quality auto|high|medium|low] [--level FILE] "
-           "[--data-dir DIR] [--simulate-device "
+           "[--daily YYYY-MM-DD] [--data-dir DIR] [--simulate-device "
            "NAME]\n"
            "       vantrel --screenshot FILE [--script \"TOKENS\"] [--level FILE] [--window WxH] "
            "[--simulate-device NAME]\n"

@@ -57,6 +57,7 @@ void FieldMover::OnLevelLoaded() {
     Levels::Stage* stage = level ? level->Stage() : nullptr;
     _field = Platform::Ref<Levels::Objects::Field>(stage ? stage->Field() : nullptr);
     _state = FieldMoverState::AddNewCharacter;
+    _moves = 0;
     SetCharacterToStartBlock();
 }
 
@@ -115,6 +116,7 @@ void FieldMover::OnSwipe(Direction dir) {
         }
         return;
     }
+    if (_targetBlock != _currentBlock) ++_moves;
 
     Character& character = *_character;
     Platform::Transform& t = character.GetTransform();

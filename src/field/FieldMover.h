@@ -30,6 +30,8 @@ public:
     Levels::Objects::BaseBlock* TargetBlock() const { return _targetBlock.Get(); }
     // Swipes that reached the mover while it waited for input (the headless driver reports them).
     int AcceptedSwipes() const { return _acceptedSwipes; }
+    // Swipes of the current level that moved the character (stars, bests and analytics count these).
+    int Moves() const { return _moves; }
 
 protected:
     void OnBeforeBehaviourDestroy() override;
@@ -60,6 +62,7 @@ private:
     std::shared_ptr<::Configs::CharacterFieldMovementConfig> _movementConfig;
     FieldMoverState _state = FieldMoverState::Reset;
     int _acceptedSwipes = 0;
+    int _moves = 0;
 };
 
 }  // namespace Vantrel::Objects

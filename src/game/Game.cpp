@@ -1,6 +1,7 @@
 #include "game/Game.h"
 
 #include <cmath>
+#include <utility>
 
 #include "core/BaseGameBehaviour.h"
 #include "core/ExtensionMethods.h"
@@ -11,8 +12,11 @@
 #include "field/Field.h"
 #include "field/FieldMover.h"
 #include "field/GameScores.h"
+#include "game/DailyKeeper.h"
 #include "game/GameTemplates.h"
+#include "game/HintGiver.h"
 #include "game/LevelDelayedCalls.h"
+#include "game/StarsKeeper.h"
 #include "game/WinSummary.h"
 #include "input/GameInput.h"
 #include "input/Tutorial.h"
@@ -124,6 +128,8 @@ Platform::Routine Game::LoadNewLevel(bool isRestart) {
     // A restart before any level was loaded has nothing to repeat: it loads as a first start does.
     if (isRestart && _previousLevelConfig)
         configuration = _previousLevelConfig;
+    else if ((_apartOnField = _apart != nullptr))
+        configuration = std::exchange(_apart, nullptr);
     else if (_config && _config->IsTesting && _config->TestLevel)
         configuration = _config->TestLevel;
     else if (storage)
@@ -135,6 +141,13 @@ Platform::Routine Game::LoadNewLevel(bool isRestart) {
         co_return;
     }
     _previousLevelConfig = configuration;
+    // The day's level is always played beside the progression, however it came (the DAY button, --daily).
+    if (!_apartOnField && DailyKeeper::DateOfLevelFile(configuration->StagePath())) {
+        _apartOnField = true;
+        _apartIndex = -1;
+        _apartMode = "daily";
+    }
+    if (_apartOnField && _apartIndex >= 0) _levelIndex = _apartIndex;
 
     _character = _characterFactory
                      ? _characterFactory->Create(_gameTemplates ? _gameTemplates->Character() : nullptr)
@@ -179,7 +192,7 @@ void Game::ShowLevelWin() {
     _state = GameState::ShowingWinResult;
     // The win is stored now, not when Continue's fade ends: a game closed on the win panel starts at
     // the next level. The record keeps its meaning (the level to play next).
-    if (_save->Level() == _levelIndex) _save->IncreaseLevel();
+    if (!_apartOnField && _save->Level() == _levelIndex) _save->IncreaseLevel();
     WinSummary::Record(*this);
     Platform::Ref<Game> self(this);
     Utils::LevelDelayedCall(_config ? _config->ShowLevelWinDelay : 0.0f, [self] {
@@ -238,7 +251,7 @@ void Game::FadeOut() {
 
 void Game::LoadNextLevel() {
     // Normally the win has already moved the record on; advance only a record that still points here.
-    if (_save->Level() == _levelIndex) _save->IncreaseLevel();
+    if (!_apartOnField && _save->Level() == _levelIndex) _save->IncreaseLevel();
     StartLoading(false);
 }
 
@@ -253,6 +266,23 @@ void Game::OnPressedRestart() {
     FadeIn([self] {
         if (!self) return;
         self->StartLoading(true);
+        self->FadeOut();
+    });
+}
+
+void Game::PlayApart(std::shared_ptr<Levels::Storage::LevelConfig> config, int index, std::string mode) {
+    // No config: back to the level the record points at.
+    if (_loadNewLevelRoutine || _continueFadePending || _state == GameState::Reset) return;
+    _apart = std::move(config);
+    _apartIndex = index;
+    _apartMode = std::move(mode);
+    if (_sound) _sound->PlayButtonClick();
+    _state = GameState::Reset;
+    if (_ui) _ui->HideAll(std::nullopt);
+    Platform::Ref<Game> self(this);
+    FadeIn([self] {
+        if (!self) return;
+        self->StartLoading(false);
         self->FadeOut();
     });
 }
@@ -289,6 +319,12 @@ void Game::OnStageCleared(Levels::Stage* stage) {
     if (!StageCleared.IsEmpty()) StageCleared.Raise(stage);
 }
 
+const char* Game::ModeName() const {
+    if (_apartOnField) return _apartMode.c_str();
+    auto storage = LevelsStorage::Instance();
+    return storage && storage->IsRandomLevel(_levelIndex) ? "pool" : "ordered";
+}
+
 void Game::ReportLevelEvent(const char* name, const char* result) {
     Platform::AnalyticsParams params{{"level_number", Platform::AnalyticsValue(_levelIndex + 1)}};
     if (result) params.push_back({"result", Platform::AnalyticsValue(result)});
@@ -309,6 +345,13 @@ void Game::ReportLevelEvent(const char* name, const char* result) {
         {"blocks_left", Platform::AnalyticsValue(field ? static_cast<int>(field->AliveBlocks().size()) : 0)});
     params.push_back(
         {"highest_combo", Platform::AnalyticsValue(result && combo ? combo->HighestLevel() : 0)});
+    auto* stars = GetObject().GetComponent<StarsKeeper>();
+    auto* hints = GetObject().GetComponent<HintGiver>();
+    params.push_back({"mode", Platform::AnalyticsValue(ModeName())});
+    params.push_back({"stars", Platform::AnalyticsValue(stars && result && std::string_view(result) == "win"
+                                                            ? stars->SettleWin()
+                                                            : 0)});
+    params.push_back({"hints_used", Platform::AnalyticsValue(result && hints ? hints->UsedThisLevel() : 0)});
     auto& client = Platform::AnalyticsClient::Current();
     client.Report(name, std::move(params));
     client.SendBuffered();

@@ -132,11 +132,17 @@ Canvas DrawShape(Rng& rng, int w, int h) {
             const int cols = rng.Range(2, std::max(3, w / 3 + 1));
             for (int i = 0; i < rows; ++i) {
                 const int r = rng.Range(0, h);
-                m.Rect(rng.Range(0, w / 2), r, w - 1 - rng.Range(0, w / 3), r);
+                // One draw per statement: the order of a call's arguments differs between compilers,
+                // and the browser's build must draw the same numbers in the same order.
+                const int right = w - 1 - rng.Range(0, w / 3);
+                const int left = rng.Range(0, w / 2);
+                m.Rect(left, r, right, r);
             }
             for (int i = 0; i < cols; ++i) {
                 const int c = rng.Range(0, w);
-                m.Rect(c, rng.Range(0, h / 3), c, h - 1 - rng.Range(0, h / 2));
+                const int bottom = h - 1 - rng.Range(0, h / 2);
+                const int top = rng.Range(0, h / 3);
+                m.Rect(c, top, c, bottom);
             }
             const int spine = rng.Range(0, h);
             m.Rect(0, spine, w - 1, spine);
@@ -382,14 +388,16 @@ std::string MakeName(Rng& rng, const std::set<std::string>& taken) {
     constexpr int FIRST = static_cast<int>(std::size(FIRST_WORDS));
     constexpr int SECOND = static_cast<int>(std::size(SECOND_WORDS));
     for (int tries = 0; tries < 64; ++tries) {
-        std::string name =
-            std::string(FIRST_WORDS[rng.Range(0, FIRST)]) + " " + SECOND_WORDS[rng.Range(0, SECOND)];
+        // As above, one draw per statement (the second word is drawn first, as the native build did).
+        const char* second = SECOND_WORDS[rng.Range(0, SECOND)];
+        std::string name = std::string(FIRST_WORDS[rng.Range(0, FIRST)]) + " " + second;
         if (name.substr(0, name.find(' ')) == name.substr(name.find(' ') + 1)) continue;
         if (!taken.count(name)) return name;
     }
     for (int n = 2;; ++n) {
-        std::string name = std::string(FIRST_WORDS[rng.Range(0, FIRST)]) + " " +
-                           SECOND_WORDS[rng.Range(0, SECOND)] + " " + std::to_string(n);
+        const char* second = SECOND_WORDS[rng.Range(0, SECOND)];
+        std::string name =
+            std::string(FIRST_WORDS[rng.Range(0, FIRST)]) + " " + second + " " + std::to_string(n);
         if (!taken.count(name)) return name;
     }
 }

@@ -109,13 +109,14 @@ TEST(Replay, LossThenRestartThenWinThenContinueReportsAndStores) {
     options.levelFile = dir.Write("row.level", "S 1 1\n");
     auto report = RunDriver(options, "L restart R continue");
 
-    // Besides number and result: the file, the level's own swipes, play time, blocks left, best combo.
+    // Besides number and result: the file, the level's own swipes, play time, blocks left, best combo,
+    // how the level came, the stars of a win and the hints used.
     const Platform::Json expectedEvents = Platform::Json::parse(R"([
-        {"name":"level_start","params":{"level_number":1,"level_file":"row.level","swipes":0,"duration_ms":0,"blocks_left":3,"highest_combo":0}},
-        {"name":"level_finish","params":{"level_number":1,"result":"lose","level_file":"row.level","swipes":1,"duration_ms":0,"blocks_left":3,"highest_combo":0}},
-        {"name":"level_start","params":{"level_number":1,"level_file":"row.level","swipes":0,"duration_ms":0,"blocks_left":3,"highest_combo":0}},
-        {"name":"level_finish","params":{"level_number":1,"result":"win","level_file":"row.level","swipes":1,"duration_ms":0,"blocks_left":1,"highest_combo":0}},
-        {"name":"level_start","params":{"level_number":2,"level_file":"row.level","swipes":0,"duration_ms":0,"blocks_left":3,"highest_combo":0}}])");
+        {"name":"level_start","params":{"level_number":1,"level_file":"row.level","swipes":0,"duration_ms":0,"blocks_left":3,"highest_combo":0,"mode":"ordered","stars":0,"hints_used":0}},
+        {"name":"level_finish","params":{"level_number":1,"result":"lose","level_file":"row.level","swipes":1,"duration_ms":0,"blocks_left":3,"highest_combo":0,"mode":"ordered","stars":0,"hints_used":0}},
+        {"name":"level_start","params":{"level_number":1,"level_file":"row.level","swipes":0,"duration_ms":0,"blocks_left":3,"highest_combo":0,"mode":"ordered","stars":0,"hints_used":0}},
+        {"name":"level_finish","params":{"level_number":1,"result":"win","level_file":"row.level","swipes":1,"duration_ms":0,"blocks_left":1,"highest_combo":0,"mode":"ordered","stars":3,"hints_used":0}},
+        {"name":"level_start","params":{"level_number":2,"level_file":"row.level","swipes":0,"duration_ms":0,"blocks_left":3,"highest_combo":0,"mode":"ordered","stars":0,"hints_used":0}}])");
     Platform::Json events = report["events"];
     for (auto& e : events) {
         if (e["name"] == "level_finish") {

@@ -3,6 +3,7 @@
 // the grader and the generator live in the level rules library.
 #include "Atlas.h"
 #include "Catalogue.h"
+#include "Comeback.h"
 #include "levels/LevelEquivalence.h"
 #include "levels/LevelErrors.h"
 #include "levels/LevelGenerator.h"
@@ -52,6 +53,8 @@ const char* USAGE =
     "       vantrel-levels check [--assets DIR] [LIMITS]\n"
     "       vantrel-levels atlas [--out FILE.png] [--assets DIR] [LIMITS]\n"
     "       vantrel-levels same FILE FILE [LIMITS]\n"
+    "       vantrel-levels pars --out FILE [--assets DIR] [LIMITS]\n"
+    "       vantrel-levels daily --date YYYY-MM-DD [--out FILE] [--assets DIR]\n"
     "       vantrel-levels help\n"
     "LIMITS: [--max-memory BYTES] [--max-states N]\n";
 
@@ -93,6 +96,10 @@ const char* HELP_DETAILS =
     "          the shapes, sizes or directions. Exit code 0 same, 1 different, 3 too big to decide.\n"
     "atlas     draws every catalogue level, its number, name, fewest swipes and difficulty, and the\n"
     "          difficulty curve of the ordered levels into one PNG (default levels-atlas.png).\n"
+    "pars      writes the fewest swipes of every catalogue level as JSON (the game's stars; the build\n"
+    "          runs it into its assets).\n"
+    "daily     writes the level of a calendar day: the same file for the same date on every device and\n"
+    "          build, larger from Monday to Sunday, unlike every shipped level (default: standard output).\n"
     "\n"
     "Limits: every search keeps its states packed to bits and stops when they would take more than\n"
     "--max-memory bytes (default 512M; K, M and G suffixes count 1024s) or, when given, more than\n"
@@ -552,6 +559,18 @@ int RunAtlas(const Args& a) {
     return WriteAtlas(catalogue, out) ? EXIT_OK : EXIT_BAD_INPUT;
 }
 
+int RunPars(const Args& a) {
+    if (!a.positional.empty()) return Usage("pars takes no file, got '" + a.positional[0] + "'");
+    if (!a.Has("--out")) return Usage("pars needs --out");
+    return WritePars(a.assets, a.Flag("--out"), a.limits.maxStates);
+}
+
+int RunDaily(const Args& a) {
+    if (!a.positional.empty()) return Usage("daily takes no file, got '" + a.positional[0] + "'");
+    if (!a.Has("--date")) return Usage("daily needs --date");
+    return WriteDaily(a.Flag("--date"), a.Has("--out") ? fs::path(a.Flag("--out")) : fs::path(), a.assets);
+}
+
 // The generator's options from the command line; an error text when a flag is missing or bad.
 std::optional<std::string> ReadGeneratorOptions(const Args& a, GeneratorOptions& options) {
     if (a.Has("--max-states")) options.maxStates = a.limits.maxStates;
@@ -619,6 +638,8 @@ const std::vector<Command>& Commands() {
         {"check", {"--assets", "--max-states", "--max-memory"}, RunCheck},
         {"same", {"--max-states", "--max-memory"}, RunSame},
         {"atlas", {"--out", "--assets", "--max-states", "--max-memory"}, RunAtlas},
+        {"pars", {"--out", "--assets", "--max-states", "--max-memory"}, RunPars},
+        {"daily", {"--date", "--out", "--assets"}, RunDaily},
     };
     return commands;
 }
