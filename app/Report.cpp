@@ -66,6 +66,7 @@ Platform::Json Report(const Session& session) {
     j["state"] = GameStateName(game ? game->State() : GameState::None);
     j["level_number"] = game ? LevelLabelNumber(*game, game->LevelIndex() + 1) : 0;
     j["swipes"] = mover ? mover->AcceptedSwipes() : 0;
+    j["moves"] = mover ? mover->Moves() : 0;
 
     Levels::Objects::Field* field = nullptr;
     if (game && game->CurrentLevel() && game->CurrentLevel()->Stage())

@@ -200,7 +200,7 @@ EMSCRIPTEN_KEEPALIVE const char* vantrel_query() {
         j["state"] = "Loading";
     } else {
         const Platform::Json report = Vantrel::Driver::Report(g_game->session);
-        for (const char* key : {"result", "state", "level_number", "alive", "swipes", "character"})
+        for (const char* key : {"result", "state", "level_number", "alive", "swipes", "moves", "character"})
             j[key] = report[key];
         Platform::Scene& scene = g_game->session.GetEngine().GetScene();
         const char* hint = HintName(scene);

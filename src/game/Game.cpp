@@ -158,7 +158,6 @@ Platform::Routine Game::LoadNewLevel(bool isRestart) {
     // From here a touch starts the level (a fade still clearing lets it through).
     Platform::Moments::Mark("level-ready");
     _playStartedAt = -1.0f;
-    _swipesBeforeLevel = _fieldMover ? _fieldMover->AcceptedSwipes() : 0;
     ReportLevelEvent("level_start", nullptr);
 }
 
@@ -300,9 +299,7 @@ void Game::ReportLevelEvent(const char* name, const char* result) {
     const bool started = result != nullptr && _playStartedAt >= 0.0f;
     const float played = started ? Platform::Time::UnscaledTimeSinceStart() - _playStartedAt : 0.0f;
     params.push_back({"level_file", Platform::AnalyticsValue(path.substr(path.find_last_of('/') + 1))});
-    params.push_back(
-        {"swipes", Platform::AnalyticsValue(
-                       result && _fieldMover ? _fieldMover->AcceptedSwipes() - _swipesBeforeLevel : 0)});
+    params.push_back({"swipes", Platform::AnalyticsValue(result && _fieldMover ? _fieldMover->Moves() : 0)});
     params.push_back(
         {"duration_ms", Platform::AnalyticsValue(static_cast<int>(std::lround(played * 1000.0f)))});
     params.push_back(

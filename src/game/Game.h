@@ -81,7 +81,6 @@ private:
     // Unscaled seconds at the tap that started play; negative before it.
     float _playStartedAt = -1.0f;
     // The mover counts swipes over the whole run; the level's own are those after this.
-    int _swipesBeforeLevel = 0;
 
     std::shared_ptr<Configs::GameConfig> _config;
     std::shared_ptr<Levels::Level::Factory> _levelFactory;

@@ -113,9 +113,6 @@ void TeachingCards::Tick() {
     Levels::Level* level = game ? game->CurrentLevel() : nullptr;
     if (level != _level) {
         _level = level;
-        // The mover counts swipes over the whole run: the card goes with this level's first one.
-        _swipesAtLoad = _fieldMover ? _fieldMover->AcceptedSwipes() : 0;
-        _nudgesAtLoad = _nudges;
         std::vector<std::string> lines;
         auto storage = Levels::Storage::LevelsStorage::Instance();
         LevelConfig* config = game ? game->CurrentLevelConfig() : nullptr;
@@ -133,10 +130,8 @@ void TeachingCards::Tick() {
         ShowCard(lines);
     }
     if (!level || !_fieldMover) return;
-    // The card goes with the first move.
-    // A swipe that did nothing (nudged) is no move: the card stays to be read.
-    const int moves = _fieldMover->AcceptedSwipes() - _swipesAtLoad - (_nudges - _nudgesAtLoad);
-    if (!_lines.empty() && moves > 0) ShowCard({});
+    // The card goes with the first move; a swipe that did nothing leaves it to be read.
+    if (!_lines.empty() && _fieldMover->Moves() > 0) ShowCard({});
 }
 
 void TeachingCards::ShowCard(const std::vector<std::string>& lines) {

@@ -67,8 +67,6 @@ private:
     std::vector<int> _firstLevels;
     const void* _orderedOf = nullptr;
     std::vector<std::string> _lines;
-    int _swipesAtLoad = 0;
-    int _nudgesAtLoad = 0;
     int _nudges = 0;
     bool _subscribed = false;
 };
