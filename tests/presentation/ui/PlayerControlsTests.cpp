@@ -1,6 +1,8 @@
 // The player's own controls and the kinder screens, on the live headless game: settings that apply at
 // once and come back after a restart, the pause card that stops time and sound, reduced motion, the
 // damage blink that ends, the "no way to win" card and the words of the win card.
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include "game/PauseMenu.h"
@@ -15,12 +17,16 @@
 #include "platform/haptics/Haptics.h"
 #include "platform/storage/PreferenceStore.h"
 #include "platform/time/Time.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/TextLabel.h"
+#include "platform/ui/UiGraphic.h"
 #include "presentation/ui/ComboPanel.h"
 #include "presentation/ui/GamePanels.h"
 #include "presentation/ui/WinCard.h"
 #include "support/GameRun.h"
+#include "support/LayoutShapes.h"
 
 using namespace PresentationTests;
 using namespace Pellomar::UI::Panels;
@@ -325,3 +331,60 @@ TEST(ComboHud, ANewPopUpTakesThePlaceOfTheLastAndTheHudFollowsTheCombo) {
     run.Step(2.0f);
     EXPECT_EQ(multiplier->Text(), "x1") << "and drops back when the combo ends";
 }
+
+namespace {
+
+// Pages in CSS pixels (a device pixel each here): the smallest phone, two phones, a 3:4 tablet at
+// twice the density, a laptop window and a desktop one.
+constexpr PresentationTests::LayoutShape CSS_PAGES[] = {{"320x480", 320, 480},   {"360x640", 360, 640},
+                                                        {"390x844", 390, 844},   {"384x512", 384, 512},
+                                                        {"1280x720", 1280, 720}, {"1920x1080", 1920, 1080}};
+
+class ControlSizeTest : public ::testing::TestWithParam<PresentationTests::LayoutShape> {
+protected:
+    void TearDown() override { PresentationTests::ResetScreen(); }
+};
+
+}  // namespace
+
+// Every button of every panel, at rest: at least a fingertip wide and tall, and nothing it draws
+// reaches outside the rectangle that takes the touch.
+TEST_P(ControlSizeTest, EveryControlIsAFingertipAndTakesTouchesWhereverItDraws) {
+    GameRun run;
+    PresentationTests::UseScreen(GetParam());
+    run.Frames(2);
+    Platform::SceneObject& ui = run.Ui().GetObject();
+    ui.ForEachInHierarchy([](Platform::SceneObject& o) {
+        for (Platform::SceneObject* p = &o; p->Parent(); p = p->Parent())
+            p->GetTransform().SetLocalScale(glm::vec3(1.0f));
+    });
+    int buttons = 0;
+    std::printf("%s:", GetParam().name);
+    ui.ForEachInHierarchy([&](Platform::SceneObject& o) {
+        if (!o.GetComponent<Platform::Button>()) return;
+        auto* rect = o.GetComponent<Platform::RectTransform>();
+        auto* hit = o.GetComponent<Platform::UiGraphic>();
+        ASSERT_NE(rect, nullptr) << o.Name();
+        ASSERT_NE(hit, nullptr) << o.Name() << " takes touches through its own graphic";
+        EXPECT_TRUE(hit->RaycastTarget()) << o.Name();
+        rect->SyncChain();
+        const Platform::UiRect r = rect->ScreenRect();
+        EXPECT_GE(std::min(r.Width, r.Height), 48.0f - 0.01f) << o.Name();
+        std::printf(" %s %.0fx%.0f", o.Name().c_str(), r.Width, r.Height);
+        o.ForEachInHierarchy([&](Platform::SceneObject& part) {
+            auto* drawn = part.GetComponent<Platform::UiGraphic>();
+            auto* partRect = part.GetComponent<Platform::RectTransform>();
+            if (!drawn || !partRect) return;
+            const Platform::UiRect d = partRect->ScreenRect();
+            EXPECT_TRUE(d.X >= r.X - 0.5f && d.Y >= r.Y - 0.5f && d.X + d.Width <= r.X + r.Width + 0.5f &&
+                        d.Y + d.Height <= r.Y + r.Height + 0.5f)
+                << o.Name() << "/" << part.Name() << " draws outside what takes the touch";
+        });
+        ++buttons;
+    });
+    std::printf("\n");
+    EXPECT_GE(buttons, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, ControlSizeTest, ::testing::ValuesIn(CSS_PAGES),
+                         [](const auto& info) { return std::string(info.param.name); });
