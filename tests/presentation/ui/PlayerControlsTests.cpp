@@ -388,3 +388,39 @@ TEST_P(ControlSizeTest, EveryControlIsAFingertipAndTakesTouchesWhereverItDraws) 
 
 INSTANTIATE_TEST_SUITE_P(Pages, ControlSizeTest, ::testing::ValuesIn(CSS_PAGES),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Nothing of the world shows through a word of the HUD or the start prompts: every text has an opaque
+// shape drawn before it that covers it.
+TEST(HudOverTheWorld, EveryTextSitsOnAnOpaqueShape) {
+    GameRun run;
+    run.Frames(2);
+    for (const char* panel : {"GameplayPanel", "TutorialPanel"}) {
+        Platform::Transform* root = run.Ui().GetTransform().Find(panel);
+        ASSERT_NE(root, nullptr) << panel;
+        std::vector<Platform::UiRect> backings;
+        int texts = 0;
+        root->GetObject().ForEachInHierarchy([&](Platform::SceneObject& o) {
+            for (Platform::SceneObject* p = &o; p->Parent(); p = p->Parent())
+                p->GetTransform().SetLocalScale(glm::vec3(1.0f));
+            auto* rect = o.GetComponent<Platform::RectTransform>();
+            if (!rect) return;
+            rect->SyncChain();
+            const Platform::UiRect r = rect->ScreenRect();
+            if (auto* label = o.GetComponent<Platform::TextLabel>()) {
+                if (label->Text().empty()) return;
+                ++texts;
+                const bool covered =
+                    std::any_of(backings.begin(), backings.end(), [&](const Platform::UiRect& b) {
+                        return r.X >= b.X - 1.0f && r.Y >= b.Y - 1.0f &&
+                               r.X + r.Width <= b.X + b.Width + 1.0f &&
+                               r.Y + r.Height <= b.Y + b.Height + 1.0f;
+                    });
+                EXPECT_TRUE(covered) << panel << "/" << o.Name() << " \"" << label->Text() << "\"";
+            } else if (auto* shape = o.GetComponent<Platform::UiGraphic>();
+                       shape && shape->Alpha() >= 0.95f) {
+                backings.push_back(r);
+            }
+        });
+        EXPECT_GE(texts, 2) << panel;
+    }
+}
