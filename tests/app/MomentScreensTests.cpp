@@ -390,7 +390,18 @@ TEST_F(Screens, RestartIconSettingsAndPauseCards) {
     run->Step(0.5f);
     const Image settings = Shot("settings");
     EXPECT_GT(Difference(play, settings, CardBox("SettingsPanel", settings)), 20.0f);
-    EXPECT_NE(LabelWithText("SOUND: ON"), nullptr);
+    EXPECT_NE(LabelWithText("SOUND"), nullptr);
+    // Every word on the card stays inside its pill, measured with the font the game draws.
+    for (const char* name : {"SoundToggle", "VibrationToggle", "MotionToggle", "AnalyticsToggle",
+                             "QualityToggle", "SettingsDoneButton"}) {
+        const auto* pill = Named(name, "SettingsPanel");
+        ASSERT_NE(pill, nullptr) << name;
+        const auto* label = pill->GetComponentInChildren<Platform::TextLabel>(true);
+        const auto* rect = label->GetObject().GetComponent<Platform::RectTransform>();
+        const glm::vec2 text = Platform::TextLabel::Measure(label->Text(), label->ResolvedFontSize());
+        EXPECT_LE(text.x, rect->Size().x) << label->Text();
+        EXPECT_LE(rect->Size().x, pill->GetComponent<Platform::RectTransform>()->Size().x) << name;
+    }
     ASSERT_TRUE(run->Press("SettingsDoneButton", "SettingsPanel"));
     run->Step(0.5f);
 

@@ -56,6 +56,8 @@ TEST(PlayerSettings, SwitchesApplyAtOnceAndAreStoredApartFromTheSave) {
     ASSERT_TRUE(run.Press("SettingsButton", "GameplayPanel"));
     run.Step(0.4f);
     ASSERT_TRUE(run.Open<SettingsPanel>());
+    EXPECT_TRUE(
+        Vantrel::PauseMenu::SwitchShowsOn(GameRun::FindNamed<Platform::Button>("SoundToggle")->GetObject()));
     ASSERT_TRUE(run.Press("SoundToggle", "SettingsPanel"));
     ASSERT_TRUE(run.Press("VibrationToggle", "SettingsPanel"));
     ASSERT_TRUE(run.Press("MotionToggle", "SettingsPanel"));
@@ -69,7 +71,8 @@ TEST(PlayerSettings, SwitchesApplyAtOnceAndAreStoredApartFromTheSave) {
     EXPECT_EQ(store.GetString("save"), saveBefore) << "the progress record is not where settings live";
     auto* toggle = GameRun::FindNamed<Platform::Button>("SoundToggle");
     ASSERT_NE(toggle, nullptr);
-    EXPECT_EQ(toggle->GetObject().GetComponentInChildren<Platform::TextLabel>(true)->Text(), "SOUND: OFF");
+    EXPECT_EQ(toggle->GetObject().GetComponentInChildren<Platform::TextLabel>(true)->Text(), "SOUND");
+    EXPECT_FALSE(Vantrel::PauseMenu::SwitchShowsOn(toggle->GetObject())) << "the knob moved to off";
 
     // Read back as the next start would.
     PlayerSettings again;
