@@ -33,7 +33,7 @@ class Game;
 
 class TeachingCards : public Platform::Component {
 public:
-    enum class Mechanic { Goal = 0, Fall = 1, Hard = 2, HitPoints = 3, Count };
+    enum class Mechanic { Goal = 0, Fall = 1, Hard = 2, HitPoints = 3, Holes = 4, Count };
 
     static const char* CardText(Mechanic mechanic);
     // Whether a level's grid shows the mechanic (the goal and falling are on every level).

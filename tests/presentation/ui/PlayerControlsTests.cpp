@@ -10,6 +10,7 @@
 #include "game/TeachingCards.h"
 #include "game/WinnabilityWatch.h"
 #include "levels/LevelConfig.h"
+#include "levels/LevelGrid.h"
 #include "levels/LevelsStorage.h"
 #include "platform/animation/ReducedMotion.h"
 #include "platform/audio/AudioDevice.h"
@@ -271,6 +272,25 @@ TEST(Haptics, VibrationSwitchedOffPlaysNothingAndTheBuzzIsShort) {
     EXPECT_LE(Platform::Haptics::PulseMilliseconds(Platform::HapticPulse::Vibration), 80u);
 }
 
+TEST(Teaching, AHoleIsAnEmptySquareInsideTheFieldNotAtItsEdge) {
+    using Vantrel::TeachingCards;
+    const struct {
+        const char* grid;
+        bool holes;
+    } cases[] = {
+        {"S 1 1\n1 . 1\n1 1 1\n", true},  // ringed by blocks
+        {"S . 1\n", true},                // between two blocks of a row
+        {"1\n.\nS\n", true},              // between two blocks of a column
+        {"1\n1 1 1\n. . S\n", false},     // a ragged edge, open to the outside
+        {"S 1\n1 1\n", false},
+    };
+    for (const auto& c : cases) {
+        auto grid = Vantrel::Levels::ParseLevelText(c.grid, "case");
+        ASSERT_TRUE(grid) << c.grid;
+        EXPECT_EQ(TeachingCards::Shows(*grid, TeachingCards::Mechanic::Holes), c.holes) << c.grid;
+    }
+}
+
 TEST(Teaching, EachMechanicIsTaughtOnTheFirstOrderedLevelThatHasItAndTheTutorialNudges) {
     using Vantrel::TeachingCards;
     GameRun run;
@@ -282,7 +302,8 @@ TEST(Teaching, EachMechanicIsTaughtOnTheFirstOrderedLevelThatHasItAndTheTutorial
     using M = TeachingCards::Mechanic;
     EXPECT_EQ(first[static_cast<int>(M::Goal)], 0) << "the goal is taught on the tutorial";
     EXPECT_EQ(first[static_cast<int>(M::Fall)], 1) << "nothing falls on the tutorial";
-    for (M m : {M::Hard, M::HitPoints}) {
+    EXPECT_EQ(first[static_cast<int>(M::Holes)], 8) << "the first hole inside a field is on level 9";
+    for (M m : {M::Hard, M::HitPoints, M::Holes}) {
         const int at = first[static_cast<int>(m)];
         ASSERT_GE(at, 1);
         EXPECT_TRUE(TeachingCards::Shows(*storage->LevelsByOrder()[at]->Grid(), m));
