@@ -253,7 +253,7 @@ TEST_F(Screens, TeachingCardsForEachMechanicAndTheTutorialNudge) {
     ASSERT_NE(teach, nullptr);
     auto storage = Vantrel::Levels::Storage::LevelsStorage::Instance();
     const auto first = TeachingCards::FirstLevels(storage->LevelsByOrder());
-    const char* names[] = {"teach-goal", "teach-fall", "teach-hard", "teach-hit-points"};
+    const char* names[] = {"teach-goal", "teach-fall", "teach-hard", "teach-hit-points", "teach-holes"};
 
     // The tutorial: its card, then a swipe that does nothing, nudged.
     ASSERT_TRUE(run->Open<TeachPanel>());
@@ -270,7 +270,10 @@ TEST_F(Screens, TeachingCardsForEachMechanicAndTheTutorialNudge) {
     // Each later mechanic on the first ordered level that has it.
     int at = 0;
     std::string error;
-    for (M m : {M::Fall, M::Hard, M::HitPoints}) {
+    std::vector<M> later{M::Fall, M::Hard, M::HitPoints, M::Holes};
+    std::sort(later.begin(), later.end(),
+              [&](M a, M b) { return first[static_cast<int>(a)] < first[static_cast<int>(b)]; });
+    for (M m : later) {
         const int level = first[static_cast<int>(m)];
         ASSERT_GT(level, at);
         // Win the levels before it with the solver's solutions.
