@@ -118,7 +118,7 @@ TEST_P(FieldFramingTest, FieldStaysBetweenTheHudAndThePromptAndAsLargeAsTheBandA
         EXPECT_FALSE(f.Overlaps(hud)) << "the field runs under " << name;
         if (f.SharesColumns(hud)) top = std::max(top, hud.bottom);
     }
-    for (const char* name : {"TapToStart", "SwipeRight"}) {
+    for (const char* name : {"TapToStart", "SwipeRight", "BlocksLeft"}) {
         const Box prompt = UiOnScreen(name);
         EXPECT_FALSE(f.Overlaps(prompt)) << "the field runs under " << name;
         if (f.SharesColumns(prompt)) bottom = std::min(bottom, prompt.top);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "game/BlocksLeftCounter.h"
 #include "game/PauseMenu.h"
 #include "game/PlayerSettings.h"
 #include "game/TeachingCards.h"
@@ -447,4 +448,26 @@ TEST(HudOverTheWorld, EveryTextSitsOnAnOpaqueShape) {
         });
         EXPECT_GE(texts, 2) << panel;
     }
+}
+
+// The counter counts the blocks still to clear down to the goal (one block may stay) as they burst.
+TEST(BlocksLeft, TheCounterCountsDownToTheGoal) {
+    using Vantrel::BlocksLeftCounter;
+    EXPECT_EQ(BlocksLeftCounter::Text(3), "3 BLOCKS TO GO");
+    EXPECT_EQ(BlocksLeftCounter::Text(1), "1 BLOCK TO GO");
+    EXPECT_EQ(BlocksLeftCounter::Text(0), "CLEARED!");
+    GameRun run({.levelText = "S 1 1\n. . 1\n", .configure = {}});
+    auto* counter = GameRun::Find<BlocksLeftCounter>();
+    ASSERT_NE(counter, nullptr);
+    run.Frames(2);
+    EXPECT_EQ(counter->Shown(), "3 BLOCKS TO GO");
+    run.Start();
+    run.Swipe(RIGHT);
+    EXPECT_EQ(counter->Shown(), "1 BLOCK TO GO");
+    auto* label = GameRun::FindNamed<Platform::RectTransform>("BlocksLeft");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->GetObject().GetComponentInChildren<Platform::TextLabel>(true)->Text(), "1 BLOCK TO GO");
+    run.Swipe(DOWN);
+    run.Frames(1);
+    EXPECT_EQ(counter->Shown(), "CLEARED!");
 }
