@@ -25,15 +25,18 @@
 #include "platform/engine/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/render/scene/RenderCamera.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Reflect.h"
 #include "platform/time/Moments.h"
 #include "platform/time/Time.h"
+#include "platform/ui/Screen.h"
 #include "presentation/cameras/GameCameras.h"
 #include "presentation/colours/ColorsChanger.h"
 #include "presentation/feedback/GameSound.h"
 #include "presentation/ui/GamePanels.h"
 #include "presentation/ui/GameUI.h"
+#include "presentation/ui/WinCelebration.h"
 #include "toolkit/TemplateFactory.h"
 
 namespace Vantrel {
@@ -180,6 +183,7 @@ void Game::ShowLevelWin() {
     // the next level. The record keeps its meaning (the level to play next).
     if (_save->Level() == _levelIndex) _save->IncreaseLevel();
     WinSummary::Record(*this);
+    Celebrate();
     Platform::Ref<Game> self(this);
     Utils::LevelDelayedCall(_config ? _config->ShowLevelWinDelay : 0.0f, [self] {
         if (!self || !self->_ui) return;
@@ -187,6 +191,21 @@ void Game::ShowLevelWin() {
         self->_ui->Show<WinPanel>(false);
     });
     ReportLevelEvent("level_finish", "win");
+}
+
+void Game::Celebrate() {
+    // Where the character stands, so the burst of confetti comes from the last move; the card waits
+    // for the win delay, so the burst and the last block's pieces are seen first.
+    auto* celebration =
+        _ui ? _ui->GetObject().GetComponentInChildren<Pellomar::UI::WinCelebration>(true) : nullptr;
+    Platform::RenderCamera* camera = Platform::RenderCamera::Main();
+    if (!celebration) return;
+    glm::vec2 point = Platform::Screen::Size() * 0.5f;
+    if (camera && Character()) {
+        const glm::vec3 p = camera->WorldToScreenPoint(Character()->Position());
+        if (p.z > 0.0f) point = Platform::Screen::FromTopLeft({p.x, p.y});
+    }
+    celebration->Play(point);
 }
 
 void Game::OnLevelFailed() {

@@ -63,6 +63,8 @@ public:
     void Reflect(Platform::Reflector& r) override;
 
 private:
+    // The confetti of a win, from where the character stands.
+    void Celebrate();
     // Game is never initialised, so its every-frame check runs as a routine of its own, after input.
     void OnGameFrame();
     Platform::Routine FrameRoutine();

@@ -331,6 +331,11 @@ TEST_F(Screens, WinCard) {
     run->Start();
     const Image before = Shot("win-before");
     Swipe(TO_RIGHT);
+    ASSERT_TRUE(run->Until([&] { return run->Game().IsWin(); }, 3.0f));
+    run->Step(0.3f);
+    const Image celebration = Shot("win-celebration");
+    EXPECT_FALSE(run->Open<WinPanel>()) << "the card waits while the win is celebrated";
+    EXPECT_GT(Difference(before, celebration, Whole(celebration)), 1.0f) << "the confetti is out";
     ASSERT_TRUE(run->Until([&] { return run->Open<WinPanel>(); }, 3.0f));
     run->Step(1.0f);
     const Image card = Shot("win-card");
@@ -338,7 +343,7 @@ TEST_F(Screens, WinCard) {
     ASSERT_FALSE(box.Empty());
     EXPECT_GT(Detail(card, box), 20.0f) << "the card has its words";
     EXPECT_GT(Difference(before, card, box), 20.0f);
-    EXPECT_NE(LabelWithText("Cleared - one block left"), nullptr) << "the block under the character is left";
+    EXPECT_NE(LabelWithText("Cleared — one block left"), nullptr) << "the block under the character is left";
 }
 
 TEST_F(Screens, TheDamageBlinkStartsAndEnds) {

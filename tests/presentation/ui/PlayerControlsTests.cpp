@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 
 #include "game/BlocksLeftCounter.h"
 #include "game/PauseMenu.h"
@@ -27,6 +28,7 @@
 #include "presentation/ui/ComboPanel.h"
 #include "presentation/ui/GamePanels.h"
 #include "presentation/ui/WinCard.h"
+#include "presentation/ui/WinCelebration.h"
 #include "support/GameRun.h"
 #include "support/LayoutShapes.h"
 
@@ -247,11 +249,11 @@ TEST(WinCard, WordsAreTrue) {
     const Case cases[] = {
         {{7, 0, 5, 5, -1},
          "Every block cleared",
-         "5 swipes - the fewest possible!",
+         "5 swipes — the fewest possible!",
          "First clear of this level"},
-        {{7, 1, 9, 7, 8}, "Cleared - one block left", "9 swipes (fewest 7)", "Your best: 8 swipes"},
-        {{7, 1, 6, 6, 8}, "Cleared - one block left", "6 swipes - the fewest possible!", "New best! (was 8)"},
-        {{7, 1, 1, -1, 1}, "Cleared - one block left", "1 swipe", "Your best: 1 swipe"},
+        {{7, 1, 9, 7, 8}, "Cleared — one block left", "9 swipes (fewest 7)", "Your best: 8 swipes"},
+        {{7, 1, 6, 6, 8}, "Cleared — one block left", "6 swipes — the fewest possible!", "New best! (was 8)"},
+        {{7, 1, 1, -1, 1}, "Cleared — one block left", "1 swipe", "Your best: 1 swipe"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(C::TitleText(c.r), "LEVEL 7");
@@ -470,4 +472,86 @@ TEST(BlocksLeft, TheCounterCountsDownToTheGoal) {
     run.Swipe(DOWN);
     run.Frames(1);
     EXPECT_EQ(counter->Shown(), "CLEARED!");
+}
+
+// Every card speaks in one style: titles, subtitles, button words and one-line cards each share one
+// size and colour, and a pause in a line is a spaced dash, never a hyphen.
+TEST(Cards, OneTypographicStyleForEveryCard) {
+    GameRun run;
+    struct Style {
+        float size = 0.0f;
+        glm::vec4 colour{0.0f};
+        std::string first;
+    };
+    std::map<std::string, Style> styles;
+    const auto check = [&](const std::string& role, const std::string& where,
+                           const Platform::TextLabel& label) {
+        const float size = label.AutoSize() ? label.MaxFontSize() : label.FontSize();
+        auto [it, isNew] = styles.try_emplace(role, Style{size, label.Colour(), where});
+        if (isNew) return;
+        EXPECT_EQ(size, it->second.size) << where << " is not sized like " << it->second.first;
+        EXPECT_EQ(label.Colour(), it->second.colour) << where << " is not coloured like " << it->second.first;
+    };
+    for (const char* panel :
+         {"WinPanel", "LosePanel", "PausePanel", "SettingsPanel", "NoWayPanel", "TeachPanel"}) {
+        Platform::Transform* card = run.Ui().GetTransform().Find(std::string(panel) + "/Card");
+        ASSERT_NE(card, nullptr) << panel;
+        card->GetObject().ForEachInHierarchy([&](Platform::SceneObject& o) {
+            auto* label = o.GetComponent<Platform::TextLabel>();
+            if (!label) return;
+            const std::string where = std::string(panel) + "/" + o.Name();
+            EXPECT_EQ(label->Text().find(" - "), std::string::npos)
+                << where << ": \"" << label->Text() << "\"";
+            const bool oneLine = std::string(panel) == "NoWayPanel" || std::string(panel) == "TeachPanel";
+            if (oneLine)
+                check("one-line card", where, *label);
+            else if (o.Name() == "Title" || o.Name() == "Subtitle")
+                check(o.Name(), where, *label);
+            else if (o.Parent() && o.Parent()->GetComponent<Platform::Button>())
+                check("button", where, *label);
+        });
+    }
+    EXPECT_EQ(styles.size(), 4u);
+    using C = Pellomar::UI::WinCard;
+    for (const C::Result& r : {C::Result{1, 1, 5, 5, -1}, C::Result{1, 3, 9, 7, 8}})
+        for (const std::string& text : {C::SubtitleText(r), C::SwipesText(r), C::BestText(r)})
+            EXPECT_EQ(text.find(" - "), std::string::npos) << text;
+}
+
+// Between the last move and the win card the confetti bursts (still under reduced motion), and the card
+// waits for the game's win delay; the next level starts without it.
+TEST(WinMoment, TheCelebrationIsSeenBeforeTheCardAndStillUnderReducedMotion) {
+    for (bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "motion");
+        GameRun run({.levelText = "S 1 1\n", .configure = {}});
+        Platform::ReducedMotion::Set(reduced);  // after the stored settings were applied
+        auto* celebration = GameRun::Find<Pellomar::UI::WinCelebration>();
+        ASSERT_NE(celebration, nullptr);
+        EXPECT_FALSE(celebration->IsShowing());
+        run.Start();
+        run.Swipe(RIGHT);
+        ASSERT_TRUE(run.Game().IsWin());
+        run.Step(0.2f);
+        EXPECT_TRUE(celebration->IsShowing());
+        EXPECT_FALSE(run.Open<WinPanel>()) << "the card waits for the win delay";
+        auto* piece =
+            celebration->GetTransform().Child(0)->GetObject().GetComponent<Platform::RectTransform>();
+        const auto onScreen = [&] {
+            piece->SyncChain();
+            const Platform::UiRect r = piece->ScreenRect();
+            return glm::vec2(r.X + r.Width * 0.5f, r.Y + r.Height * 0.5f);
+        };
+        const glm::vec2 at = onScreen();
+        run.Frames(2);
+        if (reduced)
+            EXPECT_LT(glm::length(onScreen() - at), 0.01f) << "a still celebration";
+        else
+            EXPECT_GT(glm::length(onScreen() - at), 0.5f) << "the confetti flies";
+        EXPECT_TRUE(run.Until([&] { return run.Open<WinPanel>(); }, 2.0f));
+        ASSERT_TRUE(run.Press("ContinueButton", "WinPanel"));
+        ASSERT_TRUE(run.Until([&] { return run.Game().State() == GameState::WaitingForStart; }));
+        run.Frames(2);
+        EXPECT_FALSE(celebration->IsShowing()) << "the next level starts without it";
+    }
+    Platform::ReducedMotion::Set(false);
 }
