@@ -1,5 +1,5 @@
 // Teaching beyond the first level: the first ordered level where a mechanic appears shows a one-line
-// card about it (the goal, falling off an empty square, Hard blocks, blocks with more hit points),
+// card about it (the goal, falling off an empty square, Hard blocks, blocks with more hit points, holes),
 // found from the catalogue's order and the levels' contents, so it follows the level set as it grows
 // and is reordered. The card shows when the level loads and goes with the first move. On the tutorial
 // level a swipe that does nothing gets a visible nudge: the hint pulses and the character wobbles.
