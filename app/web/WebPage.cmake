@@ -5,12 +5,13 @@ set(VANTREL_SITE_DIR "${CMAKE_BINARY_DIR}/site")
 set(VANTREL_SITE_ASSETS "${CMAKE_BINARY_DIR}/site-assets")
 
 # The assets as the page ships them: the font cut down to the glyphs the text renderer packs
-# (Latin-1), since a full font would be most of the download.
+# (Latin-1 and the few signs beyond it that Font packs: dashes, bullet, ellipsis), since a full font
+# would be most of the download.
 file(GLOB_RECURSE VANTREL_ASSET_FILES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/*")
 find_program(VANTREL_PYFTSUBSET pyftsubset)
 set(font_steps)
 if(VANTREL_FONT_FILE AND VANTREL_PYFTSUBSET)
-  set(font_steps COMMAND "${VANTREL_PYFTSUBSET}" "${VANTREL_FONT_FILE}" --unicodes=U+0020-00FF
+  set(font_steps COMMAND "${VANTREL_PYFTSUBSET}" "${VANTREL_FONT_FILE}" --unicodes=U+0020-00FF,U+2013,U+2014,U+2022,U+2026
     --no-hinting --layout-features= --name-IDs= --notdef-outline --drop-tables+=GSUB,GPOS,GDEF,kern,FFTM
     "--output-file=${VANTREL_SITE_ASSETS}/fonts/ui.ttf")
 elseif(VANTREL_FONT_FILE)

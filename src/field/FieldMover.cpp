@@ -109,6 +109,7 @@ void FieldMover::OnSwipe(Direction dir) {
     if (!_targetBlock) {
         if (!IsFirstLevelTutorial() && IsFirstSwipeAfterFingerDown()) {
             _state = FieldMoverState::CharacterDied;
+            ++_moves;  // the fall is a move too: a lost level reports the swipes that led there
             _character->Die(dir);
             if (_game) _game->OnLevelFailed();
         } else {

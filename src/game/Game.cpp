@@ -29,15 +29,18 @@
 #include "platform/engine/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/render/scene/RenderCamera.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Reflect.h"
 #include "platform/time/Moments.h"
 #include "platform/time/Time.h"
+#include "platform/ui/Screen.h"
 #include "presentation/cameras/GameCameras.h"
 #include "presentation/colours/ColorsChanger.h"
 #include "presentation/feedback/GameSound.h"
 #include "presentation/ui/GamePanels.h"
 #include "presentation/ui/GameUI.h"
+#include "presentation/ui/WinCelebration.h"
 #include "toolkit/TemplateFactory.h"
 
 namespace Vantrel {
@@ -171,7 +174,6 @@ Platform::Routine Game::LoadNewLevel(bool isRestart) {
     // From here a touch starts the level (a fade still clearing lets it through).
     Platform::Moments::Mark("level-ready");
     _playStartedAt = -1.0f;
-    _swipesBeforeLevel = _fieldMover ? _fieldMover->AcceptedSwipes() : 0;
     ReportLevelEvent("level_start", nullptr);
 }
 
@@ -194,6 +196,7 @@ void Game::ShowLevelWin() {
     // the next level. The record keeps its meaning (the level to play next).
     if (!_apartOnField && _save->Level() == _levelIndex) _save->IncreaseLevel();
     WinSummary::Record(*this);
+    Celebrate();
     Platform::Ref<Game> self(this);
     Utils::LevelDelayedCall(_config ? _config->ShowLevelWinDelay : 0.0f, [self] {
         if (!self || !self->_ui) return;
@@ -201,6 +204,21 @@ void Game::ShowLevelWin() {
         self->_ui->Show<WinPanel>(false);
     });
     ReportLevelEvent("level_finish", "win");
+}
+
+void Game::Celebrate() {
+    // Where the character stands, so the burst of confetti comes from the last move; the card waits
+    // for the win delay, so the burst and the last block's pieces are seen first.
+    auto* celebration =
+        _ui ? _ui->GetObject().GetComponentInChildren<Pellomar::UI::WinCelebration>(true) : nullptr;
+    Platform::RenderCamera* camera = Platform::RenderCamera::Main();
+    if (!celebration) return;
+    glm::vec2 point = Platform::Screen::Size() * 0.5f;
+    if (camera && Character()) {
+        const glm::vec3 p = camera->WorldToScreenPoint(Character()->Position());
+        if (p.z > 0.0f) point = Platform::Screen::FromTopLeft({p.x, p.y});
+    }
+    celebration->Play(point);
 }
 
 void Game::OnLevelFailed() {
@@ -336,9 +354,7 @@ void Game::ReportLevelEvent(const char* name, const char* result) {
     const bool started = result != nullptr && _playStartedAt >= 0.0f;
     const float played = started ? Platform::Time::UnscaledTimeSinceStart() - _playStartedAt : 0.0f;
     params.push_back({"level_file", Platform::AnalyticsValue(path.substr(path.find_last_of('/') + 1))});
-    params.push_back(
-        {"swipes", Platform::AnalyticsValue(
-                       result && _fieldMover ? _fieldMover->AcceptedSwipes() - _swipesBeforeLevel : 0)});
+    params.push_back({"swipes", Platform::AnalyticsValue(result && _fieldMover ? _fieldMover->Moves() : 0)});
     params.push_back(
         {"duration_ms", Platform::AnalyticsValue(static_cast<int>(std::lround(played * 1000.0f)))});
     params.push_back(

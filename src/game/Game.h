@@ -72,6 +72,8 @@ public:
     void Reflect(Platform::Reflector& r) override;
 
 private:
+    // The confetti of a win, from where the character stands.
+    void Celebrate();
     // Game is never initialised, so its every-frame check runs as a routine of its own, after input.
     void OnGameFrame();
     Platform::Routine FrameRoutine();
@@ -90,7 +92,6 @@ private:
     // Unscaled seconds at the tap that started play; negative before it.
     float _playStartedAt = -1.0f;
     // The mover counts swipes over the whole run; the level's own are those after this.
-    int _swipesBeforeLevel = 0;
 
     std::shared_ptr<Configs::GameConfig> _config;
     std::shared_ptr<Levels::Level::Factory> _levelFactory;

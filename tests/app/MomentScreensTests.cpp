@@ -262,7 +262,7 @@ TEST_F(Screens, TeachingCardsForEachMechanicAndTheTutorialNudge) {
     ASSERT_NE(teach, nullptr);
     auto storage = Vantrel::Levels::Storage::LevelsStorage::Instance();
     const auto first = TeachingCards::FirstLevels(storage->LevelsByOrder());
-    const char* names[] = {"teach-goal", "teach-fall", "teach-hard", "teach-hit-points"};
+    const char* names[] = {"teach-goal", "teach-fall", "teach-hard", "teach-hit-points", "teach-holes"};
 
     // The tutorial: its card, then a swipe that does nothing, nudged.
     ASSERT_TRUE(run->Open<TeachPanel>());
@@ -279,7 +279,10 @@ TEST_F(Screens, TeachingCardsForEachMechanicAndTheTutorialNudge) {
     // Each later mechanic on the first ordered level that has it.
     int at = 0;
     std::string error;
-    for (M m : {M::Fall, M::Hard, M::HitPoints}) {
+    std::vector<M> later{M::Fall, M::Hard, M::HitPoints, M::Holes};
+    std::sort(later.begin(), later.end(),
+              [&](M a, M b) { return first[static_cast<int>(a)] < first[static_cast<int>(b)]; });
+    for (M m : later) {
         const int level = first[static_cast<int>(m)];
         ASSERT_GT(level, at);
         // Win the levels before it with the solver's solutions.
@@ -337,6 +340,11 @@ TEST_F(Screens, WinCard) {
     run->Start();
     const Image before = Shot("win-before");
     Swipe(TO_RIGHT);
+    ASSERT_TRUE(run->Until([&] { return run->Game().IsWin(); }, 3.0f));
+    run->Step(0.3f);
+    const Image celebration = Shot("win-celebration");
+    EXPECT_FALSE(run->Open<WinPanel>()) << "the card waits while the win is celebrated";
+    EXPECT_GT(Difference(before, celebration, Whole(celebration)), 1.0f) << "the confetti is out";
     ASSERT_TRUE(run->Until([&] { return run->Open<WinPanel>(); }, 3.0f));
     run->Step(1.0f);
     const Image card = Shot("win-card");
@@ -344,7 +352,7 @@ TEST_F(Screens, WinCard) {
     ASSERT_FALSE(box.Empty());
     EXPECT_GT(Detail(card, box), 20.0f) << "the card has its words";
     EXPECT_GT(Difference(before, card, box), 20.0f);
-    EXPECT_NE(LabelWithText("Cleared - one block left"), nullptr) << "the block under the character is left";
+    EXPECT_NE(LabelWithText("Cleared — one block left"), nullptr) << "the block under the character is left";
 }
 
 TEST_F(Screens, TheDamageBlinkStartsAndEnds) {
@@ -399,7 +407,18 @@ TEST_F(Screens, RestartIconSettingsAndPauseCards) {
     run->Step(0.5f);
     const Image settings = Shot("settings");
     EXPECT_GT(Difference(play, settings, CardBox("SettingsPanel", settings)), 20.0f);
-    EXPECT_NE(LabelWithText("SOUND: ON"), nullptr);
+    EXPECT_NE(LabelWithText("SOUND"), nullptr);
+    // Every word on the card stays inside its pill, measured with the font the game draws.
+    for (const char* name : {"SoundToggle", "VibrationToggle", "MotionToggle", "AnalyticsToggle",
+                             "QualityToggle", "SettingsDoneButton"}) {
+        const auto* pill = Named(name, "SettingsPanel");
+        ASSERT_NE(pill, nullptr) << name;
+        const auto* label = pill->GetComponentInChildren<Platform::TextLabel>(true);
+        const auto* rect = label->GetObject().GetComponent<Platform::RectTransform>();
+        const glm::vec2 text = Platform::TextLabel::Measure(label->Text(), label->ResolvedFontSize());
+        EXPECT_LE(text.x, rect->Size().x) << label->Text();
+        EXPECT_LE(rect->Size().x, pill->GetComponent<Platform::RectTransform>()->Size().x) << name;
+    }
     ASSERT_TRUE(run->Press("SettingsDoneButton", "SettingsPanel"));
     run->Step(0.5f);
 

@@ -12,6 +12,7 @@
 #include "levels/LevelsStorage.h"
 #include "platform/log/Log.h"
 #include "platform/scene/Json.h"
+#include "platform/storage/PreferenceStore.h"
 
 using Vantrel::Driver::DriverOptions;
 using Vantrel::Driver::HeadlessDriver;
@@ -77,6 +78,7 @@ TEST_P(ReplayCatalogue, EveryLevelIsWonWithTheSolversSolution) {
         auto report = RunDriver(options, Vantrel::Levels::MovesToString(solution.moves));
         EXPECT_EQ(report["result"], "win") << report.dump();
         EXPECT_EQ(report["swipes"], static_cast<int>(solution.moves.size()));
+        EXPECT_EQ(report["moves"], static_cast<int>(solution.moves.size()));
         EXPECT_LE(report["alive"].get<int>(), 1);
 
         const Vantrel::Levels::FieldModel model(*grid);
@@ -137,6 +139,30 @@ TEST(Replay, LossThenRestartThenWinThenContinueReportsAndStores) {
     int lines = 0;
     for (std::string line; std::getline(in, line);) ++lines;
     EXPECT_EQ(lines, 5);
+}
+
+// The stored best of each level is that level's own moves, not the run's swipes so far.
+TEST(Replay, BestsOfConsecutiveLevelsCountEachLevelsOwnMoves) {
+    DataDir dir;
+    DriverOptions options;
+    options.dataDir = dir.path.string();
+    HeadlessDriver driver(options);
+    std::string error;
+    ASSERT_TRUE(driver.Start(error)) << error;
+    ASSERT_TRUE(driver.Autoplay(
+        3, [](const std::string&) {}, error))
+        << error;
+    auto storage = Vantrel::Levels::Storage::LevelsStorage::Instance();
+    ASSERT_NE(storage, nullptr);
+    const auto bests = Platform::Json::parse(driver.Store().GetString("bests"));
+    for (int i = 0; i < 3; ++i) {
+        const std::string& path = storage->LevelsByOrder()[static_cast<size_t>(i)]->StagePath();
+        auto grid = Vantrel::Levels::LevelImporter::ReadFile(path);
+        ASSERT_TRUE(grid);
+        const auto solution = Vantrel::Levels::SolveLevel(*grid);
+        ASSERT_TRUE(bests.contains(path)) << bests.dump();
+        EXPECT_EQ(bests[path], static_cast<int>(solution.moves.size())) << path;
+    }
 }
 
 TEST(Replay, DriverReportsTheFieldOfALevelFileItIsGiven) {
