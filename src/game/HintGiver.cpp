@@ -120,14 +120,16 @@ void HintGiver::Build() {
     Platform::SceneObject& hud = panel->GetObject();
 
     // Bottom right, under the start prompts, where a thumb rests.
-    auto& button = Widgets::Element(hud, "HintButton", {1.0f, 0.0f}, {-120.0f, 150.0f}, {140.0f, 140.0f});
-    Widgets::Image(button, Widgets::Hex(0x1B1F3B66), Platform::UiImageShape::Circle);
+    // As large as the HUD's other buttons, opaque like them so no scenery shows through its mark.
+    auto& button = Widgets::Element(hud, "HintButton", {1.0f, 0.0f}, {-120.0f, 150.0f}, {162.0f, 162.0f});
+    Widgets::Image(button, Widgets::Hex(0x1B1F3BFF), Platform::UiImageShape::Circle);
     auto& press = button.AddComponent<Platform::Button>();
     press.SetPressedScale(0.9f);
     press.OnClick.Subscribe(Platform::EventKey(this), [this] { Ask(); });
     _button = Platform::Ref<Platform::Button>(&press);
     Widgets::Label(button, "Icon", "?", 84.0f, Widgets::Hex(0xFFFFFFFF));
-    auto& badge = Widgets::Element(button, "Count", {1.0f, 1.0f}, {-14.0f, -14.0f}, {60.0f, 60.0f});
+    // Inside the button's circle box, so every part of it takes the touch.
+    auto& badge = Widgets::Element(button, "Count", {1.0f, 1.0f}, {-30.0f, -30.0f}, {58.0f, 58.0f});
     Widgets::Image(badge, Widgets::Hex(0xFFC83DFF), Platform::UiImageShape::Circle).SetRaycastTarget(false);
     _count = Platform::Ref<Platform::TextLabel>(
         &Widgets::Label(badge, "Label", "", 36.0f, Widgets::Hex(0x33334DFF)));
@@ -138,13 +140,13 @@ void HintGiver::Build() {
     _arrow = Platform::Ref<Platform::UiImage>(&arrowImage);
     arrow.SetActive(false);
 
-    auto& note = Widgets::Element(hud, "HintNote", {0.5f, 0.0f}, {0.0f, 330.0f}, {900.0f, 170.0f});
+    auto& note = Widgets::Element(hud, "HintNote", {0.5f, 0.0f}, {0.0f, 330.0f}, {900.0f, 280.0f});
     Widgets::Image(note, Widgets::Hex(0xFFFFFFF0), Platform::UiImageShape::RoundedRect, 48.0f);
-    auto& text = Widgets::Element(note, "Text", {0.5f, 0.5f}, {0.0f, 28.0f}, {860.0f, 70.0f});
+    auto& text = Widgets::Element(note, "Text", {0.5f, 0.5f}, {0.0f, 80.0f}, {860.0f, 70.0f});
     _noteText = Platform::Ref<Platform::TextLabel>(
         &Widgets::Label(text, "Label", "", 44.0f, Widgets::Hex(0x33334DFF)));
     auto& restart =
-        Widgets::Element(note, "HintRestartButton", {0.5f, 0.5f}, {0.0f, -42.0f}, {380.0f, 70.0f});
+        Widgets::Element(note, "HintRestartButton", {0.5f, 0.5f}, {0.0f, -40.0f}, {420.0f, 162.0f});
     Widgets::Image(restart, Widgets::Hex(0x4C6FFFFF), Platform::UiImageShape::RoundedRect, 34.0f);
     auto& restartPress = restart.AddComponent<Platform::Button>();
     restartPress.OnClick.Subscribe(Platform::EventKey(this), [this] {

@@ -132,8 +132,8 @@ void LevelMap::Build() {
     if (!ui) return;
     if (auto* hud = ui->Get<Pellomar::UI::Panels::GameplayPanel>()) {
         auto& button =
-            Widgets::Element(hud->GetObject(), "MapButton", {0.0f, 0.0f}, {120.0f, 150.0f}, {140.0f, 140.0f});
-        Widgets::Image(button, Widgets::Hex(0x1B1F3B66), Platform::UiImageShape::Circle);
+            Widgets::Element(hud->GetObject(), "MapButton", {0.0f, 0.0f}, {120.0f, 150.0f}, {162.0f, 162.0f});
+        Widgets::Image(button, Widgets::Hex(0x1B1F3BFF), Platform::UiImageShape::Circle);
         auto& press = button.AddComponent<Platform::Button>();
         press.SetPressedScale(0.9f);
         press.OnClick.Subscribe(Platform::EventKey(this), [this] { Open(); });
@@ -166,11 +166,11 @@ void LevelMap::Build() {
     auto& title = Widgets::Element(header, "Title", {0.5f, 1.0f}, {0.0f, -175.0f}, {700.0f, 110.0f});
     Widgets::Label(title, "Label", "LEVELS", 84.0f, Widgets::Hex(0xFFFFFFFF));
     auto& close =
-        Widgets::Element(header, "MapCloseButton", {1.0f, 1.0f}, {-110.0f, -175.0f}, {120.0f, 120.0f});
+        Widgets::Element(header, "MapCloseButton", {1.0f, 1.0f}, {-110.0f, -175.0f}, {162.0f, 162.0f});
     Widgets::Image(close, Widgets::Hex(0xFFFFFF33), Platform::UiImageShape::Circle);
     close.AddComponent<Platform::Button>().OnClick.Subscribe(Platform::EventKey(this), [this] { Close(); });
     Widgets::Label(close, "Label", "X", 56.0f, Widgets::Hex(0xFFFFFFFF));
-    auto& today = Widgets::Element(header, "DailyButton", {0.5f, 1.0f}, {-170.0f, -330.0f}, {440.0f, 110.0f});
+    auto& today = Widgets::Element(header, "DailyButton", {0.5f, 1.0f}, {-170.0f, -330.0f}, {440.0f, 162.0f});
     Widgets::Image(today, Widgets::Hex(0xFFC83DFF), Platform::UiImageShape::RoundedRect, 55.0f);
     today.AddComponent<Platform::Button>().OnClick.Subscribe(Platform::EventKey(this), [this] {
         Close();
@@ -189,7 +189,7 @@ void LevelMap::Build() {
     footerRect.SetPivot({0.5f, 0.0f});
     footerRect.SetSizeDelta({0.0f, FOOTER});
     Widgets::Image(footer, Widgets::Hex(0x1B1F3BFF));
-    auto& next = Widgets::Element(footer, "MapNextButton", {0.5f, 0.0f}, {0.0f, 150.0f}, {640.0f, 140.0f});
+    auto& next = Widgets::Element(footer, "MapNextButton", {0.5f, 0.0f}, {0.0f, 150.0f}, {640.0f, 162.0f});
     Widgets::Image(next, Widgets::Hex(0x3DC47EFF), Platform::UiImageShape::RoundedRect, 70.0f);
     next.AddComponent<Platform::Button>().OnClick.Subscribe(Platform::EventKey(this), [this] {
         for (const Entry& e : _entries)
