@@ -53,6 +53,8 @@ private:
     std::int32_t _baseColorIndex = 0;
     std::vector<Platform::Ref<Platform::MeshRenderer>> _baseColorMeshRenderers;
     std::vector<Platform::Ref<Platform::ParticleSystemRenderer>> _baseColorParticleSystemsRenderers;
+    // Whether the burst its fractured object makes at the break takes the block's colour.
+    bool _colourBurst = false;
     std::shared_ptr<Vantrel::Objects::ColorsPreset> _colorsPreset;
 };
 

@@ -124,8 +124,8 @@ void WinnabilityWatch::Tick() {
     if (!field || !current) return;
 
     // The field settled: look again whenever it differs from the one searched last.
-    std::vector<std::int32_t> signature;
-    signature.reserve(field->Blocks().size() + 1);
+    std::vector<std::int32_t>& signature = _looked;
+    signature.clear();
     int currentIndex = -1;
     for (size_t i = 0; i < field->Blocks().size(); ++i) {
         const BaseBlock* block = field->Blocks()[i].Get();
@@ -134,11 +134,11 @@ void WinnabilityWatch::Tick() {
     }
     signature.push_back(currentIndex);
     if (signature != _signature) {
-        _signature = std::move(signature);
+        _signature.swap(signature);
         ShowCard(false);
         auto model = ModelOf(*field, current);
         if (model)
-            _search.Start(model, model->InitialState(), MAX_STATES);
+            _search.Start(model, model->InitialState(), MAX_STATES, MAX_BYTES);
         else
             _search.Stop();
     }

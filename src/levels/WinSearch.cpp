@@ -1,8 +1,8 @@
 #include "levels/WinSearch.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
-#include <string_view>
 
 namespace Vantrel::Levels {
 
@@ -17,45 +17,97 @@ size_t SlotsFor(size_t states) {
     while (slots < 2 * states) slots *= 2;
     return slots;
 }
+
+// What `states` states of `words` words take once the search has reserved its full size.
+size_t BytesFor(size_t states, size_t words) {
+    const size_t kept = states + 2;
+    return kept * (words * sizeof(std::uint64_t) + 2 * sizeof(std::uint16_t)) +
+           SlotsFor(kept) * sizeof(std::uint32_t);
+}
+
+// The most states whose buffers fit in `bytes`.
+size_t StatesWithin(size_t bytes, size_t words) {
+    size_t low = 0, high = bytes / (words * sizeof(std::uint64_t)) + 1;
+    while (low + 1 < high) {
+        const size_t mid = low + (high - low) / 2;
+        (BytesFor(mid, words) <= bytes ? low : high) = mid;
+    }
+    return low;
+}
+
+unsigned BitsFor(unsigned value) { return std::max(1u, static_cast<unsigned>(std::bit_width(value))); }
+
+std::uint64_t GetBits(const std::uint64_t* words, size_t offset, unsigned bits) {
+    const size_t w = offset / 64;
+    const unsigned shift = offset % 64;
+    std::uint64_t value = words[w] >> shift;
+    if (shift + bits > 64) value |= words[w + 1] << (64 - shift);
+    return value & ((std::uint64_t{1} << bits) - 1);
+}
+
+void SetBits(std::uint64_t* words, size_t offset, unsigned bits, std::uint64_t value) {
+    const size_t w = offset / 64;
+    const unsigned shift = offset % 64;
+    const std::uint64_t mask = (std::uint64_t{1} << bits) - 1;
+    value &= mask;
+    words[w] = (words[w] & ~(mask << shift)) | (value << shift);
+    if (shift + bits > 64) {
+        const unsigned spill = 64 - shift;
+        words[w + 1] = (words[w + 1] & ~(mask >> spill)) | (value >> spill);
+    }
+}
 }  // namespace
 
-std::size_t WinSearch::Hash(const std::uint8_t* key) const {
-    return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(key), _keyBytes));
+std::uint64_t WinSearch::HpOf(const std::uint64_t* key, size_t base) const {
+    return GetBits(key, _offsets[base], _widths[base]);
+}
+
+void WinSearch::SetHp(std::uint64_t* key, size_t base, std::uint64_t hp) const {
+    SetBits(key, _offsets[base], _widths[base], hp);
+}
+
+bool WinSearch::IsFree(const std::uint64_t* key, int cell) const {
+    if (cell < 0) return false;
+    const std::int32_t base = _baseOfCell[static_cast<size_t>(cell)];
+    return base >= 0 && HpOf(key, static_cast<size_t>(base)) > 0;
+}
+
+std::size_t WinSearch::Hash(const std::uint64_t* key) const {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull;
+    for (size_t i = 0; i < _words; ++i) {
+        std::uint64_t x = key[i] + h;
+        x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+        x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+        h = x ^ (x >> 31);
+    }
+    return static_cast<std::size_t>(h);
 }
 
 void WinSearch::Grow(size_t slots) {
     _slots.assign(slots, 0);
     const size_t mask = slots - 1;
     for (size_t i = 0; i < _depths.size(); ++i) {
-        size_t at = Hash(&_keys[i * _keyBytes]) & mask;
+        size_t at = Hash(&_keys[i * _words]) & mask;
         while (_slots[at] != 0) at = (at + 1) & mask;
         _slots[at] = static_cast<std::uint32_t>(i + 1);
     }
 }
 
-bool WinSearch::Add(const FieldState& state, std::uint16_t depth) {
-    const size_t index = _depths.size();
-    _keys.resize((index + 1) * _keyBytes);
-    std::uint8_t* key = &_keys[index * _keyBytes];
-    key[0] = static_cast<std::uint8_t>(state.position & 0xFF);
-    key[1] = static_cast<std::uint8_t>((state.position >> 8) & 0xFF);
-    for (size_t i = 0; i < _cells; i += 2) {
-        const unsigned lo = state.hp[i] & 0x0F;
-        const unsigned hi = i + 1 < _cells ? (state.hp[i + 1] & 0x0F) : 0;
-        key[2 + i / 2] = static_cast<std::uint8_t>(lo | (hi << 4));
-    }
+bool WinSearch::Add(std::uint16_t depth, std::uint16_t alive) {
+    const std::uint64_t* key = _scratch.data();
     const size_t mask = _slots.size() - 1;
     size_t at = Hash(key) & mask;
     for (; _slots[at] != 0; at = (at + 1) & mask)
-        if (std::memcmp(&_keys[(_slots[at] - 1) * _keyBytes], key, _keyBytes) == 0) {
-            _keys.resize(index * _keyBytes);
-            return false;
-        }
+        if (std::equal(key, key + _words, &_keys[(_slots[at] - 1) * _words])) return false;
+    const size_t index = _depths.size();
+    _keys.insert(_keys.end(), key, key + _words);
     _slots[at] = static_cast<std::uint32_t>(index + 1);
     _depths.push_back(depth);
+    _alive.push_back(alive);
     if (_depths.size() == EARLY_STATES) {
-        _keys.reserve((_maxStates + 2) * _keyBytes);
+        _keys.reserve((_maxStates + 2) * _words);
         _depths.reserve(_maxStates + 2);
+        _alive.reserve(_maxStates + 2);
         Grow(SlotsFor(_maxStates + 2));
     } else if (_depths.size() * 2 > _slots.size()) {
         Grow(_slots.size() * 2);
@@ -63,27 +115,57 @@ bool WinSearch::Add(const FieldState& state, std::uint16_t depth) {
     return true;
 }
 
-void WinSearch::Unpack(size_t index, FieldState& state) const {
-    const std::uint8_t* key = &_keys[index * _keyBytes];
-    state.position = key[0] | (key[1] << 8);
-    state.hp.resize(_cells);
-    for (size_t i = 0; i < _cells; ++i) state.hp[i] = (key[2 + i / 2] >> ((i % 2) * 4)) & 0x0F;
+size_t WinSearch::BytesHeld() const {
+    return _keys.capacity() * sizeof(std::uint64_t) + _depths.capacity() * sizeof(std::uint16_t) +
+           _alive.capacity() * sizeof(std::uint16_t) + _slots.capacity() * sizeof(std::uint32_t);
 }
 
-void WinSearch::Start(std::shared_ptr<const FieldModel> model, const FieldState& state, size_t maxStates) {
+void WinSearch::Start(std::shared_ptr<const FieldModel> model, const FieldState& state, size_t maxStates,
+                      size_t maxBytes) {
     Stop();
     _model = std::move(model);
-    _maxStates = maxStates;
     if (!_model) return;
     if (_model->IsWon(state)) {
         _status = Status::Winnable;
         _fewest = 0;
         return;
     }
-    _cells = state.hp.size();
-    _keyBytes = 2 + (_cells + 1) / 2;
+    const LevelGrid& grid = _model->Grid();
+    _baseOfCell.assign(grid.cells.size(), -1);
+    _cellOfBase.clear();
+    for (size_t i = 0; i < grid.cells.size(); ++i) {
+        if (grid.cells[i].type != LevelCellType::Base) continue;
+        _baseOfCell[i] = static_cast<std::int32_t>(_cellOfBase.size());
+        _cellOfBase.push_back(static_cast<std::int32_t>(i));
+    }
+    _positionBits = BitsFor(static_cast<unsigned>(std::max<size_t>(_cellOfBase.size(), 1) - 1));
+    _offsets.clear();
+    _widths.clear();
+    size_t offset = _positionBits;
+    for (std::int32_t cell : _cellOfBase) {
+        const auto hp = static_cast<size_t>(cell) < state.hp.size() ? state.hp[static_cast<size_t>(cell)] : 0;
+        const unsigned bits = BitsFor(std::max<unsigned>(hp, grid.cells[static_cast<size_t>(cell)].hp));
+        _offsets.push_back(static_cast<std::uint32_t>(offset));
+        _widths.push_back(static_cast<std::uint8_t>(bits));
+        offset += bits;
+    }
+    _words = (offset + 63) / 64;
+    _maxStates = std::min(maxStates, StatesWithin(maxBytes, _words));
+
+    _scratch.assign(_words, 0);
+    const std::int32_t startBase =
+        state.position >= 0 && static_cast<size_t>(state.position) < _baseOfCell.size()
+            ? _baseOfCell[static_cast<size_t>(state.position)]
+            : -1;
+    if (startBase < 0 || _maxStates == 0) {
+        Finish(startBase < 0 ? Status::Unwinnable : Status::GaveUp);
+        return;
+    }
+    SetBits(_scratch.data(), 0, _positionBits, static_cast<std::uint64_t>(startBase));
+    for (size_t b = 0; b < _cellOfBase.size(); ++b)
+        SetHp(_scratch.data(), b, state.hp[static_cast<size_t>(_cellOfBase[b])]);
     _slots.assign(FIRST_SLOTS, 0);
-    Add(state, 0);
+    Add(0, static_cast<std::uint16_t>(_model->AliveBaseCount(state)));
     _status = Status::Running;
 }
 
@@ -92,6 +174,7 @@ void WinSearch::Finish(Status status) {
     // A few large buffers: cheap to hand back, and nothing of a decided search is needed again.
     _keys = {};
     _depths = {};
+    _alive = {};
     _slots = {};
     _next = 0;
 }
@@ -102,31 +185,50 @@ void WinSearch::Stop() {
     _fewest = -1;
 }
 
+// Plays the four swipes from state `index` as FieldModel::ApplyMove does (the character slides to the
+// farthest free block, every block it leaves loses a hit point; a swipe that moves nothing is no
+// state), on the packed words.
+void WinSearch::Expand(size_t index) {
+    const std::uint16_t depth = _depths[index];
+    const std::uint16_t alive = _alive[index];
+    const int from = _cellOfBase[static_cast<size_t>(GetBits(&_keys[index * _words], 0, _positionBits))];
+    for (SolverMove move : ALL_SOLVER_MOVES) {
+        const std::uint64_t* parent = &_keys[index * _words];
+        int next = _model->Neighbour(from, move);
+        if (!IsFree(parent, next)) continue;
+        std::copy(parent, parent + _words, _scratch.begin());
+        std::uint64_t* key = _scratch.data();
+        int killed = 0;
+        int last = from;
+        for (; IsFree(key, next); next = _model->Neighbour(next, move)) {
+            const auto base = static_cast<size_t>(_baseOfCell[static_cast<size_t>(last)]);
+            const std::uint64_t hp = HpOf(key, base) - 1;
+            SetHp(key, base, hp);
+            killed += hp == 0 ? 1 : 0;
+            last = next;
+        }
+        SetBits(key, 0, _positionBits, static_cast<std::uint64_t>(_baseOfCell[static_cast<size_t>(last)]));
+        const int left = alive - killed;
+        if (left < 2) {
+            _fewest = depth + 1;
+            Finish(Status::Winnable);
+            return;
+        }
+        if (!Add(static_cast<std::uint16_t>(depth + 1), static_cast<std::uint16_t>(left))) continue;
+        if (_depths.size() > _maxStates) {
+            Finish(Status::GaveUp);
+            return;
+        }
+    }
+}
+
 WinSearch::Status WinSearch::Step(size_t states) {
-    if (_status != Status::Running) return _status;
-    FieldState state, next;
-    for (size_t n = 0; n < states; ++n) {
+    for (size_t n = 0; n < states && _status == Status::Running; ++n) {
         if (_next >= _depths.size()) {
             Finish(Status::Unwinnable);
-            return _status;
+            break;
         }
-        const std::uint16_t depth = _depths[_next];
-        Unpack(_next++, state);
-        for (SolverMove move : ALL_SOLVER_MOVES) {
-            next = state;
-            const MoveResult result = _model->ApplyMove(next, move);
-            if (result.outcome != MoveOutcome::Moved) continue;
-            if (_model->IsWon(next)) {
-                _fewest = depth + 1;
-                Finish(Status::Winnable);
-                return _status;
-            }
-            if (!Add(next, static_cast<std::uint16_t>(depth + 1))) continue;
-            if (_depths.size() > _maxStates) {
-                Finish(Status::GaveUp);
-                return _status;
-            }
-        }
+        Expand(_next++);
     }
     return _status;
 }
