@@ -116,8 +116,8 @@ int WaysOn(const Vantrel::Levels::FieldModel& model, const Vantrel::Levels::Fiel
 
 // A swipe that slides the character (never one that drops it) and leaves it the most ways on, so a
 // long run of swipes does not corner it; ties go round in a turning order.
-bool NextSwipe(const Vantrel::Levels::Objects::Field& field, const Vantrel::Objects::FieldMover& mover, int& turn,
-               glm::vec2& delta) {
+bool NextSwipe(const Vantrel::Levels::Objects::Field& field, const Vantrel::Objects::FieldMover& mover,
+               int& turn, glm::vec2& delta) {
     auto model = Vantrel::WinnabilityWatch::ModelOf(field, mover.CurrentBlock());
     if (!model) return false;
     const Vantrel::Levels::FieldState start = model->InitialState();

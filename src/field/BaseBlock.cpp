@@ -73,8 +73,7 @@ void BaseBlock::SetBaseColorMaterials(const std::shared_ptr<Platform::MaterialAs
     for (auto& renderer : _baseColorParticleSystemsRenderers)
         if (renderer) renderer->SetSharedMaterial(material);
     // A burst made at the break takes the colour then.
-    if (_fracturedObject && _colourBurst)
-        _fracturedObject->SetBurstMaterial(material);
+    if (_fracturedObject && _colourBurst) _fracturedObject->SetBurstMaterial(material);
 }
 
 PLATFORM_COMPONENT(BaseBlock);

@@ -61,7 +61,9 @@ std::vector<std::array<int, 2>> HitPointPips::Layout(int hp) {
     }
 }
 
-Platform::MeshRenderer* HitPointPips::Renderer() const { return GetObject().GetComponent<Platform::MeshRenderer>(); }
+Platform::MeshRenderer* HitPointPips::Renderer() const {
+    return GetObject().GetComponent<Platform::MeshRenderer>();
+}
 
 std::string HitPointPips::MeshFor(int count) const {
     // Named by the count and the exact bits of the pip's measures: no text is formatted per block.
@@ -108,8 +110,9 @@ void HitPointPips::MakePips(size_t count) {
     Platform::SceneObject& self = GetObject();
     while (_pips.size() < count) {
         std::string name = "Pip" + std::to_string(_pips.size());
-        Platform::SceneObject& pip = self.GetScene() ? self.GetScene()->CreateObject(std::move(name), &self)
-                                                     : self.AddChild(Platform::SceneObject::Create(std::move(name)));
+        Platform::SceneObject& pip = self.GetScene()
+                                         ? self.GetScene()->CreateObject(std::move(name), &self)
+                                         : self.AddChild(Platform::SceneObject::Create(std::move(name)));
         Platform::MeshShape shape;
         shape.Kind = Platform::MeshKind::Cylinder;
         shape.Radius = _radius;
@@ -171,10 +174,11 @@ void HitPointPips::Show(int hp, bool animated) {
                 // A lost pip shrinks away where it stood.
                 Platform::Ref<Platform::Transform> ref(pip);
                 const bool last = layout.empty() && i + 1 == before.size();
-                Platform::Tween::Scale(*pip, glm::vec3(0.0f), POP_SECONDS * 0.7f).OnComplete([ref, self, last] {
-                    if (auto* t = ref.Get()) t->GetObject().SetActive(false);
-                    if (auto* pips = self.Get(); pips && last) pips->Settle();
-                });
+                Platform::Tween::Scale(*pip, glm::vec3(0.0f), POP_SECONDS * 0.7f)
+                    .OnComplete([ref, self, last] {
+                        if (auto* t = ref.Get()) t->GetObject().SetActive(false);
+                        if (auto* pips = self.Get(); pips && last) pips->Settle();
+                    });
             } else {
                 pip->GetObject().SetActive(false);
             }
@@ -186,7 +190,8 @@ void HitPointPips::Show(int hp, bool animated) {
         // The pips that stay give a short pop, so the hit is seen; the last one to settle hands the
         // pips back to the one mesh.
         pip->SetLocalScale(glm::vec3(1.45f, 1.0f, 1.45f));
-        auto pop = Platform::Tween::Scale(*pip, glm::vec3(1.0f), POP_SECONDS).SetEase(Platform::Ease::OutBack);
+        auto pop =
+            Platform::Tween::Scale(*pip, glm::vec3(1.0f), POP_SECONDS).SetEase(Platform::Ease::OutBack);
         if (i + 1 == layout.size())
             pop.OnComplete([self] {
                 if (auto* pips = self.Get()) pips->Settle();

@@ -171,11 +171,12 @@ void WinSearch::Start(std::shared_ptr<const FieldModel> model, const FieldState&
 
 void WinSearch::Finish(Status status) {
     _status = status;
-    // A few large buffers: cheap to hand back, and nothing of a decided search is needed again.
-    _keys = {};
-    _depths = {};
-    _alive = {};
-    _slots = {};
+    // A few large buffers: cheap to hand back, and nothing of a decided search is needed again (an
+    // assignment of {} would only empty them and keep their memory).
+    std::vector<std::uint64_t>().swap(_keys);
+    std::vector<std::uint16_t>().swap(_depths);
+    std::vector<std::uint16_t>().swap(_alive);
+    std::vector<std::uint32_t>().swap(_slots);
     _next = 0;
 }
 

@@ -94,15 +94,18 @@ TEST_F(Fracture, PiecesComeFromThePoolAtTheBreak) {
     auto f = FieldTests::BuildField(scene, "S 1");
     BaseBlock* block = f.At(1, 0);
     EXPECT_TRUE(block->GetObject().GetComponentsInChildren<Platform::RigidBody>(true).empty());
-    const std::array<std::string, 2> paths{"templates/blocks/pieces_cubes.json",
-                                           "templates/blocks/pieces_slabs.json"};
-    for (int frame = 0; frame < PiecesPool::STOCK; ++frame) engine.Step(1);
+    const std::array<std::string, 3> paths{"templates/blocks/pieces_cubes.json",
+                                           "templates/blocks/pieces_slabs.json",
+                                           "templates/blocks/burst.json"};
+    const int fill = static_cast<int>(paths.size()) * PiecesPool::STOCK / PiecesPool::COPIES_PER_FRAME;
+    for (int frame = 0; frame < fill; ++frame) engine.Step(1);
     for (const auto& path : paths) EXPECT_EQ(PiecesPool::Ready(path), PiecesPool::STOCK) << path;
 
     auto* cube =
         block->GetObject().FindChild("Visual")->FindChild("Cube")->GetComponent<Platform::MeshRenderer>();
     block->AddDamage(1);
     EXPECT_EQ(PiecesPool::Ready(paths[0]) + PiecesPool::Ready(paths[1]), 2 * PiecesPool::STOCK - 1);
+    EXPECT_EQ(PiecesPool::Ready(paths[2]), PiecesPool::STOCK - 1) << "the burst is one of the pool's too";
     const auto renderers = block->GetObject().GetComponentsInChildren<Platform::MeshRenderer>(false);
     ASSERT_GE(renderers.size(), 4u);
     for (auto* renderer : renderers) EXPECT_EQ(renderer->SharedMaterial(), cube->SharedMaterial());
