@@ -32,6 +32,7 @@ public:
     void SetBurstMaterial(std::shared_ptr<Platform::MaterialAsset> material);
 
 protected:
+    bool ListensToGameEvents() const override { return false; }
     void StartBreakFx();
     void StartFx(Platform::SceneObject* fx);
     void HideFx(Platform::SceneObject* fx);

@@ -34,6 +34,7 @@ public:
     float TorqueMax = 200.0f;
 
 private:
+    bool ListensToGameEvents() const override { return false; }
     void TakePooledPieces();
 };
 

@@ -37,6 +37,7 @@ public:
     const std::shared_ptr<Vantrel::Objects::ColorsPreset>& ColorsPreset() const { return _colorsPreset; }
 
 private:
+    bool ListensToGameEvents() const override { return false; }
     std::int32_t CalculateDamageByBlockType(std::int32_t damage) const;
     void Die();
     void ConvertToBaseCube();
