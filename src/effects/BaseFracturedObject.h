@@ -33,6 +33,7 @@ public:
 
 protected:
     bool ListensToGameEvents() const override { return false; }
+    bool UsesFrameHooks() const override { return false; }
     void StartBreakFx();
     void StartFx(Platform::SceneObject* fx);
     void HideFx(Platform::SceneObject* fx);

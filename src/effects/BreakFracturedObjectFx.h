@@ -35,6 +35,7 @@ public:
 
 private:
     bool ListensToGameEvents() const override { return false; }
+    bool UsesFrameHooks() const override { return false; }
     void TakePooledPieces();
 };
 

@@ -38,6 +38,7 @@ public:
 
 private:
     bool ListensToGameEvents() const override { return false; }
+    bool UsesFrameHooks() const override { return false; }
     std::int32_t CalculateDamageByBlockType(std::int32_t damage) const;
     void Die();
     void ConvertToBaseCube();

@@ -94,7 +94,7 @@ void Scene::RefreshComponent(Component& c) {
     bool shouldBeEnabled = live && c._enabled;
     if (shouldBeEnabled && !c._enabledNotified) {
         c._enabledNotified = true;
-        if (!c._inUpdateList) {
+        if (!c._inUpdateList && c._unusedHooks != Component::ALL_FRAME_HOOKS) {
             c._inUpdateList = true;
             _updateList.push_back(&c);
             if (!c._started) _pendingStarts.push_back(&c);
@@ -137,14 +137,25 @@ void Scene::RunStarts() {
     --_inPass;
 }
 
+// A component whose three frame hooks all do nothing leaves the loop (a destroy or a re-enable then
+// has nothing to do for it there).
+void Scene::Retire(size_t index) {
+    _updateList[index]->_inUpdateList = false;
+    _updateList[index] = nullptr;
+    _updateListDirty = true;
+}
+
 void Scene::RunFrameHooks() {
     ++_inPass;
     size_t count = _updateList.size();  // components enabled during the pass run next frame
     for (size_t i = 0; i < count; ++i) {
         Component* c = _updateList[i];
-        if (c && c->_started && c->IsActiveAndEnabled()) c->OnFrame();
+        if (!c || !c->_started || !c->IsActiveAndEnabled()) continue;
+        c->OnFrame();
+        if (_updateList[i] == c && c->_unusedHooks == Component::ALL_FRAME_HOOKS) Retire(i);
     }
     --_inPass;
+    CompactUpdateList();
 }
 
 void Scene::RunFixedStepHooks() {
@@ -152,9 +163,12 @@ void Scene::RunFixedStepHooks() {
     size_t count = _updateList.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = _updateList[i];
-        if (c && c->_started && c->IsActiveAndEnabled()) c->OnFixedStep();
+        if (!c || !c->_started || !c->IsActiveAndEnabled()) continue;
+        c->OnFixedStep();
+        if (_updateList[i] == c && c->_unusedHooks == Component::ALL_FRAME_HOOKS) Retire(i);
     }
     --_inPass;
+    CompactUpdateList();
 }
 
 void Scene::RunAfterFrameHooks() {
@@ -162,9 +176,12 @@ void Scene::RunAfterFrameHooks() {
     size_t count = _updateList.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = _updateList[i];
-        if (c && c->_started && c->IsActiveAndEnabled()) c->OnAfterFrame();
+        if (!c || !c->_started || !c->IsActiveAndEnabled()) continue;
+        c->OnAfterFrame();
+        if (_updateList[i] == c && c->_unusedHooks == Component::ALL_FRAME_HOOKS) Retire(i);
     }
     --_inPass;
+    CompactUpdateList();
 }
 
 // --- destruction ---
