@@ -101,6 +101,8 @@ std::shared_ptr<Levels::FieldModel> WinnabilityWatch::ModelOf(const Field& field
 }
 
 void WinnabilityWatch::Tick() {
+    // A decided search's buffers go back a little each frame.
+    if (!_search.IsRunning()) _search.ReleaseSome();
     Game* game = _game.Get();
     Objects::FieldMover* mover = _fieldMover.Get();
     Levels::Level* level = game ? game->CurrentLevel() : nullptr;

@@ -45,6 +45,7 @@ public:
     // The fewest swipes that win the current level from its start; -1 while unknown.
     int FewestSwipes() const { return _fewest; }
     Levels::WinSearch::Status Status() const { return _search.GetStatus(); }
+    size_t StatesSeen() const { return _search.StatesSeen(); }
     bool IsCardShown() const;
 
     // The live field as a field model, the character on `current` (none when there is no field).

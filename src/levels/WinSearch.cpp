@@ -2,18 +2,20 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 
 namespace Vantrel::Levels {
 
 namespace {
-// The table starts small (most fields are decided in a few hundred states) and, once a search passes
-// this many, takes its full size at once while moving it is still cheap.
-constexpr size_t EARLY_STATES = 1024;
-constexpr size_t FIRST_SLOTS = 2 * EARLY_STATES;
+// The buffers take their full size when a search starts: large ones are mapped pages that cost
+// nothing until a state first lands in them, so a search never stops to move or rehash its table
+// (which took a third of a millisecond in one slice when it grew at a thousand states).
+constexpr size_t MIN_SLOTS = 1024;
+constexpr size_t CHUNK_BYTES = size_t{64} << 10;
 
 size_t SlotsFor(size_t states) {
-    size_t slots = FIRST_SLOTS;
+    size_t slots = MIN_SLOTS;
     while (slots < 2 * states) slots *= 2;
     return slots;
 }
@@ -83,11 +85,20 @@ std::size_t WinSearch::Hash(const std::uint64_t* key) const {
     return static_cast<std::size_t>(h);
 }
 
+void WinSearch::FreeSlots::operator()(std::uint32_t* p) const { std::free(p); }
+
 void WinSearch::Grow(size_t slots) {
-    _slots.assign(slots, 0);
+    std::unique_ptr<std::uint32_t[], FreeSlots> grown(
+        static_cast<std::uint32_t*>(std::calloc(slots, sizeof(std::uint32_t))));
+    if (!grown) {
+        _outOfMemory = true;  // the search gives up; the old table stays whole until then
+        return;
+    }
+    _slots = std::move(grown);
+    _slotCount = slots;
     const size_t mask = slots - 1;
     for (size_t i = 0; i < _depths.size(); ++i) {
-        size_t at = Hash(&_keys[i * _words]) & mask;
+        size_t at = Hash(KeyAt(i)) & mask;
         while (_slots[at] != 0) at = (at + 1) & mask;
         _slots[at] = static_cast<std::uint32_t>(i + 1);
     }
@@ -95,29 +106,26 @@ void WinSearch::Grow(size_t slots) {
 
 bool WinSearch::Add(std::uint16_t depth, std::uint16_t alive) {
     const std::uint64_t* key = _scratch.data();
-    const size_t mask = _slots.size() - 1;
+    const size_t mask = _slotCount - 1;
     size_t at = Hash(key) & mask;
     for (; _slots[at] != 0; at = (at + 1) & mask)
-        if (std::equal(key, key + _words, &_keys[(_slots[at] - 1) * _words])) return false;
+        if (std::equal(key, key + _words, KeyAt(_slots[at] - 1))) return false;
     const size_t index = _depths.size();
-    _keys.insert(_keys.end(), key, key + _words);
+    if ((index >> _chunkShift) >= _keyChunks.size())
+        _keyChunks.emplace_back(new std::uint64_t[(_chunkMask + 1) * _words]);
+    std::copy(key, key + _words, _keyChunks[index >> _chunkShift].get() + (index & _chunkMask) * _words);
     _slots[at] = static_cast<std::uint32_t>(index + 1);
     _depths.push_back(depth);
     _alive.push_back(alive);
-    if (_depths.size() == EARLY_STATES) {
-        _keys.reserve((_maxStates + 2) * _words);
-        _depths.reserve(_maxStates + 2);
-        _alive.reserve(_maxStates + 2);
-        Grow(SlotsFor(_maxStates + 2));
-    } else if (_depths.size() * 2 > _slots.size()) {
-        Grow(_slots.size() * 2);
-    }
     return true;
 }
 
 size_t WinSearch::BytesHeld() const {
-    return _keys.capacity() * sizeof(std::uint64_t) + _depths.capacity() * sizeof(std::uint16_t) +
-           _alive.capacity() * sizeof(std::uint16_t) + _slots.capacity() * sizeof(std::uint32_t);
+    const size_t chunkBytes = (_chunkMask + 1) * _words * sizeof(std::uint64_t);
+    return (_keyChunks.size() + _deadChunks.size()) * chunkBytes +
+           (_depths.capacity() + _alive.capacity() + _deadDepths.capacity() + _deadAlive.capacity()) *
+               sizeof(std::uint16_t) +
+           (_slotCount + _deadSlotCount) * sizeof(std::uint32_t);
 }
 
 void WinSearch::Start(std::shared_ptr<const FieldModel> model, const FieldState& state, size_t maxStates,
@@ -150,7 +158,13 @@ void WinSearch::Start(std::shared_ptr<const FieldModel> model, const FieldState&
         offset += bits;
     }
     _words = (offset + 63) / 64;
-    _maxStates = std::min(maxStates, StatesWithin(maxBytes, _words));
+    const size_t chunkStates =
+        std::bit_floor(std::max<size_t>(1, CHUNK_BYTES / (_words * sizeof(std::uint64_t))));
+    _chunkShift = static_cast<unsigned>(std::countr_zero(chunkStates));
+    _chunkMask = chunkStates - 1;
+    // The last chunk may be partly used: it is counted whole.
+    const size_t chunkBytes = chunkStates * _words * sizeof(std::uint64_t);
+    _maxStates = std::min(maxStates, maxBytes > chunkBytes ? StatesWithin(maxBytes - chunkBytes, _words) : 0);
 
     _scratch.assign(_words, 0);
     const std::int32_t startBase =
@@ -164,20 +178,49 @@ void WinSearch::Start(std::shared_ptr<const FieldModel> model, const FieldState&
     SetBits(_scratch.data(), 0, _positionBits, static_cast<std::uint64_t>(startBase));
     for (size_t b = 0; b < _cellOfBase.size(); ++b)
         SetHp(_scratch.data(), b, state.hp[static_cast<size_t>(_cellOfBase[b])]);
-    _slots.assign(FIRST_SLOTS, 0);
+    _outOfMemory = false;
+    _keyChunks.reserve(((_maxStates + 2) >> _chunkShift) + 1);
+    _depths.reserve(_maxStates + 2);
+    _alive.reserve(_maxStates + 2);
+    Grow(SlotsFor(_maxStates + 2));
+    if (_outOfMemory) {
+        Finish(Status::GaveUp);
+        return;
+    }
     Add(0, static_cast<std::uint16_t>(_model->AliveBaseCount(state)));
     _status = Status::Running;
 }
 
 void WinSearch::Finish(Status status) {
     _status = status;
-    // A few large buffers: cheap to hand back, and nothing of a decided search is needed again (an
-    // assignment of {} would only empty them and keep their memory).
-    std::vector<std::uint64_t>().swap(_keys);
-    std::vector<std::uint16_t>().swap(_depths);
-    std::vector<std::uint16_t>().swap(_alive);
-    std::vector<std::uint32_t>().swap(_slots);
+    // Nothing of a decided search is needed again.
+    // Whatever an earlier search left is let go now; this one's goes a buffer a frame.
+    while (ReleaseSome()) {
+    }
+    _deadChunks.swap(_keyChunks);
+    _deadDepths.swap(_depths);
+    _deadAlive.swap(_alive);
+    _deadSlots = std::move(_slots);
+    _deadSlotCount = _slotCount;
+    _slotCount = 0;
     _next = 0;
+}
+
+bool WinSearch::ReleaseSome() {
+    if (!_deadChunks.empty()) {
+        _deadChunks.pop_back();
+        if (_deadChunks.empty()) std::vector<std::unique_ptr<std::uint64_t[]>>().swap(_deadChunks);
+    } else if (_deadSlots) {
+        _deadSlots.reset();
+        _deadSlotCount = 0;
+    } else if (_deadDepths.capacity() > 0) {
+        std::vector<std::uint16_t>().swap(_deadDepths);
+    } else if (_deadAlive.capacity() > 0) {
+        std::vector<std::uint16_t>().swap(_deadAlive);
+    } else {
+        return false;
+    }
+    return true;
 }
 
 void WinSearch::Stop() {
@@ -192,9 +235,9 @@ void WinSearch::Stop() {
 void WinSearch::Expand(size_t index) {
     const std::uint16_t depth = _depths[index];
     const std::uint16_t alive = _alive[index];
-    const int from = _cellOfBase[static_cast<size_t>(GetBits(&_keys[index * _words], 0, _positionBits))];
+    const int from = _cellOfBase[static_cast<size_t>(GetBits(KeyAt(index), 0, _positionBits))];
     for (SolverMove move : ALL_SOLVER_MOVES) {
-        const std::uint64_t* parent = &_keys[index * _words];
+        const std::uint64_t* parent = KeyAt(index);
         int next = _model->Neighbour(from, move);
         if (!IsFree(parent, next)) continue;
         std::copy(parent, parent + _words, _scratch.begin());
@@ -216,7 +259,7 @@ void WinSearch::Expand(size_t index) {
             return;
         }
         if (!Add(static_cast<std::uint16_t>(depth + 1), static_cast<std::uint16_t>(left))) continue;
-        if (_depths.size() > _maxStates) {
+        if (_depths.size() > _maxStates || _outOfMemory) {
             Finish(Status::GaveUp);
             return;
         }

@@ -31,6 +31,9 @@ public:
     // Expands up to `states` more states; returns the status after them.
     Status Step(size_t states);
     void Stop();
+    // Hands back a little of what decided searches held (one buffer), so giving a large table back
+    // to the system is spread over frames instead of landing on one; true while some is left.
+    bool ReleaseSome();
 
     Status GetStatus() const { return _status; }
     bool IsRunning() const { return _status == Status::Running; }
@@ -38,7 +41,8 @@ public:
     int FewestSwipes() const { return _fewest; }
     // Distinct states found so far by the running search (0 once it has decided).
     size_t StatesSeen() const { return _depths.size(); }
-    // Bytes the running search's buffers have taken (reserved, not only used).
+    // Bytes the search's buffers have taken (reserved, not only used), a decided search's included
+    // until ReleaseSome has handed them back.
     size_t BytesHeld() const;
     // 64-bit words one state takes.
     size_t WordsPerState() const { return _words; }
@@ -65,10 +69,30 @@ private:
     unsigned _positionBits = 1;
     size_t _words = 0;
 
-    std::vector<std::uint64_t> _keys;    // state i at i * _words
+    const std::uint64_t* KeyAt(size_t index) const {
+        return _keyChunks[index >> _chunkShift].get() + (index & _chunkMask) * _words;
+    }
+
+    // State i at KeyAt(i): in chunks of a power of two of states, each well under the size that malloc
+    // maps on its own, so no single free hands megabytes back to the system.
+    std::vector<std::unique_ptr<std::uint64_t[]>> _keyChunks;
+    unsigned _chunkShift = 0;
+    size_t _chunkMask = 0;
     std::vector<std::uint16_t> _depths;  // swipes from the start to state i
     std::vector<std::uint16_t> _alive;   // live Base blocks in state i
-    std::vector<std::uint32_t> _slots;   // 0 empty, else state index + 1; a power of two in size
+    // 0 empty, else state index + 1; a power of two in size. Zeroed by calloc, so a large table is
+    // mapped as untouched pages instead of being cleared in one slice.
+    struct FreeSlots {
+        void operator()(std::uint32_t* p) const;
+    };
+    std::unique_ptr<std::uint32_t[], FreeSlots> _slots;
+    size_t _slotCount = 0;
+    bool _outOfMemory = false;
+    // What decided searches held, handed back a buffer at a time by ReleaseSome.
+    std::vector<std::unique_ptr<std::uint64_t[]>> _deadChunks;
+    std::vector<std::uint16_t> _deadDepths, _deadAlive;
+    std::unique_ptr<std::uint32_t[], FreeSlots> _deadSlots;
+    size_t _deadSlotCount = 0;
     std::vector<std::uint64_t> _scratch;
     size_t _next = 0;  // the next state to expand
     size_t _maxStates = 0;

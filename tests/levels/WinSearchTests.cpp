@@ -78,6 +78,9 @@ TEST(WinSearch, GivesUpWithinItsByteCap) {
         EXPECT_EQ(RunToEnd(search, &most), WinSearch::Status::GaveUp);
         EXPECT_LE(most, cap);
         EXPECT_GT(most, cap / 2) << "the cap is used, not wasted";
-        EXPECT_EQ(search.BytesHeld(), 0u) << "a decided search lets its buffers go";
+        int releases = 0;
+        while (search.ReleaseSome()) ++releases;
+        EXPECT_GT(releases, 4) << "handed back a buffer at a time";
+        EXPECT_EQ(search.BytesHeld(), 0u) << "a decided search lets all its buffers go";
     }
 }
