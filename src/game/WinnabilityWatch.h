@@ -33,7 +33,7 @@ class WinnabilityWatch : public Platform::Component {
 public:
     // A frame's share: leaves room under 0.05 ms for the one step of STATES_PER_CHECK that may run
     // past it (a state of a 15x15 field expands in about a microsecond).
-    static constexpr float SLICE_SECONDS = 0.00004f;
+    static constexpr float SLICE_SECONDS = 0.000035f;
     // States expanded between two looks at the clock.
     static constexpr size_t STATES_PER_CHECK = 2;
     static constexpr size_t MAX_STATES = 150'000;
