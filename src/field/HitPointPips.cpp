@@ -1,8 +1,8 @@
 #include "field/HitPointPips.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/animation/ReducedMotion.h"
 #include "platform/render/scene/MeshLibrary.h"
@@ -70,7 +70,11 @@ std::string HitPointPips::MeshFor(int count) const {
     std::string name = "pips/";
     name += static_cast<char>('0' + count);
     name += '/';
-    for (float v : {_spacing, _radius, _height, _lift}) AppendHex(name, std::bit_cast<std::uint32_t>(v));
+    for (float v : {_spacing, _radius, _height, _lift}) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        AppendHex(name, bits);
+    }
     AppendHex(name, static_cast<std::uint32_t>(_segments));
     if (Platform::MeshLibrary::Find(name)) return name;
     Platform::MeshShape pip;

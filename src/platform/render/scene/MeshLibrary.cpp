@@ -1,6 +1,5 @@
 #include "platform/render/scene/MeshLibrary.h"
 
-#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
@@ -33,7 +32,11 @@ std::shared_ptr<const MeshEntry> MakeEntry(std::shared_ptr<const MeshData> mesh,
     return entry;
 }
 // Float bits for hashing, with both zeros alike as == has them.
-std::uint32_t Bits(float v) { return v == 0.0f ? 0u : std::bit_cast<std::uint32_t>(v); }
+std::uint32_t Bits(float v) {
+    std::uint32_t bits = 0;
+    if (v != 0.0f) std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
 std::string Num(float v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%g", v);
