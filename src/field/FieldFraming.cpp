@@ -240,7 +240,9 @@ void FieldFraming::OnAfterFrame() {
     if (!field || (field == _framed.Get() && screen == _framedScreen)) return;
     _framed = Platform::Ref<Levels::Objects::Field>(field);
     _framedScreen = screen;
-    _view = Solve(CurrentProblem(*field));
+    const FramingProblem problem = CurrentProblem(*field);
+    _footprint = problem.Footprint;
+    _view = Solve(problem);
     ++_revision;
     _camera->FollowOffset = _authoredOffset * _view.Scale;
     if (_target) _target->SetPosition(_view.Target);

@@ -93,6 +93,9 @@ public:
     // The last view applied and a count that changes with every new one.
     const FramedView& View() const { return _view; }
     std::uint64_t Revision() const { return _revision; }
+    // The footprint that view was framed for, grown by this framing's Margin (kept so that nothing
+    // walks the field's blocks again every frame).
+    const FieldFootprint& FramedFootprint() const { return _footprint; }
     Platform::VirtualCamera* Camera() const { return _camera.Get(); }
 
     void Reflect(Platform::Reflector& r) override;
@@ -110,6 +113,7 @@ private:
     glm::vec3 _authoredOffset{0.0f};
     float _targetHeight = 0.0f;
     FramedView _view;
+    FieldFootprint _footprint;
     std::uint64_t _revision = 0;
 };
 
