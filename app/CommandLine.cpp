@@ -3,7 +3,9 @@
 #include <charconv>
 #include <ostream>
 
+#include "game/DailyKeeper.h"
 #include "game/LanguageChoice.h"
+#include "levels/LevelDaily.h"
 #include "platform/locale/Languages.h"
 #include "platform/log/Log.h"
 #include "platform/scene/Json.h"
@@ -12,7 +14,7 @@ namespace Vantrel::Driver {
 
 std::string UsageLine() {
     return "usage: vantrel [--headless [--data-dir DIR] [--level FILE] [--script \"TOKENS\"] [--json] "
-           "[--autoplay N]] [--collector URL] [--language CODE]";
+           "[--autoplay N] [--daily YYYY-MM-DD]] [--collector URL] [--language CODE]";
 }
 
 std::optional<DriverOptions> ParseArguments(const std::vector<std::string>& args, std::string& error) {
@@ -37,6 +39,10 @@ std::optional<DriverOptions> ParseArguments(const std::vector<std::string>& args
         } else if (a == "--level") {
             if (!needValue(i, o.levelFile)) return std::nullopt;
             if (o.levelFile.empty()) return error = "flag '--level' needs a file", std::nullopt;
+        } else if (a == "--daily") {
+            if (!needValue(i, o.daily)) return std::nullopt;
+            if (!Levels::ParseDate(o.daily))
+                return error = "flag '--daily' needs a date YYYY-MM-DD, not '" + o.daily + "'", std::nullopt;
         } else if (a == "--script") {
             if (!needValue(i, o.script)) return std::nullopt;
             o.hasScript = true;
@@ -67,6 +73,10 @@ std::optional<DriverOptions> ParseArguments(const std::vector<std::string>& args
         error = "these flags need --headless";
         return std::nullopt;
     }
+    if (!o.daily.empty() && (!o.levelFile.empty() || o.autoplay >= 0)) {
+        error = "--daily plays the day's level; it takes no --level or --autoplay";
+        return std::nullopt;
+    }
     if (o.autoplay >= 0 && (o.hasScript || !o.levelFile.empty())) {
         error = "--autoplay plays the catalogue; it takes no --script or --level";
         return std::nullopt;
@@ -88,6 +98,13 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
         options->autoplay = 1;
     }
     if (options->json) Platform::Log::SetQuiet(true);
+    if (!options->daily.empty()) {
+        options->levelFile = DailyKeeper::WriteLevelFile(*Levels::ParseDate(options->daily));
+        if (options->levelFile.empty()) {
+            err << "error: no level could be made for " << options->daily << "\n";
+            return 1;
+        }
+    }
     HeadlessDriver driver(*options);
     if (!driver.Start(error)) {
         if (!error.empty()) err << "error: " << error << "\n";

@@ -30,6 +30,7 @@ struct DriverOptions {
     bool headless = false;
     std::string dataDir;    // empty: the per-user data directory
     std::string levelFile;  // empty: the catalogue
+    std::string daily;      // YYYY-MM-DD: that day's level (the command line makes its file)
     bool hasScript = false;
     std::string script;
     bool json = false;

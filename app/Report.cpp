@@ -11,7 +11,9 @@
 #include "field/Field.h"
 #include "field/FieldMover.h"
 #include "game/Game.h"
+#include "game/HintGiver.h"
 #include "game/Session.h"
+#include "game/StarsKeeper.h"
 #include "levels/GameSave.h"
 #include "levels/Level.h"
 #include "levels/Stage.h"
@@ -61,6 +63,13 @@ Platform::Json Report(const Session& session) {
     j["state"] = GameStateName(game ? game->State() : GameState::None);
     j["level_number"] = game ? LevelLabelNumber(*game, game->LevelIndex() + 1) : 0;
     j["swipes"] = mover ? mover->AcceptedSwipes() : 0;
+    j["moves"] = mover ? mover->Moves() : 0;
+    if (game && game->IsWin())
+        if (auto* stars = game->GetObject().GetComponent<StarsKeeper>()) j["stars"] = stars->Stars();
+    Platform::Json hint = nullptr;
+    if (const auto* hints = game ? game->GetObject().GetComponent<HintGiver>() : nullptr)
+        if (hints->LastMove()) hint = std::string(1, Levels::MoveToken(*hints->LastMove()));
+    j["hint"] = hint;
     j["language"] = std::string(Platform::Localisation::Current().Language().Code);
 
     Levels::Objects::Field* field = nullptr;

@@ -107,10 +107,10 @@ bool RunScript(Session& session, const std::string& script, std::string& error) 
     auto tokens = SplitWhitespace(script);
     // Every token is checked before anything runs, so a typo does not leave half a run behind.
     for (const auto& token : tokens) {
-        if (token == "continue" || token == "restart") continue;
+        if (token == "continue" || token == "restart" || token == "hint") continue;
         for (const auto& part : SplitPlus(token))
             if (!SwipeDelta(part)) {
-                error = "unknown script token '" + token + "' (use R, L, U, D, R+U, continue, restart)";
+                error = "unknown script token '" + token + "' (use R, L, U, D, R+U, continue, restart, hint)";
                 return false;
             }
     }
@@ -131,6 +131,14 @@ bool RunScript(Session& session, const std::string& script, std::string& error) 
                         Platform::Log::Info("continue: the next level is " +
                                             game->CurrentLevelConfig()->StagePath() + " again");
                 }
+        } else if (token == "hint") {
+            Platform::Button* button = FindButton(session, "HintButton", "Gameplay");
+            if (!button) {
+                error = "no hint button on screen";
+                return false;
+            }
+            button->Press();
+            session.Frames(1);
         } else if (token == "restart") {
             Platform::Button* button = FindButton(session, "RestartButton", "Lose");
             if (!button) {

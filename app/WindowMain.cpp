@@ -8,10 +8,12 @@
 #include "app/CommandLine.h"
 #include "app/HeadlessDriver.h"
 #include "core/config/GameConfig.h"
+#include "game/DailyKeeper.h"
 #include "game/LanguageChoice.h"
 #include "game/PlayerSettings.h"
 #include "game/Session.h"
 #include "levels/LevelConfig.h"
+#include "levels/LevelDaily.h"
 #include "levels/LevelsStorage.h"
 #include "platform/app/DeviceLocales.h"
 #include "platform/app/Screenshot.h"
@@ -36,6 +38,7 @@ struct WindowCommand {
     bool hasScript = false;
     std::string script;
     std::string levelFile;
+    std::string daily;
     std::string dataDir;
     std::string simulateDevice;
     std::string language;
@@ -50,6 +53,7 @@ bool Parse(std::vector<std::string> args, WindowCommand& command, std::string& e
         std::string* into = a == "--screenshot"        ? &command.screenshot
                             : a == "--script"          ? &command.script
                             : a == "--level"           ? &command.levelFile
+                            : a == "--daily"           ? &command.daily
                             : a == "--data-dir"        ? &command.dataDir
                             : a == "--simulate-device" ? &command.simulateDevice
                             : a == "--language"        ? &command.language
@@ -74,6 +78,16 @@ bool Parse(std::vector<std::string> args, WindowCommand& command, std::string& e
         error = "unknown language '" + command.language +
                 "' (one of: " + std::string(Platform::LanguageCodes()) + ")";
         return false;
+    }
+    if (!command.daily.empty()) {
+        const auto date = Levels::ParseDate(command.daily);
+        if (!date || !command.levelFile.empty()) {
+            error = !date ? "--daily wants a date YYYY-MM-DD, got '" + command.daily + "'"
+                          : "--daily plays the day's level; it takes no --level";
+            return false;
+        }
+        command.levelFile = DailyKeeper::WriteLevelFile(*date);
+        if (command.levelFile.empty()) return error = "no level could be made for " + command.daily, false;
     }
     if (command.hasScript && command.screenshot.empty()) {
         error = "--script plays in a window only with --screenshot (or use --headless)";
@@ -220,7 +234,7 @@ bool WantsWindow(const std::vector<std::string>& args) {
 
 std::string WindowUsageLine() {
     return "usage: vantrel [--window WxH] [--fullscreen] [--quality auto|high|medium|low] [--level FILE] "
-           "[--data-dir DIR] [--simulate-device "
+           "[--daily YYYY-MM-DD] [--data-dir DIR] [--simulate-device "
            "NAME] [--language CODE]\n"
            "       vantrel --screenshot FILE [--script \"TOKENS\"] [--level FILE] [--window WxH] "
            "[--simulate-device NAME]\n"

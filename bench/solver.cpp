@@ -1,15 +1,18 @@
 // Breadth-first solver over the whole shipped level catalogue, plus the parse cost of the level files.
+#include "levels/LevelGenerator.h"
 #include "levels/LevelGrid.h"
 #include "levels/LevelSolver.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <string>
 
 namespace fs = std::filesystem;
 using namespace Vantrel::Levels;
@@ -105,5 +108,74 @@ void BM_SolveHardestLevel(benchmark::State& state) {
     state.counters["states"] = static_cast<double>(most);
 }
 BENCHMARK(BM_SolveHardestLevel)->Unit(benchmark::kMillisecond);
+
+// A field with 2 hit points on every block and a Hard block on every fifth diagonal square: its state
+// space outgrows any memory, so the search runs until its byte budget stops it. That is the solver's
+// worst case, and it measures how fast states are reached and how many bytes each one costs.
+LevelGrid BigField(int side) {
+    std::string text;
+    for (int r = 0; r < side; ++r) {
+        for (int c = 0; c < side; ++c) {
+            const bool diagonal = (r == c || r + c == side - 1) && r % 5 == 0;
+            text += r == 0 && c == 0 ? "S2" : diagonal ? "X" : "2";
+            text += c + 1 < side ? " " : "\n";
+        }
+    }
+    return *ParseFieldText(text, "big.level");
+}
+
+void ReportSearch(benchmark::State& state, const SolveResult& result, size_t budget) {
+    state.counters["states"] = static_cast<double>(result.statesExplored);
+    state.counters["states_per_s"] = benchmark::Counter(static_cast<double>(result.statesExplored),
+                                                        benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["peak_MiB"] = static_cast<double>(result.bytesUsed) / (1 << 20);
+    state.counters["budget_MiB"] = static_cast<double>(budget) / (1 << 20);
+    state.counters["bytes_per_state"] = static_cast<double>(result.bytesUsed) /
+                                        static_cast<double>(std::max<size_t>(result.statesExplored, 1));
+    state.SetLabel(result.status == SolveStatus::GaveUp ? "too big to decide" : "decided");
+}
+
+// States per second of a search that fills a 64 MiB budget, at field sides 15 and 30.
+void BM_SolverStatesPerSecond(benchmark::State& state) {
+    const LevelGrid grid = BigField(static_cast<int>(state.range(0)));
+    SolverOptions options;
+    options.maxBytes = size_t{64} << 20;
+    SolveResult result;
+    for (auto _ : state) {
+        result = SolveLevel(grid, options);
+        benchmark::DoNotOptimize(result.statesExplored);
+    }
+    ReportSearch(state, result, options.maxBytes);
+}
+BENCHMARK(BM_SolverStatesPerSecond)->Arg(15)->Arg(30)->Unit(benchmark::kMillisecond);
+
+// The largest field a level file may hold, with the tools' default budget: it must answer (too big to
+// decide) within a minute, holding no more than the budget.
+void BM_Solve64x64DefaultBudget(benchmark::State& state) {
+    const LevelGrid grid = BigField(LevelGrid::MAX_SIDE);
+    SolveResult result;
+    for (auto _ : state) {
+        result = SolveLevel(grid);
+        benchmark::DoNotOptimize(result.statesExplored);
+    }
+    ReportSearch(state, result, SolverOptions{}.maxBytes);
+}
+BENCHMARK(BM_Solve64x64DefaultBudget)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The generator at the sizes designers ask for: ten levels of any difficulty and mechanics per run.
+void BM_GenerateLevels(benchmark::State& state) {
+    GeneratorOptions options;
+    options.seed = 7;
+    options.width = options.height = static_cast<int>(state.range(0));
+    options.count = 10;
+    size_t made = 0;
+    for (auto _ : state) {
+        made = GenerateLevels(options).size();
+        benchmark::DoNotOptimize(made);
+    }
+    state.counters["levels_per_s"] =
+        benchmark::Counter(static_cast<double>(made), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_GenerateLevels)->Arg(6)->Arg(8)->Arg(10)->Arg(12)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,7 +2,7 @@
 // - BM_WatchSlice15x15: WinnabilityWatch::Tick on a live 15x15 field of the real game, called as the
 //   frame routine does, until the search decides and a while after; counters give the longest share
 //   of a frame (wall and thread CPU time) and the mean slice while searching, and how many frames the
-//   verdict took (the bound: never more than 1 ms of a frame).
+//   verdict took (the bound: the mean slice under 0.05 ms of a frame).
 // - BM_SettleFrameExtra15x15: what the frame after a move adds before its slice: the live field read
 //   into a field model and a new search started.
 // - BM_Step32/<level>: one step of STATES_PER_CHECK states, the most a slice can run past its budget.

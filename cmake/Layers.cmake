@@ -87,13 +87,16 @@ endfunction()
 # live in src/levels but form a library of their own, below the game's levels layer, that sees nothing
 # but its own folder.
 set(VANTREL_LEVEL_RULES_SOURCES
+  src/levels/LevelDaily.cpp
   src/levels/LevelDiagnosis.cpp
   src/levels/LevelDocument.cpp
+  src/levels/LevelEquivalence.cpp
   src/levels/LevelErrors.cpp
   src/levels/LevelGenerator.cpp
   src/levels/LevelGrader.cpp
   src/levels/LevelGrid.cpp
   src/levels/LevelSolver.cpp
+  src/levels/LevelStars.cpp
   src/levels/LevelSymmetry.cpp
   src/levels/LevelVerdict.cpp)
 list(TRANSFORM VANTREL_LEVEL_RULES_SOURCES PREPEND "${CMAKE_SOURCE_DIR}/")

@@ -10,10 +10,12 @@
 #include <string>
 
 #include "app/Report.h"
+#include "game/DailyKeeper.h"
 #include "game/Game.h"
 #include "game/PauseMenu.h"
 #include "game/PlayerSettings.h"
 #include "game/Session.h"
+#include "levels/LevelDaily.h"
 #include "levels/LevelImporter.h"
 #include "platform/animation/ReducedMotion.h"
 #include "platform/app/BrowserPage.h"
@@ -200,8 +202,11 @@ EMSCRIPTEN_KEEPALIVE const char* vantrel_query() {
         j["state"] = "Loading";
     } else {
         const Platform::Json report = Vantrel::Driver::Report(g_game->session);
-        for (const char* key : {"result", "state", "level_number", "alive", "swipes", "character"})
+        for (const char* key : {"result", "state", "level_number", "alive", "swipes", "character", "moves"})
             j[key] = report[key];
+        // The solver's hint (the tutorial's prompt is "hint" below) and the stars of a win.
+        j["hintMove"] = report["hint"];
+        j["stars"] = report.contains("stars") ? report["stars"] : Platform::Json(nullptr);
         Platform::Scene& scene = g_game->session.GetEngine().GetScene();
         const char* hint = HintName(scene);
         j["hint"] = hint ? Platform::Json(hint) : Platform::Json(nullptr);
@@ -227,6 +232,24 @@ EMSCRIPTEN_KEEPALIVE const char* vantrel_query() {
         j["quality"] = {{"level", g_game->app.Quality().Current().Name},
                         {"pinned", g_game->app.Quality().Pinned()},
                         {"frameWorkMs", g_game->app.LastFrameWork() * 1000.0}};
+    }
+    text = j.dump();
+    return text.c_str();
+}
+
+// The level of a date ("YYYY-MM-DD") as this page makes it, and how long that took, as JSON:
+// {"text": ..., "ms": ...}; {"error": ...} for a bad date. The text stays valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* vantrel_daily(const char* date) {
+    static std::string text;
+    Platform::Json j = Platform::Json::object();
+    const auto day = Vantrel::Levels::ParseDate(date ? date : "");
+    if (!day) {
+        j["error"] = "not a date";
+    } else {
+        const double start = emscripten_get_now();
+        const auto daily = Vantrel::DailyKeeper::Make(*day);
+        j["ms"] = emscripten_get_now() - start;
+        j["text"] = daily ? daily->text : std::string();
     }
     text = j.dump();
     return text.c_str();

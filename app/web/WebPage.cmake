@@ -5,12 +5,13 @@ set(VANTREL_SITE_DIR "${CMAKE_BINARY_DIR}/site")
 set(VANTREL_SITE_ASSETS "${CMAKE_BINARY_DIR}/site-assets")
 
 # The assets as the page ships them: the font cut down to the glyphs the text renderer packs
-# (Latin-1), since a full font would be most of the download.
+# (Latin-1 and the few signs beyond it that Font packs: dashes, bullet, ellipsis), since a full font
+# would be most of the download.
 file(GLOB_RECURSE VANTREL_ASSET_FILES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/*")
 find_program(VANTREL_PYFTSUBSET pyftsubset)
 set(font_steps)
 if(VANTREL_FONT_FILE AND VANTREL_PYFTSUBSET)
-  set(font_steps COMMAND "${VANTREL_PYFTSUBSET}" "${VANTREL_FONT_FILE}" --unicodes=U+0020-00FF
+  set(font_steps COMMAND "${VANTREL_PYFTSUBSET}" "${VANTREL_FONT_FILE}" --unicodes=U+0020-00FF,U+2013,U+2014,U+2022,U+2026
     --no-hinting --layout-features= --name-IDs= --notdef-outline --drop-tables+=GSUB,GPOS,GDEF,kern,FFTM
     "--output-file=${VANTREL_SITE_ASSETS}/fonts/ui.ttf")
 elseif(VANTREL_FONT_FILE)
@@ -23,15 +24,24 @@ set(json_steps)
 if(VANTREL_NODE)
   set(json_steps COMMAND "${VANTREL_NODE}" "${CMAKE_CURRENT_LIST_DIR}/MinifyJsonAssets.cjs" "${VANTREL_SITE_ASSETS}")
 endif()
+# The shipped levels' pars, found by the level tool (built for node) as the native build finds them.
+set(pars_steps)
+set(pars_depends)
+if(VANTREL_NODE AND TARGET vantrel-levels)
+  set(pars_steps COMMAND "${VANTREL_NODE}" "$<TARGET_FILE:vantrel-levels>" pars --assets "${CMAKE_SOURCE_DIR}/assets"
+    --out "${VANTREL_SITE_ASSETS}/levels/pars.json")
+  set(pars_depends vantrel-levels)
+endif()
 set(VANTREL_SITE_ASSETS_STAMP "${CMAKE_BINARY_DIR}/site-assets.stamp")
 add_custom_command(OUTPUT "${VANTREL_SITE_ASSETS_STAMP}"
   COMMAND ${CMAKE_COMMAND} -E rm -rf "${VANTREL_SITE_ASSETS}"
   COMMAND ${CMAKE_COMMAND} -E copy_directory "${CMAKE_SOURCE_DIR}/assets" "${VANTREL_SITE_ASSETS}"
   COMMAND ${CMAKE_COMMAND} -E make_directory "${VANTREL_SITE_ASSETS}/fonts"
   ${font_steps}
+  ${pars_steps}
   ${json_steps}
   COMMAND ${CMAKE_COMMAND} -E touch "${VANTREL_SITE_ASSETS_STAMP}"
-  DEPENDS ${VANTREL_ASSET_FILES} ${VANTREL_FONT_FILE} "${CMAKE_CURRENT_LIST_DIR}/MinifyJsonAssets.cjs"
+  DEPENDS ${VANTREL_ASSET_FILES} ${VANTREL_FONT_FILE} "${CMAKE_CURRENT_LIST_DIR}/MinifyJsonAssets.cjs" ${pars_depends}
   COMMENT "Preparing the page's assets")
 add_custom_target(vantrel_web_assets DEPENDS "${VANTREL_SITE_ASSETS_STAMP}")
 
@@ -45,7 +55,7 @@ target_link_options(vantrel_web PRIVATE
   -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1
   -sINITIAL_MEMORY=33554432
-  -sEXPORTED_FUNCTIONS=_main,_vantrel_query,_malloc,_free
+  -sEXPORTED_FUNCTIONS=_main,_vantrel_query,_vantrel_daily,_malloc,_free
   -sEXPORTED_RUNTIME_METHODS=ccall
   # app/web/vantrel.js.symbols: the names of the wasm's functions, for web/tests/size.mjs and for
   # reading a stack trace from the field. The page does not ship it.

@@ -35,12 +35,15 @@ void BaseBehaviour::BeforeDestroyBehaviour(float /*delay*/) {
 }
 
 void BaseBehaviour::OnFrame() {
+    if (!UsesFrameHooks()) return SkipFrameHooks();
     if (_inited) OnUpdate();
 }
 void BaseBehaviour::OnFixedStep() {
+    if (!UsesFrameHooks()) return SkipFrameHooks();
     if (_inited) OnFixedUpdate();
 }
 void BaseBehaviour::OnAfterFrame() {
+    if (!UsesFrameHooks()) return SkipFrameHooks();
     if (_inited) OnLateUpdate();
 }
 void BaseBehaviour::OnDestroy() {

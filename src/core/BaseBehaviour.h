@@ -50,6 +50,8 @@ public:
 
 protected:
     virtual void OnBeforeBehaviourDestroy() {}
+    // False for behaviours with no per-frame update of any kind: they then leave the frame loop.
+    virtual bool UsesFrameHooks() const { return true; }
 
     bool _inited = false;
 

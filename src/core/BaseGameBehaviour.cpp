@@ -32,6 +32,7 @@ using PlainHandler = void (Pellomar::BaseBehaviour::*)();
 }  // namespace
 
 void BaseGameBehaviour::AddMainGameEventsListeners() {
+    if (!ListensToGameEvents()) return;
     // Init may run more than once; each run subscribes again, and each removal takes one set away.
     ++_gameEventSubscriptions;
     GameEvents::LevelLoaded.Subscribe(this, static_cast<PlainHandler>(&BaseBehaviour::OnLevelLoaded));

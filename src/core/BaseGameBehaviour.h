@@ -38,6 +38,9 @@ protected:
 
     void AddMainGameEventsListeners();
     void RemoveMainGameEventsListeners();
+    // False for behaviours that handle none of the game events: thousands of blocks then cost no
+    // subscriptions to load and tear down.
+    virtual bool ListensToGameEvents() const { return true; }
 
     Platform::Ref<GameContext> _game;
     std::shared_ptr<Configs::GameConfig> _gameConfig;

@@ -2,8 +2,11 @@
 
 #include "core/GameContext.h"
 #include "effects/BreakFracturedObjectFx.h"
+#include "effects/PiecesPool.h"
 #include "levels/Level.h"
 #include "platform/random/Random.h"
+#include "platform/render/scene/MaterialAsset.h"
+#include "platform/render/scene/ParticleSystemRenderer.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Reflect.h"
 #include "platform/scene/SceneObject.h"
@@ -14,12 +17,14 @@ void BaseFracturedObject::Reflect(Platform::Reflector& r) {
     BaseGameObject::Reflect(r);
     r.Refs("FracturedFxObjects", _fracturedFxObjects);
     r.Ref("BurstFx", _burstFx);
+    r.Field("BurstTemplate", _burstTemplate);
     r.Field("IsLevelParentForFx", _isLevelParentForFx);
 }
 
 void BaseFracturedObject::Init() {
     BaseGameObject::Init();
     HideFx(_burstFx.Get());
+    if (!_burstFx) Fx::PiecesPool::Expect(_burstTemplate);
     for (auto& fx : _fracturedFxObjects)
         if (fx) fx->Init();
 }
@@ -31,11 +36,30 @@ void BaseFracturedObject::Break() {
     Fx::BreakFracturedObjectFx* fx = _fracturedFxObjects[static_cast<size_t>(index)].Get();
     if (!fx) return;
     fx->Break();
+    TakePooledBurst();
     StartFx(_burstFx.Get());
     if (fx->HideFracturedAtStart) GetObject().SetActive(false);
 }
 
-void BaseFracturedObject::StartBreakFx() { StartFx(_burstFx.Get()); }
+void BaseFracturedObject::StartBreakFx() {
+    TakePooledBurst();
+    StartFx(_burstFx.Get());
+}
+
+void BaseFracturedObject::SetBurstMaterial(std::shared_ptr<Platform::MaterialAsset> material) {
+    _burstMaterial = std::move(material);
+    if (_burstFx && _burstMaterial)
+        for (auto* renderer : _burstFx->GetComponentsInChildren<Platform::ParticleSystemRenderer>(true))
+            renderer->SetSharedMaterial(_burstMaterial);
+}
+
+void BaseFracturedObject::TakePooledBurst() {
+    if (_burstFx || _burstTemplate.empty()) return;
+    Platform::SceneObject* burst = Fx::PiecesPool::Take(_burstTemplate, *transform());
+    if (!burst) return;
+    _burstFx = Platform::Ref<Platform::SceneObject>(burst);
+    SetBurstMaterial(_burstMaterial);
+}
 
 void BaseFracturedObject::StartFx(Platform::SceneObject* fx) {
     if (!fx) return;

@@ -34,6 +34,8 @@ public:
     float TorqueMax = 200.0f;
 
 private:
+    bool ListensToGameEvents() const override { return false; }
+    bool UsesFrameHooks() const override { return false; }
     void TakePooledPieces();
 };
 

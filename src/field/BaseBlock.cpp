@@ -25,6 +25,7 @@ void BaseBlock::Reflect(Platform::Reflector& r) {
     r.Field("BaseColorIndex", _baseColorIndex);
     r.Refs("BaseColorMeshRenderers", _baseColorMeshRenderers);
     r.Refs("BaseColorParticleSystemsRenderers", _baseColorParticleSystemsRenderers);
+    r.Field("ColourBurst", _colourBurst);
 }
 
 void BaseBlock::AddDamage(std::int32_t damage) {
@@ -71,6 +72,8 @@ void BaseBlock::SetBaseColorMaterials(const std::shared_ptr<Platform::MaterialAs
         if (renderer) renderer->SetSharedMaterial(material);
     for (auto& renderer : _baseColorParticleSystemsRenderers)
         if (renderer) renderer->SetSharedMaterial(material);
+    // A burst made at the break takes the colour then.
+    if (_fracturedObject && _colourBurst) _fracturedObject->SetBurstMaterial(material);
 }
 
 PLATFORM_COMPONENT(BaseBlock);

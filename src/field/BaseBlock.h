@@ -37,6 +37,8 @@ public:
     const std::shared_ptr<Vantrel::Objects::ColorsPreset>& ColorsPreset() const { return _colorsPreset; }
 
 private:
+    bool ListensToGameEvents() const override { return false; }
+    bool UsesFrameHooks() const override { return false; }
     std::int32_t CalculateDamageByBlockType(std::int32_t damage) const;
     void Die();
     void ConvertToBaseCube();
@@ -53,6 +55,8 @@ private:
     std::int32_t _baseColorIndex = 0;
     std::vector<Platform::Ref<Platform::MeshRenderer>> _baseColorMeshRenderers;
     std::vector<Platform::Ref<Platform::ParticleSystemRenderer>> _baseColorParticleSystemsRenderers;
+    // Whether the burst its fractured object makes at the break takes the block's colour.
+    bool _colourBurst = false;
     std::shared_ptr<Vantrel::Objects::ColorsPreset> _colorsPreset;
 };
 

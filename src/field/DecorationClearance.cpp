@@ -120,7 +120,8 @@ bool DecorationClearance::Prepare(FieldFootprint& footprint, Platform::Camera& v
     Levels::Stage* stage = level ? level->Stage() : nullptr;
     Field* field = stage ? stage->Field() : nullptr;
     if (!framing || !framing->Camera() || framing->Revision() == 0 || !field) return false;
-    footprint = FieldFootprint::Of(*field).Grown(Margin);
+    // The framing measured the field when it framed it; the field does not change shape in between.
+    footprint = framing->FramedFootprint().Grown(Margin - framing->Margin);
     const Platform::VirtualCamera& camera = *framing->Camera();
     const glm::vec3 target = framing->View().Target;
     view = Platform::Camera::LookingAt(target + camera.FollowOffset, target, camera.FieldOfView);

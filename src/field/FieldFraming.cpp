@@ -26,6 +26,7 @@ namespace {
 // A block's cube hangs below its position; its top is level with it (taller meshes reach further).
 constexpr float BLOCK_DEPTH = 1.0f;
 constexpr float FAR_SCALE = 64.0f;
+constexpr float NEAR_SCALE = 1.0f / 64.0f;
 
 bool OverlapsColumns(const ScreenBox& a, const ScreenBox& b) { return a.Left < b.Right && b.Left < a.Right; }
 
@@ -94,6 +95,7 @@ FramedView FieldFraming::Solve(const FramingProblem& p) {
     glm::vec3 ahead(-p.Offset.x, 0.0f, -p.Offset.z);
     ahead = glm::length(ahead) > 1e-6f ? glm::normalize(ahead) : glm::vec3(0.0f, 0.0f, 1.0f);
     const float reach = glm::length(p.Footprint.Max - p.Footprint.Min) + glm::length(p.Offset);
+    const float pad = p.ScreenMargin * std::min(p.Viewport.x, p.Viewport.y);
 
     auto evaluate = [&](float scale, float shift, bool useBands, float& top, float& bottom) {
         FramedView v{scale, view.Target + ahead * shift};
@@ -106,6 +108,8 @@ FramedView FieldFraming::Solve(const FramingProblem& p) {
             for (const ScreenBox& b : p.Below)
                 if (OverlapsColumns(b, box)) bottom = std::min(bottom, b.Top);
         }
+        top += pad;
+        bottom -= pad;
         return box;
     };
     // For one distance: the shift that leaves as much room above the field as below it.
@@ -118,20 +122,41 @@ FramedView FieldFraming::Solve(const FramingProblem& p) {
         }
         shift = 0.5f * (low + high);
         const ScreenBox box = evaluate(scale, shift, useBands, top, bottom);
-        return box.Left >= 0.0f && box.Right <= p.Viewport.x && box.Top >= top && box.Bottom <= bottom;
+        return box.Left >= pad && box.Right <= p.Viewport.x - pad && box.Top >= top && box.Bottom <= bottom;
     };
+
+    // The nearest the camera may come. Coming nearer only ever makes a block wider on screen.
+    float nearest = 1.0f;
+    if (p.MaxBlockShare > 0.0f) {
+        FieldFootprint block = p.Footprint;
+        const glm::vec3 half(p.BlockSize * 0.5f, 0.0f, p.BlockSize * 0.5f);
+        block.Min = glm::vec3(centre.x, p.Footprint.Min.y, centre.z) - half;
+        block.Max = glm::vec3(centre.x, p.Footprint.Max.y, centre.z) + half;
+        auto narrowEnough = [&](float scale) {
+            const FramedView v{scale, view.Target};
+            const ScreenBox box = Project(block, v.CameraFor(p.Offset, p.VerticalFov), p.Viewport);
+            return box.Right - box.Left <= p.Viewport.x * p.MaxBlockShare;
+        };
+        float low = NEAR_SCALE, high = FAR_SCALE;
+        for (int i = 0; i < 32; ++i) {
+            const float mid = std::sqrt(low * high);
+            (narrowEnough(mid) ? high : low) = mid;
+        }
+        nearest = high;
+    }
 
     for (bool useBands : {true, false}) {
         float shift = 0.0f;
-        if (centred(1.0f, useBands, shift)) {
+        if (centred(nearest, useBands, shift)) {
+            view.Scale = nearest;
             view.Target += ahead * shift;
             return view;
         }
         if (!centred(FAR_SCALE, useBands, shift)) continue;  // the bands leave no room: fill the screen
         // Moving back only ever brings more into view: a bisection finds the closest fit.
-        float low = 1.0f, high = FAR_SCALE;
-        for (int i = 0; i < 24; ++i) {
-            const float mid = 0.5f * (low + high);
+        float low = nearest, high = FAR_SCALE;
+        for (int i = 0; i < 32; ++i) {
+            const float mid = std::sqrt(low * high);
             float unused = 0.0f;
             (centred(mid, useBands, unused) ? high : low) = mid;
         }
@@ -177,6 +202,8 @@ void FieldFraming::Reflect(Platform::Reflector& r) {
     r.Field("Margin", Margin);
     r.Field("TopInset", TopInset);
     r.Field("BottomInset", BottomInset);
+    r.Field("MaxBlockShare", MaxBlockShare);
+    r.Field("ScreenMargin", ScreenMargin);
 }
 
 void FieldFraming::OnCreate() {
@@ -193,6 +220,9 @@ FramingProblem FieldFraming::CurrentProblem(const Field& field) const {
     p.TargetHeight = _targetHeight;
     p.TopInset = TopInset;
     p.BottomInset = BottomInset;
+    p.MaxBlockShare = MaxBlockShare;
+    p.BlockSize = field.DistanceBetweenNearestBlocks();
+    p.ScreenMargin = ScreenMargin;
     ScreenBox box;
     for (const auto& rect : _above)
         if (rect && ScreenBoxOf(*rect, p.Viewport, box)) p.Above.push_back(box);
@@ -210,7 +240,9 @@ void FieldFraming::OnAfterFrame() {
     if (!field || (field == _framed.Get() && screen == _framedScreen)) return;
     _framed = Platform::Ref<Levels::Objects::Field>(field);
     _framedScreen = screen;
-    _view = Solve(CurrentProblem(*field));
+    const FramingProblem problem = CurrentProblem(*field);
+    _footprint = problem.Footprint;
+    _view = Solve(problem);
     ++_revision;
     _camera->FollowOffset = _authoredOffset * _view.Scale;
     if (_target) _target->SetPosition(_view.Target);

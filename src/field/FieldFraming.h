@@ -57,6 +57,13 @@ struct FramingProblem {
     std::vector<ScreenBox> Above, Below;
     // Shares of the screen height always kept free at the top and at the bottom.
     float TopInset = 0.0f, BottomInset = 0.0f;
+    // How close the camera may come: a block (BlockSize wide) in the middle of the field is at most
+    // this share of the screen's width. Zero keeps the camera at or behind the authored distance.
+    float MaxBlockShare = 0.0f;
+    float BlockSize = 1.0f;
+    // Kept free between the field and the screen's sides or its band's edges, as a share of the
+    // screen's shorter side (a world-unit margin alone would eat a small field's share of the screen).
+    float ScreenMargin = 0.0f;
 };
 
 class FieldFraming : public Platform::Component {
@@ -67,8 +74,13 @@ public:
     // the bands say (the HUD and the prompts listed below add to them).
     float TopInset = 0.0f;
     float BottomInset = 0.0f;
+    // The zoom's limit on a small field: one block at most this share of the screen's width.
+    float MaxBlockShare = 1.0f / 3.0f;
+    // Share of the screen's shorter side kept free around the field (see FramingProblem).
+    float ScreenMargin = 0.02f;
 
-    // The view that fits the footprint into the free band, never closer than the authored distance.
+    // The view that fills the free band with the footprint (it touches the band or the screen's sides),
+    // the camera never closer than the block-size limit allows (nor the authored distance without one).
     static FramedView Solve(const FramingProblem& problem);
     // The field's extent on screen for a view.
     static ScreenBox Project(const FieldFootprint& footprint, const Platform::Camera& view,
@@ -81,6 +93,9 @@ public:
     // The last view applied and a count that changes with every new one.
     const FramedView& View() const { return _view; }
     std::uint64_t Revision() const { return _revision; }
+    // The footprint that view was framed for, grown by this framing's Margin (kept so that nothing
+    // walks the field's blocks again every frame).
+    const FieldFootprint& FramedFootprint() const { return _footprint; }
     Platform::VirtualCamera* Camera() const { return _camera.Get(); }
 
     void Reflect(Platform::Reflector& r) override;
@@ -98,6 +113,7 @@ private:
     glm::vec3 _authoredOffset{0.0f};
     float _targetHeight = 0.0f;
     FramedView _view;
+    FieldFootprint _footprint;
     std::uint64_t _revision = 0;
 };
 

@@ -57,6 +57,7 @@ void FieldMover::OnLevelLoaded() {
     Levels::Stage* stage = level ? level->Stage() : nullptr;
     _field = Platform::Ref<Levels::Objects::Field>(stage ? stage->Field() : nullptr);
     _state = FieldMoverState::AddNewCharacter;
+    _moves = 0;
     SetCharacterToStartBlock();
 }
 
@@ -108,6 +109,7 @@ void FieldMover::OnSwipe(Direction dir) {
     if (!_targetBlock) {
         if (!IsFirstLevelTutorial() && IsFirstSwipeAfterFingerDown()) {
             _state = FieldMoverState::CharacterDied;
+            ++_moves;  // the fall is a move too: a lost level reports the swipes that led there
             _character->Die(dir);
             if (_game) _game->OnLevelFailed();
         } else {
@@ -115,6 +117,7 @@ void FieldMover::OnSwipe(Direction dir) {
         }
         return;
     }
+    if (_targetBlock != _currentBlock) ++_moves;
 
     Character& character = *_character;
     Platform::Transform& t = character.GetTransform();

@@ -30,6 +30,10 @@ public:
     Levels::Objects::BaseBlock* TargetBlock() const { return _targetBlock.Get(); }
     // Swipes that reached the mover while it waited for input (the headless driver reports them).
     int AcceptedSwipes() const { return _acceptedSwipes; }
+    // Swipes of the current level that moved the character (to another block, or off the field): what
+    // the solver's fewest swipes counts, so the figure a player or the studio reads. A swipe blocked at
+    // once, one ignored off the field and one fired by a hold after the character stopped add nothing.
+    int Moves() const { return _moves; }
 
 protected:
     void OnBeforeBehaviourDestroy() override;
@@ -60,6 +64,7 @@ private:
     std::shared_ptr<::Configs::CharacterFieldMovementConfig> _movementConfig;
     FieldMoverState _state = FieldMoverState::Reset;
     int _acceptedSwipes = 0;
+    int _moves = 0;
 };
 
 }  // namespace Vantrel::Objects

@@ -1,6 +1,7 @@
 #include "game/Game.h"
 
 #include <cmath>
+#include <utility>
 
 #include "core/BaseGameBehaviour.h"
 #include "core/ExtensionMethods.h"
@@ -11,8 +12,11 @@
 #include "field/Field.h"
 #include "field/FieldMover.h"
 #include "field/GameScores.h"
+#include "game/DailyKeeper.h"
 #include "game/GameTemplates.h"
+#include "game/HintGiver.h"
 #include "game/LevelDelayedCalls.h"
+#include "game/StarsKeeper.h"
 #include "game/WinSummary.h"
 #include "input/GameInput.h"
 #include "input/Tutorial.h"
@@ -25,15 +29,18 @@
 #include "platform/engine/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/render/scene/RenderCamera.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Reflect.h"
 #include "platform/time/Moments.h"
 #include "platform/time/Time.h"
+#include "platform/ui/Screen.h"
 #include "presentation/cameras/GameCameras.h"
 #include "presentation/colours/ColorsChanger.h"
 #include "presentation/feedback/GameSound.h"
 #include "presentation/ui/GamePanels.h"
 #include "presentation/ui/GameUI.h"
+#include "presentation/ui/WinCelebration.h"
 #include "toolkit/TemplateFactory.h"
 
 namespace Vantrel {
@@ -124,6 +131,8 @@ Platform::Routine Game::LoadNewLevel(bool isRestart) {
     // A restart before any level was loaded has nothing to repeat: it loads as a first start does.
     if (isRestart && _previousLevelConfig)
         configuration = _previousLevelConfig;
+    else if ((_apartOnField = _apart != nullptr))
+        configuration = std::exchange(_apart, nullptr);
     else if (_config && _config->IsTesting && _config->TestLevel)
         configuration = _config->TestLevel;
     else if (storage)
@@ -135,6 +144,13 @@ Platform::Routine Game::LoadNewLevel(bool isRestart) {
         co_return;
     }
     _previousLevelConfig = configuration;
+    // The day's level is always played beside the progression, however it came (the DAY button, --daily).
+    if (!_apartOnField && DailyKeeper::DateOfLevelFile(configuration->StagePath())) {
+        _apartOnField = true;
+        _apartIndex = -1;
+        _apartMode = "daily";
+    }
+    if (_apartOnField && _apartIndex >= 0) _levelIndex = _apartIndex;
 
     _character = _characterFactory
                      ? _characterFactory->Create(_gameTemplates ? _gameTemplates->Character() : nullptr)
@@ -158,7 +174,6 @@ Platform::Routine Game::LoadNewLevel(bool isRestart) {
     // From here a touch starts the level (a fade still clearing lets it through).
     Platform::Moments::Mark("level-ready");
     _playStartedAt = -1.0f;
-    _swipesBeforeLevel = _fieldMover ? _fieldMover->AcceptedSwipes() : 0;
     ReportLevelEvent("level_start", nullptr);
 }
 
@@ -179,8 +194,9 @@ void Game::ShowLevelWin() {
     _state = GameState::ShowingWinResult;
     // The win is stored now, not when Continue's fade ends: a game closed on the win panel starts at
     // the next level. The record keeps its meaning (the level to play next).
-    if (_save->Level() == _levelIndex) _save->IncreaseLevel();
+    if (!_apartOnField && _save->Level() == _levelIndex) _save->IncreaseLevel();
     WinSummary::Record(*this);
+    Celebrate();
     Platform::Ref<Game> self(this);
     Utils::LevelDelayedCall(_config ? _config->ShowLevelWinDelay : 0.0f, [self] {
         if (!self || !self->_ui) return;
@@ -188,6 +204,21 @@ void Game::ShowLevelWin() {
         self->_ui->Show<WinPanel>(false);
     });
     ReportLevelEvent("level_finish", "win");
+}
+
+void Game::Celebrate() {
+    // Where the character stands, so the burst of confetti comes from the last move; the card waits
+    // for the win delay, so the burst and the last block's pieces are seen first.
+    auto* celebration =
+        _ui ? _ui->GetObject().GetComponentInChildren<Pellomar::UI::WinCelebration>(true) : nullptr;
+    Platform::RenderCamera* camera = Platform::RenderCamera::Main();
+    if (!celebration) return;
+    glm::vec2 point = Platform::Screen::Size() * 0.5f;
+    if (camera && Character()) {
+        const glm::vec3 p = camera->WorldToScreenPoint(Character()->Position());
+        if (p.z > 0.0f) point = Platform::Screen::FromTopLeft({p.x, p.y});
+    }
+    celebration->Play(point);
 }
 
 void Game::OnLevelFailed() {
@@ -238,7 +269,7 @@ void Game::FadeOut() {
 
 void Game::LoadNextLevel() {
     // Normally the win has already moved the record on; advance only a record that still points here.
-    if (_save->Level() == _levelIndex) _save->IncreaseLevel();
+    if (!_apartOnField && _save->Level() == _levelIndex) _save->IncreaseLevel();
     StartLoading(false);
 }
 
@@ -253,6 +284,23 @@ void Game::OnPressedRestart() {
     FadeIn([self] {
         if (!self) return;
         self->StartLoading(true);
+        self->FadeOut();
+    });
+}
+
+void Game::PlayApart(std::shared_ptr<Levels::Storage::LevelConfig> config, int index, std::string mode) {
+    // No config: back to the level the record points at.
+    if (_loadNewLevelRoutine || _continueFadePending || _state == GameState::Reset) return;
+    _apart = std::move(config);
+    _apartIndex = index;
+    _apartMode = std::move(mode);
+    if (_sound) _sound->PlayButtonClick();
+    _state = GameState::Reset;
+    if (_ui) _ui->HideAll(std::nullopt);
+    Platform::Ref<Game> self(this);
+    FadeIn([self] {
+        if (!self) return;
+        self->StartLoading(false);
         self->FadeOut();
     });
 }
@@ -289,6 +337,12 @@ void Game::OnStageCleared(Levels::Stage* stage) {
     if (!StageCleared.IsEmpty()) StageCleared.Raise(stage);
 }
 
+const char* Game::ModeName() const {
+    if (_apartOnField) return _apartMode.c_str();
+    auto storage = LevelsStorage::Instance();
+    return storage && storage->IsRandomLevel(_levelIndex) ? "pool" : "ordered";
+}
+
 void Game::ReportLevelEvent(const char* name, const char* result) {
     Platform::AnalyticsParams params{{"level_number", Platform::AnalyticsValue(_levelIndex + 1)}};
     if (result) params.push_back({"result", Platform::AnalyticsValue(result)});
@@ -300,15 +354,20 @@ void Game::ReportLevelEvent(const char* name, const char* result) {
     const bool started = result != nullptr && _playStartedAt >= 0.0f;
     const float played = started ? Platform::Time::UnscaledTimeSinceStart() - _playStartedAt : 0.0f;
     params.push_back({"level_file", Platform::AnalyticsValue(path.substr(path.find_last_of('/') + 1))});
-    params.push_back(
-        {"swipes", Platform::AnalyticsValue(
-                       result && _fieldMover ? _fieldMover->AcceptedSwipes() - _swipesBeforeLevel : 0)});
+    params.push_back({"swipes", Platform::AnalyticsValue(result && _fieldMover ? _fieldMover->Moves() : 0)});
     params.push_back(
         {"duration_ms", Platform::AnalyticsValue(static_cast<int>(std::lround(played * 1000.0f)))});
     params.push_back(
         {"blocks_left", Platform::AnalyticsValue(field ? static_cast<int>(field->AliveBlocks().size()) : 0)});
     params.push_back(
         {"highest_combo", Platform::AnalyticsValue(result && combo ? combo->HighestLevel() : 0)});
+    auto* stars = GetObject().GetComponent<StarsKeeper>();
+    auto* hints = GetObject().GetComponent<HintGiver>();
+    params.push_back({"mode", Platform::AnalyticsValue(ModeName())});
+    params.push_back({"stars", Platform::AnalyticsValue(stars && result && std::string_view(result) == "win"
+                                                            ? stars->SettleWin()
+                                                            : 0)});
+    params.push_back({"hints_used", Platform::AnalyticsValue(result && hints ? hints->UsedThisLevel() : 0)});
     auto& client = Platform::AnalyticsClient::Current();
     client.Report(name, std::move(params));
     client.SendBuffered();

@@ -4,6 +4,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "core/Fwd.h"
 #include "core/GameContext.h"
@@ -36,6 +37,8 @@ public:
     bool IsWin() const { return _state == GameState::ShowingWinResult; }
     bool IsFail() const { return _state == GameState::ShowingFailResult; }
     bool IsShowingResult() const { return IsWin() || IsFail(); }
+    // How the level on the field came: "ordered", "pool", "replay" or "daily".
+    const char* ModeName() const;
     // A level load is under way (between its start and its last step).
     bool IsLoading() const { return static_cast<bool>(_loadNewLevelRoutine); }
 
@@ -46,6 +49,12 @@ public:
     void LoadNextLevel();
     void OnPressedContinue();
     void OnPressedRestart();
+    // Plays `config` once beside the progression: a replay of a cleared level (`index`, its stored
+    // index) or the day's level (`index` -1), with `mode` for the analytics. The record's level never
+    // moves for it; Continue after it goes back to the level the record points at, as does a call
+    // without a config.
+    void PlayApart(std::shared_ptr<Levels::Storage::LevelConfig> config, int index, std::string mode);
+    bool IsApartOnField() const { return _apartOnField; }
     void Reset() override;
     void OnStageStarted(Levels::Stage* stage) override;
     void OnStageCleared(Levels::Stage* stage) override;
@@ -63,6 +72,8 @@ public:
     void Reflect(Platform::Reflector& r) override;
 
 private:
+    // The confetti of a win, from where the character stands.
+    void Celebrate();
     // Game is never initialised, so its every-frame check runs as a routine of its own, after input.
     void OnGameFrame();
     Platform::Routine FrameRoutine();
@@ -81,7 +92,6 @@ private:
     // Unscaled seconds at the tap that started play; negative before it.
     float _playStartedAt = -1.0f;
     // The mover counts swipes over the whole run; the level's own are those after this.
-    int _swipesBeforeLevel = 0;
 
     std::shared_ptr<Configs::GameConfig> _config;
     std::shared_ptr<Levels::Level::Factory> _levelFactory;
@@ -108,6 +118,10 @@ private:
     Platform::RoutineHandle _frameRoutine;
     bool _continueFadePending = false;
     int _levelIndex = 0;
+    std::shared_ptr<Levels::Storage::LevelConfig> _apart;
+    int _apartIndex = -1;
+    std::string _apartMode;
+    bool _apartOnField = false;
 };
 
 }  // namespace Vantrel

@@ -17,13 +17,29 @@
 #include "platform/storage/PreferenceStore.h"
 #include "platform/time/Time.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/TextLabel.h"
+#include "platform/ui/UiImage.h"
 #include "presentation/ui/GamePanels.h"
 #include "presentation/ui/GameUI.h"
 
 namespace Vantrel {
 
 PLATFORM_COMPONENT(PauseMenu);
+
+namespace {
+// The settings card's words, in one place for translation.
+constexpr const char* SOUND_CAPTION = "SOUND";
+constexpr const char* VIBRATION_CAPTION = "VIBRATION";
+constexpr const char* MOTION_CAPTION = "REDUCED MOTION";
+constexpr const char* ANALYTICS_CAPTION = "ANALYTICS";
+constexpr const char* QUALITY_CAPTION = "QUALITY: ";
+
+// A switch shows its state by where the knob sits and by the colour of its track, not by words alone.
+constexpr glm::vec4 TRACK_ON{0.43f, 0.91f, 0.63f, 1.0f};
+constexpr glm::vec4 TRACK_OFF{0.13f, 0.19f, 0.45f, 1.0f};
+constexpr float KNOB_INSET = 40.0f;
+}  // namespace
 
 using Pellomar::UI::Panels::PausePanel;
 using Pellomar::UI::Panels::SettingsPanel;
@@ -152,18 +168,34 @@ std::string PauseMenu::NextQuality(const std::string& quality) {
 std::string PauseMenu::QualityText(const std::string& quality) {
     const bool known =
         quality == PlayerSettings::QUALITY_AUTO || Platform::QualityGovernor::Find(quality) >= 0;
-    std::string text = "QUALITY: " + (known ? quality : std::string(PlayerSettings::QUALITY_AUTO));
+    std::string text = QUALITY_CAPTION + (known ? quality : std::string(PlayerSettings::QUALITY_AUTO));
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return text;
 }
 
-std::string PauseMenu::SwitchText(const char* name, bool on) {
-    return std::string(name) + (on ? ": ON" : ": OFF");
+bool PauseMenu::SwitchShowsOn(const Platform::SceneObject& toggle) {
+    const Platform::Transform* knob = toggle.GetTransform().Find("Switch/Knob");
+    const auto* rect = knob ? knob->GetObject().GetComponent<Platform::RectTransform>() : nullptr;
+    return rect && rect->AnchorMin().x > 0.5f;
 }
 
 void PauseMenu::SetSwitch(const char* objectName, const char* caption, bool on) {
-    SetLabel(objectName, SwitchText(caption, on));
+    SetLabel(objectName, caption);
+    GetObject().ForEachInHierarchy([&](Platform::SceneObject& object) {
+        if (object.Name() != objectName) return;
+        Platform::Transform* track = object.GetTransform().Find("Switch");
+        if (!track) return;
+        if (auto* image = track->GetObject().GetComponent<Platform::UiImage>())
+            image->SetColour(on ? TRACK_ON : TRACK_OFF);
+        if (Platform::Transform* knob = track->Find("Knob"))
+            if (auto* rect = knob->GetObject().GetComponent<Platform::RectTransform>()) {
+                const float side = on ? 1.0f : 0.0f;
+                rect->SetAnchorMin(glm::vec2(side, 0.5f));
+                rect->SetAnchorMax(glm::vec2(side, 0.5f));
+                rect->SetAnchoredPosition(glm::vec2(on ? -KNOB_INSET : KNOB_INSET, 0.0f));
+            }
+    });
 }
 
 void PauseMenu::SetLabel(const char* objectName, const std::string& text) {
@@ -175,10 +207,10 @@ void PauseMenu::SetLabel(const char* objectName, const std::string& text) {
 
 void PauseMenu::RefreshSwitches() {
     const PlayerSettings& s = PlayerSettings::Current();
-    SetSwitch("SoundToggle", "SOUND", s.Sound);
-    SetSwitch("VibrationToggle", "VIBRATION", s.Vibration);
-    SetSwitch("MotionToggle", "REDUCED MOTION", s.ReducedMotion);
-    SetSwitch("AnalyticsToggle", "ANALYTICS", s.Analytics);
+    SetSwitch("SoundToggle", SOUND_CAPTION, s.Sound);
+    SetSwitch("VibrationToggle", VIBRATION_CAPTION, s.Vibration);
+    SetSwitch("MotionToggle", MOTION_CAPTION, s.ReducedMotion);
+    SetSwitch("AnalyticsToggle", ANALYTICS_CAPTION, s.Analytics);
     SetLabel("QualityToggle", QualityText(s.Quality));
 }
 

@@ -4,7 +4,8 @@
 // UI root: "PauseButton", "SettingsButton" (gameplay HUD), "ResumeButton", "PauseRestartButton" (pause
 // card), "SettingsDoneButton", the switches "SoundToggle", "VibrationToggle", "MotionToggle",
 // "AnalyticsToggle" and "QualityToggle", which steps through auto, high, medium and low (settings
-// card; each shows its state in a child label).
+// card; each switch shows its caption in a child label and its state by the knob of its child "Switch",
+// the quality row its state in words).
 // It loads and applies the player's settings when the UI is created. It owns the pause state.
 #pragma once
 #include <string>
@@ -34,8 +35,8 @@ public:
     void CloseSettings();
     bool IsPaused() const { return _paused; }
 
-    // The text a switch shows, e.g. "SOUND: ON".
-    static std::string SwitchText(const char* name, bool on);
+    // Whether a switch's knob sits on the "on" side.
+    static bool SwitchShowsOn(const Platform::SceneObject& toggle);
     // The quality after `quality` in the row's round (auto, high, medium, low, auto...), and the row's
     // text for it, e.g. "QUALITY: MEDIUM".
     static std::string NextQuality(const std::string& quality);

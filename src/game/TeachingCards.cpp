@@ -46,6 +46,8 @@ const char* TeachingCards::CardText(Mechanic mechanic) {
             return "Grey stone blocks stop a move and never break";
         case Mechanic::HitPoints:
             return "Each dot is a pass: dotted blocks need more passes";
+        case Mechanic::Holes:
+            return "A hole stops a slide, and a swipe into it falls";
         default:
             return "";
     }
@@ -61,6 +63,21 @@ bool TeachingCards::Shows(const Levels::LevelGrid& grid, Mechanic mechanic) {
         case Mechanic::HitPoints:
             for (const auto& cell : grid.cells)
                 if (cell.type == Levels::LevelCellType::Base && cell.hp >= 2) return true;
+            return false;
+        case Mechanic::Holes:
+            // An empty square with blocks on both sides of it, across or along: inside the field,
+            // not at its ragged edge.
+            for (int row = 0; row < grid.height; ++row)
+                for (int col = 0; col < grid.width; ++col) {
+                    if (grid.CellIndexAt(col, row) >= 0) continue;
+                    const auto any = [&](int dc, int dr) {
+                        for (int c = col + dc, r = row + dr;
+                             c >= 0 && r >= 0 && c < grid.width && r < grid.height; c += dc, r += dr)
+                            if (grid.CellIndexAt(c, r) >= 0) return true;
+                        return false;
+                    };
+                    if ((any(-1, 0) && any(1, 0)) || (any(0, -1) && any(0, 1))) return true;
+                }
             return false;
         default:
             return false;
@@ -113,9 +130,6 @@ void TeachingCards::Tick() {
     Levels::Level* level = game ? game->CurrentLevel() : nullptr;
     if (level != _level) {
         _level = level;
-        // The mover counts swipes over the whole run: the card goes with this level's first one.
-        _swipesAtLoad = _fieldMover ? _fieldMover->AcceptedSwipes() : 0;
-        _nudgesAtLoad = _nudges;
         std::vector<std::string> lines;
         auto storage = Levels::Storage::LevelsStorage::Instance();
         LevelConfig* config = game ? game->CurrentLevelConfig() : nullptr;
@@ -133,10 +147,8 @@ void TeachingCards::Tick() {
         ShowCard(lines);
     }
     if (!level || !_fieldMover) return;
-    // The card goes with the first move.
-    // A swipe that did nothing (nudged) is no move: the card stays to be read.
-    const int moves = _fieldMover->AcceptedSwipes() - _swipesAtLoad - (_nudges - _nudgesAtLoad);
-    if (!_lines.empty() && moves > 0) ShowCard({});
+    // The card goes with the first move; a swipe that did nothing leaves it to be read.
+    if (!_lines.empty() && _fieldMover->Moves() > 0) ShowCard({});
 }
 
 void TeachingCards::ShowCard(const std::vector<std::string>& lines) {

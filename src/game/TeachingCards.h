@@ -1,5 +1,5 @@
 // Teaching beyond the first level: the first ordered level where a mechanic appears shows a one-line
-// card about it (the goal, falling off an empty square, Hard blocks, blocks with more hit points),
+// card about it (the goal, falling off an empty square, Hard blocks, blocks with more hit points, holes),
 // found from the catalogue's order and the levels' contents, so it follows the level set as it grows
 // and is reordered. The card shows when the level loads and goes with the first move. On the tutorial
 // level a swipe that does nothing gets a visible nudge: the hint pulses and the character wobbles.
@@ -33,7 +33,7 @@ class Game;
 
 class TeachingCards : public Platform::Component {
 public:
-    enum class Mechanic { Goal = 0, Fall = 1, Hard = 2, HitPoints = 3, Count };
+    enum class Mechanic { Goal = 0, Fall = 1, Hard = 2, HitPoints = 3, Holes = 4, Count };
 
     static const char* CardText(Mechanic mechanic);
     // Whether a level's grid shows the mechanic (the goal and falling are on every level).
@@ -67,8 +67,6 @@ private:
     std::vector<int> _firstLevels;
     const void* _orderedOf = nullptr;
     std::vector<std::string> _lines;
-    int _swipesAtLoad = 0;
-    int _nudgesAtLoad = 0;
     int _nudges = 0;
     bool _subscribed = false;
 };

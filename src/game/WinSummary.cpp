@@ -50,7 +50,7 @@ Pellomar::UI::WinCard::Result WinSummary::Record(Game& game) {
     // The record already points at the next level (the win is stored first); the card shows this one.
     r.LevelNumber = game.LevelIndex() + 1;
     auto* mover = game.GetObject().GetComponent<Objects::FieldMover>();
-    r.Swipes = mover ? mover->AcceptedSwipes() : 0;
+    r.Swipes = mover ? mover->Moves() : 0;
     if (auto* watch = game.GetObject().GetComponent<WinnabilityWatch>()) r.Fewest = watch->FewestSwipes();
     if (Levels::Level* level = game.CurrentLevel(); level && level->Stage() && level->Stage()->Field()) {
         // The block under the character counts as left while it stands there.

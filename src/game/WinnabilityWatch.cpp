@@ -101,6 +101,8 @@ std::shared_ptr<Levels::FieldModel> WinnabilityWatch::ModelOf(const Field& field
 }
 
 void WinnabilityWatch::Tick() {
+    // A decided search's buffers go back a little each frame.
+    if (!_search.IsRunning()) _search.ReleaseSome();
     Game* game = _game.Get();
     Objects::FieldMover* mover = _fieldMover.Get();
     Levels::Level* level = game ? game->CurrentLevel() : nullptr;
@@ -124,8 +126,8 @@ void WinnabilityWatch::Tick() {
     if (!field || !current) return;
 
     // The field settled: look again whenever it differs from the one searched last.
-    std::vector<std::int32_t> signature;
-    signature.reserve(field->Blocks().size() + 1);
+    std::vector<std::int32_t>& signature = _looked;
+    signature.clear();
     int currentIndex = -1;
     for (size_t i = 0; i < field->Blocks().size(); ++i) {
         const BaseBlock* block = field->Blocks()[i].Get();
@@ -134,11 +136,11 @@ void WinnabilityWatch::Tick() {
     }
     signature.push_back(currentIndex);
     if (signature != _signature) {
-        _signature = std::move(signature);
+        _signature.swap(signature);
         ShowCard(false);
         auto model = ModelOf(*field, current);
         if (model)
-            _search.Start(model, model->InitialState(), MAX_STATES);
+            _search.Start(model, model->InitialState(), MAX_STATES, MAX_BYTES);
         else
             _search.Stop();
     }

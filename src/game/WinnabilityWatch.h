@@ -1,5 +1,5 @@
 // Keeps an eye on whether the live field can still be won: whenever the field settles after a move it
-// searches, a bounded slice per frame (never more than SLICE_SECONDS of a frame), for any sequence of
+// searches, a bounded slice per frame (about SLICE_SECONDS of a frame), for any sequence of
 // swipes that still wins. When none is left it shows the calm "no way to win" card, whose tap restarts
 // the level; the level itself is not failed. The first search of a level also gives the fewest swipes
 // that win it. Placed on the game object; it owns the search and when the card shows.
@@ -31,17 +31,21 @@ class Game;
 
 class WinnabilityWatch : public Platform::Component {
 public:
-    // Leaves room under 1 ms for the one step of STATES_PER_CHECK that may run past it.
-    static constexpr float SLICE_SECONDS = 0.0007f;
+    // A frame's share: leaves room under 0.05 ms for the one step of STATES_PER_CHECK that may run
+    // past it (a state of a 15x15 field expands in about a microsecond).
+    static constexpr float SLICE_SECONDS = 0.000035f;
     // States expanded between two looks at the clock.
-    static constexpr size_t STATES_PER_CHECK = 32;
+    static constexpr size_t STATES_PER_CHECK = 2;
     static constexpr size_t MAX_STATES = 150'000;
+    // What the search may hold (states, depths and table): past it the field is left undecided.
+    static constexpr size_t MAX_BYTES = Levels::WinSearch::DEFAULT_MAX_BYTES;
 
     WinnabilityWatch() = default;
 
     // The fewest swipes that win the current level from its start; -1 while unknown.
     int FewestSwipes() const { return _fewest; }
     Levels::WinSearch::Status Status() const { return _search.GetStatus(); }
+    size_t StatesSeen() const { return _search.StatesSeen(); }
     bool IsCardShown() const;
 
     // The live field as a field model, the character on `current` (none when there is no field).
@@ -64,6 +68,7 @@ private:
     Levels::WinSearch _search;
     const void* _level = nullptr;
     std::vector<std::int32_t> _signature;
+    std::vector<std::int32_t> _looked;  // this frame's signature, kept to spare an allocation a frame
     bool _firstSearch = false;
     int _fewest = -1;
 };

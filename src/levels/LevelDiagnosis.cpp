@@ -72,7 +72,7 @@ std::vector<LevelProblem> ShapeProblems(const LevelGrid& grid) {
     bool moves = false;
     for (SolverMove move : ALL_SOLVER_MOVES) {
         FieldState state = model.InitialState();
-        moves = moves || model.ApplyMove(state, move).outcome == MoveOutcome::Moved;
+        moves = moves || model.Slide(state, move).outcome == MoveOutcome::Moved;
     }
     if (!moves) {
         problems.push_back(

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <set>
 
 namespace Vantrel::Levels {
@@ -131,11 +132,17 @@ Canvas DrawShape(Rng& rng, int w, int h) {
             const int cols = rng.Range(2, std::max(3, w / 3 + 1));
             for (int i = 0; i < rows; ++i) {
                 const int r = rng.Range(0, h);
-                m.Rect(rng.Range(0, w / 2), r, w - 1 - rng.Range(0, w / 3), r);
+                // One draw per statement: the order of a call's arguments differs between compilers,
+                // and the browser's build must draw the same numbers in the same order.
+                const int right = w - 1 - rng.Range(0, w / 3);
+                const int left = rng.Range(0, w / 2);
+                m.Rect(left, r, right, r);
             }
             for (int i = 0; i < cols; ++i) {
                 const int c = rng.Range(0, w);
-                m.Rect(c, rng.Range(0, h / 3), c, h - 1 - rng.Range(0, h / 2));
+                const int bottom = h - 1 - rng.Range(0, h / 2);
+                const int top = rng.Range(0, h / 3);
+                m.Rect(c, top, c, bottom);
             }
             const int spine = rng.Range(0, h);
             m.Rect(0, spine, w - 1, spine);
@@ -190,6 +197,84 @@ Canvas DrawShape(Rng& rng, int w, int h) {
     return m;
 }
 
+// An orthogonally convex shape (every row and every column one unbroken run), so a level without holes
+// can be laid in it: each row's run widens to the left edge at one row and to the right edge at another
+// and narrows beyond, which keeps the columns unbroken too. Often mirrored left to right.
+Canvas DrawConvexShape(Rng& rng, int w, int h) {
+    // Inset of each row's run from one side: zero at the widest row, growing (never shrinking) away
+    // from it, so every column stays one run.
+    auto insets = [&](int widest, int step) {
+        std::vector<int> inset(static_cast<size_t>(h), 0);
+        for (int r = widest + 1; r < h; ++r)
+            inset[static_cast<size_t>(r)] = inset[static_cast<size_t>(r - 1)] + rng.Range(0, step + 1);
+        for (int r = widest - 1; r >= 0; --r)
+            inset[static_cast<size_t>(r)] = inset[static_cast<size_t>(r + 1)] + rng.Range(0, step + 1);
+        return inset;
+    };
+    Canvas m(w, h);
+    // Now and then a shape held to one side (an L, a step, a wedge): every row starts at the left
+    // edge, which keeps it in one piece however far the right side steps in. Turned round at random.
+    if (rng.Percent(30)) {
+        const std::vector<int> right = insets(rng.Range(0, h), rng.Range(1, std::max(2, w)));
+        const bool flip = rng.Percent(50);
+        for (int r = 0; r < h; ++r) {
+            const int to = std::max(0, w - 1 - right[static_cast<size_t>(r)]);
+            m.Rect(flip ? w - 1 - to : 0, r, flip ? w - 1 : to, r);
+        }
+        return m;
+    }
+    const int step = rng.Range(0, 3);
+    const std::vector<int> left = insets(rng.Range(0, h), step);
+    const bool mirrored = rng.Percent(60);
+    const std::vector<int> right = mirrored ? left : insets(rng.Range(0, h), step);
+    for (int r = 0; r < h; ++r) {
+        const int from = std::min(left[static_cast<size_t>(r)], w / 2);
+        const int to = std::max(w - 1 - right[static_cast<size_t>(r)], (w - 1) / 2);
+        m.Rect(from, r, to, r);
+    }
+    return m;
+}
+
+// How a designer's drawing differs from noise: it is symmetric (mirrored or turned half way round),
+// or it is a path, and it has few stray blocks (blocks with one neighbour at most, away from a path).
+struct ShapeLooks {
+    bool symmetric = false;
+    bool path = false;
+    int strays = 0;
+};
+
+ShapeLooks LooksOf(const Canvas& blocks) {
+    ShapeLooks looks;
+    const int w = blocks.w, h = blocks.h;
+    bool lr = true, tb = true, half = true;
+    int widest = 0;
+    for (int r = 0; r < h; ++r) {
+        for (int c = 0; c < w; ++c) {
+            const bool here = blocks.At(c, r) != 0;
+            lr &= here == (blocks.At(w - 1 - c, r) != 0);
+            tb &= here == (blocks.At(c, h - 1 - r) != 0);
+            half &= here == (blocks.At(w - 1 - c, h - 1 - r) != 0);
+            if (!here) continue;
+            int neighbours = 0;
+            for (int d = 0; d < 4; ++d)
+                neighbours += blocks.Inside(c + DC[d], r + DR[d]) && blocks.At(c + DC[d], r + DR[d]);
+            widest = std::max(widest, neighbours);
+            looks.strays += neighbours <= 1 ? 1 : 0;
+        }
+    }
+    looks.symmetric = lr || tb || half;
+    looks.path = widest <= 2;
+    return looks;
+}
+
+// Symmetric drawings and paths always, others now and then; never a scatter of spurs.
+bool LooksDesigned(Rng& rng, const Canvas& blocks) {
+    const ShapeLooks looks = LooksOf(blocks);
+    if (looks.path) return true;
+    if (looks.strays > 2 + blocks.Count() / 12) return false;
+    return looks.symmetric || rng.Percent(30);
+}
+
 struct Walk {
     std::vector<int> leaves;  // how often the character leaves each square
     int start = -1;
@@ -201,7 +286,7 @@ struct Walk {
 // its end lies the edge, a square outside the shape, or a square that is then closed for good (a block
 // left for the last time, or a hole). Closed squares are never entered again, so every block dies on
 // its last leaving and the one the walk ends on is the only one left.
-Walk LayWalk(Rng& rng, const Canvas& shape, int hpCap) {
+Walk LayWalk(Rng& rng, const Canvas& shape, int hpCap, bool avoidHoles) {
     const int w = shape.w, h = shape.h;
     Walk walk;
     walk.leaves.assign(static_cast<size_t>(w * h), 0);
@@ -214,7 +299,7 @@ Walk LayWalk(Rng& rng, const Canvas& shape, int hpCap) {
     walk.start = pos;
     visited[static_cast<size_t>(pos)] = 1;
     const int revisitCost = rng.Range(0, 8);
-    const int holeCost = rng.Range(10, 40);
+    const int holeCost = avoidHoles ? 1000 : rng.Range(10, 40);
     const int maxSwipes = static_cast<int>(inShape.size()) * 2;
 
     struct Option {
@@ -269,6 +354,23 @@ Walk LayWalk(Rng& rng, const Canvas& shape, int hpCap) {
     return walk;
 }
 
+// Every square of the shape a block of one hit point, the start on one of them; whether it can be won
+// is the grader's to say.
+Walk FillShape(Rng& rng, const Canvas& shape) {
+    Walk walk;
+    walk.leaves.assign(shape.cells.size(), 0);
+    std::vector<int> inShape;
+    for (size_t i = 0; i < shape.cells.size(); ++i) {
+        if (!shape.cells[i]) continue;
+        walk.leaves[i] = 1;
+        inShape.push_back(static_cast<int>(i));
+    }
+    if (inShape.empty()) return walk;
+    walk.start = inShape[static_cast<size_t>(rng.Range(0, static_cast<int>(inShape.size())))];
+    walk.swipes = static_cast<int>(inShape.size());
+    return walk;
+}
+
 const char* const FIRST_WORDS[] = {
     "Amber",   "Ashen",   "Bright", "Broken",  "Cedar", "Copper", "Coral",   "Crooked",  "Dawn",   "Dusky",
     "Ember",   "Fern",    "Frost",  "Gilded",  "Glass", "Golden", "Granite", "Hollow",   "Hushed", "Ivory",
@@ -286,14 +388,16 @@ std::string MakeName(Rng& rng, const std::set<std::string>& taken) {
     constexpr int FIRST = static_cast<int>(std::size(FIRST_WORDS));
     constexpr int SECOND = static_cast<int>(std::size(SECOND_WORDS));
     for (int tries = 0; tries < 64; ++tries) {
-        std::string name =
-            std::string(FIRST_WORDS[rng.Range(0, FIRST)]) + " " + SECOND_WORDS[rng.Range(0, SECOND)];
+        // As above, one draw per statement (the second word is drawn first, as the native build did).
+        const char* second = SECOND_WORDS[rng.Range(0, SECOND)];
+        std::string name = std::string(FIRST_WORDS[rng.Range(0, FIRST)]) + " " + second;
         if (name.substr(0, name.find(' ')) == name.substr(name.find(' ') + 1)) continue;
         if (!taken.count(name)) return name;
     }
     for (int n = 2;; ++n) {
-        std::string name = std::string(FIRST_WORDS[rng.Range(0, FIRST)]) + " " +
-                           SECOND_WORDS[rng.Range(0, SECOND)] + " " + std::to_string(n);
+        const char* second = SECOND_WORDS[rng.Range(0, SECOND)];
+        std::string name =
+            std::string(FIRST_WORDS[rng.Range(0, FIRST)]) + " " + second + " " + std::to_string(n);
         if (!taken.count(name)) return name;
     }
 }
@@ -311,6 +415,9 @@ std::vector<GeneratedLevel> GenerateLevels(const GeneratorOptions& options) {
         return static_cast<uint64_t>(std::llround(std::clamp(v, -1e6, 1e6) * 10) + 10'000'000);
     };
     seed = Mix(seed, tenths(options.minDifficulty) * 7919 + tenths(options.maxDifficulty));
+    if (options.minTraps != 0 || options.maxTraps != GeneratorOptions{}.maxTraps)
+        seed = Mix(seed, static_cast<uint64_t>(std::clamp(options.minTraps, 0, 1'000'000)) * 1'000'003 +
+                             static_cast<uint64_t>(std::clamp(options.maxTraps, 0, 1'000'000)));
     if (options.mechanics)
         seed = Mix(seed, 1 + static_cast<uint64_t>(options.mechanics->holes) +
                              2 * static_cast<uint64_t>(options.mechanics->hardBlocks) +
@@ -321,18 +428,29 @@ std::vector<GeneratedLevel> GenerateLevels(const GeneratorOptions& options) {
     const int attempts = options.maxAttempts > 0 ? options.maxAttempts : 4000 * options.count;
     GraderOptions graderOptions;
     graderOptions.maxStates = options.maxStates;
+    graderOptions.maxBytes = options.maxBytes;
     const bool wantHp = !options.mechanics || options.mechanics->hitPoints;
     const bool wantHard = !options.mechanics || options.mechanics->hardBlocks;
+    // Plain levels (no holes) are laid in shapes without gaps, by walks that leave none.
+    const bool wantHoles = !options.mechanics || options.mechanics->holes;
+    PuzzleIndex made(graderOptions);
 
     for (int attempt = 1; attempt <= attempts && static_cast<int>(out.size()) < options.count; ++attempt) {
-        const Canvas shape = DrawShape(rng, w, h);
+        const Canvas shape =
+            wantHoles && !rng.Percent(20) ? DrawShape(rng, w, h) : DrawConvexShape(rng, w, h);
         if (shape.Count() < 3) continue;
         const int hpCap = wantHp && (options.mechanics || rng.Percent(50)) ? rng.Range(2, 4) : 1;
         // Walks are cheap next to grading: lay a few and keep the one that covers most of the shape.
         Walk walk;
         int covered = -1;
+        // A field of single hit points may also be drawn whole and left to the search to prove: a walk
+        // of slides that each run to the end of their line rarely makes one with a choice in it.
+        if (!wantHoles && hpCap == 1 && rng.Percent(50)) {
+            walk = FillShape(rng, shape);
+            covered = shape.Count();
+        }
         for (int tries = 0; tries < 8 && covered * 10 < shape.Count() * 9; ++tries) {
-            Walk next = LayWalk(rng, shape, hpCap);
+            Walk next = LayWalk(rng, shape, hpCap, !wantHoles);
             int cells = 0;
             for (int i = 0; i < w * h; ++i)
                 cells += next.leaves[static_cast<size_t>(i)] > 0 || i == next.final ? 1 : 0;
@@ -351,8 +469,9 @@ std::vector<GeneratedLevel> GenerateLevels(const GeneratorOptions& options) {
                 ++count;
             }
         }
-        // Not noise: the walk covers most of its shape.
+        // Not noise: the walk covers most of its shape, in a shape a designer might have drawn.
         if (count * 4 < shape.Count() * 3) continue;
+        if (!LooksDesigned(rng, blocks)) continue;
 
         // Hard blocks on squares no slide passes keep the built solution and close other ways.
         Canvas hard(w, h);
@@ -412,10 +531,20 @@ std::vector<GeneratedLevel> GenerateLevels(const GeneratorOptions& options) {
         LevelGrade grade = GradeLevel(grid, graderOptions);
         if (grade.status != GradeStatus::Graded) continue;
         if (grade.difficulty < options.minDifficulty || grade.difficulty > options.maxDifficulty) continue;
-        // Something to think about: not a corridor of forced swipes, and a wrong turn possible.
+        if (grade.trapSteps < options.minTraps || grade.trapSteps > options.maxTraps) continue;
+        // Something to think about: not a corridor of forced swipes, and a wrong turn possible on the
+        // way (a plain teaching level may do with a real choice instead).
         if (grade.fewestSwipes >= 4 &&
-            (grade.deadEndRatio <= 0.0 || grade.forcedMoves * 10 > grade.fewestSwipes * 6))
+            (wantHoles ? grade.forcedMoves * 10 > grade.fewestSwipes * 6 || grade.trapSteps == 0
+                       : grade.trapSteps == 0 && grade.decisionSteps == 0))
             continue;
+
+        // Last, as it searches the level once more: a new shape may still be an old puzzle.
+        auto graph = BuildStateGraph(grid, graderOptions);
+        if (!graph || made.FindSame(*graph) ||
+            (options.avoidPuzzles && options.avoidPuzzles->FindSame(*graph)))
+            continue;
+        made.Add(grid, *graph, out.size());
 
         keys.insert(key);
         GeneratedLevel level;

@@ -1,9 +1,11 @@
 // Makes new levels that are proven solvable: a shape is drawn (rooms, frames, lattices, mirrored
 // blobs), a walk of slides is laid inside it so that it wins by construction, hit points count how often
 // each block is left, Hard blocks go where no slide passes, and the grader keeps only levels inside the
-// asked difficulty band with real choices in them. Deterministic: the same options give the same levels.
+// asked difficulty band with real choices in them, none the same puzzle as another or as a level to
+// avoid. Deterministic: the same options give the same levels.
 // Pure rules: no scene, no platform, no files.
 #pragma once
+#include "levels/LevelEquivalence.h"
 #include "levels/LevelGrader.h"
 #include "levels/LevelGrid.h"
 
@@ -21,11 +23,15 @@ struct GeneratorOptions {
     int count = 1;
     double minDifficulty = 0;
     double maxDifficulty = 1e9;
-    std::optional<LevelMechanics> mechanics;  // when set, each level uses exactly these mechanics
-    std::vector<std::string> avoidKeys;       // CanonicalKey of levels that exist already
-    std::vector<std::string> avoidNames;      // names taken already
-    size_t maxStates = 20'000;                // candidates with more reachable states are dropped
-    int maxAttempts = 0;                      // candidates tried before stopping short; 0 = 4000 per level
+    int minTraps = 0;  // trap steps along the shortest solution (LevelGrade::trapSteps)
+    int maxTraps = 1'000'000;
+    std::optional<LevelMechanics> mechanics;     // when set, each level uses exactly these mechanics
+    std::vector<std::string> avoidKeys;          // CanonicalKey of levels that exist already
+    const PuzzleIndex* avoidPuzzles = nullptr;   // and their state graphs: no level is the same puzzle
+    std::vector<std::string> avoidNames;         // names taken already
+    size_t maxStates = 20'000;                   // candidates with more reachable states are dropped
+    size_t maxBytes = DEFAULT_MAX_SEARCH_BYTES;  // and so are those whose search would hold more
+    int maxAttempts = 0;                         // candidates tried before stopping short; 0 = 4000 per level
 };
 
 struct GeneratedLevel {

@@ -2,6 +2,7 @@
 
 #include "levels/LevelStateSpace.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -28,26 +29,62 @@ std::vector<std::string> LevelMechanics::Names() const {
     return names;
 }
 
-LevelMechanics FindMechanics(const LevelGrid& grid) {
-    LevelMechanics m;
+namespace {
+
+// Empty squares with blocks on both sides of them in their row or their column.
+std::vector<uint8_t> HoleSquares(const LevelGrid& grid) {
     std::vector<uint8_t> filled(static_cast<size_t>(grid.width * grid.height), 0);
-    for (const auto& cell : grid.cells) {
-        filled[static_cast<size_t>(cell.row * grid.width + cell.col)] = 1;
-        m.hardBlocks |= cell.type == LevelCellType::Hard;
-        m.hitPoints |= cell.type == LevelCellType::Base && cell.hp > 1;
-    }
+    for (const auto& cell : grid.cells) filled[static_cast<size_t>(cell.row * grid.width + cell.col)] = 1;
     auto at = [&](int col, int row) { return filled[static_cast<size_t>(row * grid.width + col)] != 0; };
-    for (int row = 0; row < grid.height && !m.holes; ++row) {
-        for (int col = 0; col < grid.width && !m.holes; ++col) {
+    std::vector<uint8_t> holes(filled.size(), 0);
+    for (int row = 0; row < grid.height; ++row) {
+        for (int col = 0; col < grid.width; ++col) {
             if (at(col, row)) continue;
             bool left = false, right = false, up = false, down = false;
             for (int c = 0; c < col; ++c) left |= at(c, row);
             for (int c = col + 1; c < grid.width; ++c) right |= at(c, row);
             for (int r = 0; r < row; ++r) up |= at(col, r);
             for (int r = row + 1; r < grid.height; ++r) down |= at(col, r);
-            m.holes = (left && right) || (up && down);
+            holes[static_cast<size_t>(row * grid.width + col)] = (left && right) || (up && down) ? 1 : 0;
         }
     }
+    return holes;
+}
+
+enum Beyond : uint8_t { BEYOND_NOTHING = 0, BEYOND_HARD = 1, BEYOND_HOLE = 2 };
+
+// What lies one step past each cell in each direction, as far as mechanics go.
+std::vector<uint8_t> BeyondCells(const LevelGrid& grid) {
+    const std::vector<uint8_t> holes = HoleSquares(grid);
+    static constexpr int DC[4] = {-1, 1, 0, 0};  // Left, Right, Top (toward row 0), Bottom
+    static constexpr int DR[4] = {0, 0, -1, 1};
+    std::vector<uint8_t> beyond(grid.cells.size() * 4, BEYOND_NOTHING);
+    for (size_t i = 0; i < grid.cells.size(); ++i) {
+        for (int d = 0; d < 4; ++d) {
+            const int c = grid.cells[i].col + DC[d], r = grid.cells[i].row + DR[d];
+            if (c < 0 || r < 0 || c >= grid.width || r >= grid.height) continue;
+            const int there = grid.CellIndexAt(c, r);
+            uint8_t& b = beyond[i * 4 + static_cast<size_t>(d)];
+            if (there >= 0)
+                b = grid.cells[static_cast<size_t>(there)].type == LevelCellType::Hard ? BEYOND_HARD
+                                                                                       : BEYOND_NOTHING;
+            else
+                b = holes[static_cast<size_t>(r * grid.width + c)] ? BEYOND_HOLE : BEYOND_NOTHING;
+        }
+    }
+    return beyond;
+}
+
+}  // namespace
+
+LevelMechanics FindMechanics(const LevelGrid& grid) {
+    LevelMechanics m;
+    for (const auto& cell : grid.cells) {
+        m.hardBlocks |= cell.type == LevelCellType::Hard;
+        m.hitPoints |= cell.type == LevelCellType::Base && cell.hp > 1;
+    }
+    const std::vector<uint8_t> holes = HoleSquares(grid);
+    m.holes = std::find(holes.begin(), holes.end(), 1) != holes.end();
     return m;
 }
 
@@ -59,6 +96,45 @@ double DifficultyScore(const LevelGrade& g) {
     return std::round(std::max(0.0, raw) * 10.0) / 10.0;
 }
 
+double ChoiceDifficultyScore(const LevelGrade& g) {
+    const double raw = 8.0 * g.trapSteps + 4.0 * g.decisionSteps + 10.0 * (1.0 - g.forcedShare) +
+                       4.0 * std::log10(static_cast<double>(std::max<size_t>(g.states, 1))) +
+                       20.0 * g.deadEndRatio -
+                       3.0 * std::log10(static_cast<double>(std::max<uint64_t>(g.solutions, 1))) +
+                       3.0 * g.mechanicsMet.Count();
+    return std::round(std::max(0.0, raw) * 10.0) / 10.0;
+}
+
+namespace {
+
+// What the grader keeps beside each packed state, in the state set's payload words.
+struct GradeNode {
+    static constexpr size_t WORDS = 4;
+    static uint16_t Depth(const uint64_t* p) { return static_cast<uint16_t>(p[0]); }
+    static uint16_t HpLeft(const uint64_t* p) { return static_cast<uint16_t>(p[0] >> 16); }
+    static bool Won(const uint64_t* p) { return (p[0] >> 32) & 1; }
+    static uint64_t& Paths(uint64_t* p) { return p[1]; }
+    static uint64_t Paths(const uint64_t* p) { return p[1]; }
+    static uint32_t Child(const uint64_t* p, size_t move) {
+        return static_cast<uint32_t>(p[2 + move / 2] >> (32 * (move % 2)));
+    }
+    static void SetChild(uint64_t* p, size_t move, uint32_t child) {
+        const int shift = static_cast<int>(32 * (move % 2));
+        uint64_t& w = p[2 + move / 2];
+        w = (w & ~(uint64_t{0xFFFFFFFF} << shift)) | (static_cast<uint64_t>(child) << shift);
+    }
+    static void Init(uint64_t* p, uint16_t depth, uint16_t hpLeft, bool won, uint64_t paths) {
+        p[0] = depth | (static_cast<uint64_t>(hpLeft) << 16) | (static_cast<uint64_t>(won) << 32);
+        p[1] = paths;
+        p[2] = p[3] = ~uint64_t{0};  // every child NO_STATE
+    }
+};
+
+// Bytes per state of the passes after the search: the visiting order and the can-still-win marks.
+constexpr size_t TAIL_BYTES = sizeof(uint32_t) + sizeof(uint8_t);
+
+}  // namespace
+
 LevelGrade GradeLevel(const LevelGrid& grid, const GraderOptions& options) {
     LevelGrade grade;
     grade.mechanics = FindMechanics(grid);
@@ -69,71 +145,76 @@ LevelGrade GradeLevel(const LevelGrid& grid, const GraderOptions& options) {
 
     const FieldModel model(grid);
     const StateCodec codec(grid);
-    std::vector<uint8_t> isHard;
-    for (const auto& cell : grid.cells) isHard.push_back(cell.type == LevelCellType::Hard ? 1 : 0);
-    const size_t maxStates = std::clamp<size_t>(options.maxStates, 1, MAX_STATE_INDEX);
 
     // Breadth first over every reachable state. Won states end the level, so they are not expanded.
     // Alongside each state: its depth, how many shortest move sequences reach it, its remaining hit
     // points (every swipe lowers them, so the graph has no cycles) and the states its swipes lead to.
-    StateSet seen(codec.Words());
-    std::vector<uint16_t> depth, hpLeft;
-    std::vector<uint64_t> paths;
-    std::vector<uint8_t> won;
-    std::vector<std::array<uint32_t, 4>> children;
-    std::vector<uint64_t> packed(codec.Words());
-
-    auto add = [&](const FieldState& state, int alive, uint32_t parent, SolverMove move, uint16_t d,
-                   uint64_t p) -> std::pair<size_t, bool> {
-        codec.Encode(state, packed.data());
-        const auto [index, isNew] = seen.Insert(packed.data(), parent, move);
-        if (isNew) {
-            depth.push_back(d);
-            paths.push_back(p);
-            won.push_back(alive < 2 ? 1 : 0);
-            children.push_back({NO_STATE, NO_STATE, NO_STATE, NO_STATE});
-            int total = 0;
-            for (size_t i = 0; i < state.hp.size(); ++i) total += isHard[i] ? 0 : state.hp[i];
-            hpLeft.push_back(static_cast<uint16_t>(total));
-        } else if (depth[index] == d) {
-            paths[index] = SaturatingAdd(paths[index], p);
-        }
-        return {index, isNew};
+    StateSet seen(codec.Words(), GradeNode::WORDS, options.maxBytes, std::max<size_t>(options.maxStates, 1),
+                  TAIL_BYTES);
+    std::vector<uint64_t> packed(codec.Words()), child(codec.Words());
+    std::vector<int> left;
+    const std::vector<uint8_t> beyond = BeyondCells(grid);
+    LevelMechanics& met = grade.mechanicsMet;
+    auto gaveUp = [&] {
+        grade.status = GradeStatus::GaveUp;
+        grade.states = seen.Size();
+        grade.bytesUsed = seen.PeakBytes();
+        return grade;
     };
 
     FieldState current = model.InitialState();
-    add(current, model.AliveBaseCount(current), 0, SolverMove::Left, 0, 1);
-    FieldState next = current;
+    codec.Encode(current, packed.data());
+    if (seen.Insert(packed.data(), 0, SolverMove::Left).first == StateSet::FULL) return gaveUp();
+    {
+        int total = 0;
+        for (size_t i = 0; i < current.hp.size(); ++i)
+            total += model.IsHard(static_cast<int>(i)) ? 0 : current.hp[i];
+        GradeNode::Init(seen.Payload(0), 0, static_cast<uint16_t>(total), model.IsWon(current), 1);
+    }
     size_t expanded = 0, changingMoves = 0;
     for (size_t head = 0; head < seen.Size(); ++head) {
-        if (won[head]) continue;
-        codec.Decode(seen.At(head), current);
+        uint64_t* node = seen.Payload(head);
+        if (GradeNode::Won(node)) continue;
+        const uint64_t* at = seen.At(head);
+        codec.Decode(at, current);
         const int alive = model.AliveBaseCount(current);
+        const uint16_t depth = GradeNode::Depth(node);
         ++expanded;
         for (SolverMove move : ALL_SOLVER_MOVES) {
-            next.position = current.position;
-            std::copy(current.hp.begin(), current.hp.end(), next.hp.begin());
-            const int killed = Slide(model, isHard, next, move);
-            if (killed < 0) continue;
+            const SlideResult slide = Expand(model, codec, current, at, move, child.data(), left);
+            if (slide.outcome == MoveOutcome::Blocked) met.hardBlocks = true;
+            if (slide.outcome != MoveOutcome::Moved) continue;
             ++changingMoves;
-            const auto [index, isNew] = add(next, alive - killed, static_cast<uint32_t>(head), move,
-                                            static_cast<uint16_t>(depth[head] + 1), paths[head]);
-            children[head][static_cast<size_t>(move)] = static_cast<uint32_t>(index);
-            if (isNew && seen.Size() > maxStates) {
-                grade.status = GradeStatus::GaveUp;
-                grade.states = maxStates;
-                return grade;
+            const int end = model.Neighbour(left.back(), move);
+            const uint8_t past = beyond[static_cast<size_t>(end) * 4 + static_cast<size_t>(move)];
+            met.hardBlocks |= past == BEYOND_HARD;
+            met.holes |= past == BEYOND_HOLE;
+            for (size_t k = 0; k < left.size() && !met.hitPoints; ++k)
+                met.hitPoints = current.hp[static_cast<size_t>(left[k])] > 1;
+            const auto [index, isNew] = seen.Insert(child.data(), static_cast<uint32_t>(head), move);
+            if (index == StateSet::FULL) return gaveUp();
+            uint64_t* reached = seen.Payload(index);
+            if (isNew) {
+                GradeNode::Init(reached, static_cast<uint16_t>(depth + 1),
+                                static_cast<uint16_t>(GradeNode::HpLeft(node) - left.size()),
+                                alive - slide.killed < 2, GradeNode::Paths(node));
+            } else if (GradeNode::Depth(reached) == depth + 1) {
+                GradeNode::Paths(reached) = SaturatingAdd(GradeNode::Paths(reached), GradeNode::Paths(node));
             }
+            GradeNode::SetChild(node, static_cast<size_t>(move), static_cast<uint32_t>(index));
         }
     }
     const size_t count = seen.Size();
     grade.states = count;
+    grade.bytesUsed = seen.PeakBytes();
+    auto nodeOf = [&](size_t i) { return seen.Payload(i); };
 
     // Fewest swipes: the shallowest won state; every won state at that depth ends a shortest solution.
     size_t firstWin = NO_STATE;
     for (size_t i = 0; i < count; ++i) {
-        if (!won[i]) continue;
-        if (firstWin == NO_STATE || depth[i] < depth[firstWin]) firstWin = i;
+        if (!GradeNode::Won(nodeOf(i))) continue;
+        if (firstWin == NO_STATE || GradeNode::Depth(nodeOf(i)) < GradeNode::Depth(nodeOf(firstWin)))
+            firstWin = i;
     }
     if (firstWin == NO_STATE) {
         grade.status = GradeStatus::Unsolvable;
@@ -141,22 +222,28 @@ LevelGrade GradeLevel(const LevelGrid& grid, const GraderOptions& options) {
         grade.branching = expanded ? static_cast<double>(changingMoves) / static_cast<double>(expanded) : 0.0;
         return grade;
     }
+    const uint16_t fewest = GradeNode::Depth(nodeOf(firstWin));
     for (size_t i = 0; i < count; ++i)
-        if (won[i] && depth[i] == depth[firstWin]) grade.solutions = SaturatingAdd(grade.solutions, paths[i]);
+        if (GradeNode::Won(nodeOf(i)) && GradeNode::Depth(nodeOf(i)) == fewest)
+            grade.solutions = SaturatingAdd(grade.solutions, GradeNode::Paths(nodeOf(i)));
 
     // Which states can still win: children always hold fewer hit points, so visit by rising hit points.
     int maxHp = 0;
-    for (uint16_t hp : hpLeft) maxHp = std::max<int>(maxHp, hp);
+    for (size_t i = 0; i < count; ++i) maxHp = std::max<int>(maxHp, GradeNode::HpLeft(nodeOf(i)));
     std::vector<uint32_t> byHp(static_cast<size_t>(maxHp) + 2, 0);
-    for (uint16_t hp : hpLeft) ++byHp[static_cast<size_t>(hp) + 1];
+    for (size_t i = 0; i < count; ++i) ++byHp[static_cast<size_t>(GradeNode::HpLeft(nodeOf(i))) + 1];
     for (size_t i = 1; i < byHp.size(); ++i) byHp[i] += byHp[i - 1];
     std::vector<uint32_t> order(count);
-    for (size_t i = 0; i < count; ++i) order[byHp[hpLeft[i]]++] = static_cast<uint32_t>(i);
+    for (size_t i = 0; i < count; ++i) order[byHp[GradeNode::HpLeft(nodeOf(i))]++] = static_cast<uint32_t>(i);
     std::vector<uint8_t> canWin(count, 0);
     size_t deadEnds = 0;
     for (uint32_t s : order) {
-        bool ok = won[s] != 0;
-        for (uint32_t c : children[s]) ok = ok || (c != NO_STATE && canWin[c]);
+        const uint64_t* node = nodeOf(s);
+        bool ok = GradeNode::Won(node);
+        for (size_t m = 0; m < 4; ++m) {
+            const uint32_t c = GradeNode::Child(node, m);
+            ok = ok || (c != NO_STATE && canWin[c]);
+        }
         canWin[s] = ok ? 1 : 0;
         deadEnds += ok ? 0 : 1;
     }
@@ -166,10 +253,17 @@ LevelGrade GradeLevel(const LevelGrid& grid, const GraderOptions& options) {
     std::reverse(moves.begin(), moves.end());
     size_t at = 0;
     for (SolverMove move : moves) {
-        int options = 0;
-        for (uint32_t c : children[at]) options += c != NO_STATE ? 1 : 0;
-        grade.forcedMoves += options == 1 ? 1 : 0;
-        at = children[at][static_cast<size_t>(move)];
+        int choices = 0, winning = 0, losing = 0;
+        for (size_t m = 0; m < 4; ++m) {
+            const uint32_t c = GradeNode::Child(nodeOf(at), m);
+            if (c == NO_STATE) continue;
+            ++choices;
+            (canWin[c] ? winning : losing) += 1;
+        }
+        grade.forcedMoves += choices == 1 ? 1 : 0;
+        grade.decisionSteps += winning > 1 ? 1 : 0;
+        grade.trapSteps += losing > 0 ? 1 : 0;
+        at = GradeNode::Child(nodeOf(at), static_cast<size_t>(move));
     }
 
     grade.status = GradeStatus::Graded;
@@ -177,7 +271,10 @@ LevelGrade GradeLevel(const LevelGrid& grid, const GraderOptions& options) {
     grade.solution = std::move(moves);
     grade.deadEndRatio = static_cast<double>(deadEnds) / static_cast<double>(count);
     grade.branching = expanded ? static_cast<double>(changingMoves) / static_cast<double>(expanded) : 0.0;
+    grade.forcedShare =
+        grade.fewestSwipes == 0 ? 0.0 : static_cast<double>(grade.forcedMoves) / grade.fewestSwipes;
     grade.difficulty = DifficultyScore(grade);
+    grade.choiceDifficulty = ChoiceDifficultyScore(grade);
     return grade;
 }
 

@@ -37,19 +37,30 @@ enum class GradeStatus {
 };
 
 struct GraderOptions {
-    size_t maxStates = 2'000'000;  // distinct states kept before the search gives up
+    size_t maxStates = NO_STATE_LIMIT;  // distinct states kept before the search gives up
+    size_t maxBytes = DEFAULT_MAX_SEARCH_BYTES;
 };
 
 struct LevelGrade {
     GradeStatus status = GradeStatus::GaveUp;
-    int fewestSwipes = -1;     // -1 unless Graded
-    size_t states = 0;         // reachable states, the start and the won ones included (the limit on GaveUp)
-    uint64_t solutions = 0;    // distinct fewest-swipe move sequences; saturates at UINT64_MAX
-    double deadEndRatio = 0;   // share of reachable states from which no win can be reached
-    double branching = 0;      // mean number of field-changing swipes over the states not yet won
-    int forcedMoves = 0;       // swipes of `solution` made where it was the only field-changing one
+    int fewestSwipes = -1;    // -1 unless Graded
+    size_t states = 0;        // reachable states, the start and the won ones included (those kept on GaveUp)
+    size_t bytesUsed = 0;     // the most the search held at once
+    uint64_t solutions = 0;   // distinct fewest-swipe move sequences; saturates at UINT64_MAX
+    double deadEndRatio = 0;  // share of reachable states from which no win can be reached
+    double branching = 0;     // mean number of field-changing swipes over the states not yet won
+    int forcedMoves = 0;      // swipes of `solution` made where it was the only field-changing one
+    // Along `solution`: steps where more than one swipe still wins, and steps where a swipe that does
+    // not fall leads to a state that can no longer win (a trap to see through).
+    int decisionSteps = 0;
+    int trapSteps = 0;
+    double forcedShare = 0;    // forcedMoves / fewestSwipes; 0 for a level won at the start
     LevelMechanics mechanics;  // from the grid alone, known even when the search gives up
-    double difficulty = 0;     // DifficultyScore; 0 unless Graded
+    // Those the character meets in some game: a slide stops against a Hard block or at a hole (or a
+    // swipe is stopped by a Hard block), or a block with more than one hit point is left and survives.
+    LevelMechanics mechanicsMet;
+    double difficulty = 0;             // DifficultyScore; 0 unless Graded
+    double choiceDifficulty = 0;       // ChoiceDifficultyScore; 0 unless Graded
     std::vector<SolverMove> solution;  // one fewest-swipe solution when Graded
 };
 
@@ -60,6 +71,16 @@ inline constexpr const char* DIFFICULTY_FORMULA =
 
 // Applies DIFFICULTY_FORMULA to the graded values of `grade` (status, difficulty and solution unused).
 double DifficultyScore(const LevelGrade& grade);
+
+// A difficulty weighed by the choices a player faces rather than by length: what a shortest solution
+// asks to see through, and only the mechanics the character meets. `difficulty` stays the measure the
+// curve of the catalogue is checked by; this one stands beside it.
+inline constexpr const char* CHOICE_DIFFICULTY_FORMULA =
+    "choice_difficulty = 8*trap_steps + 4*decision_steps + 10*(1 - forced_share) + 4*log10(states)\n"
+    "                    + 20*dead_end_ratio - 3*log10(solutions) + 3*mechanics_met, at least 0,\n"
+    "                    rounded to 0.1";
+
+double ChoiceDifficultyScore(const LevelGrade& grade);
 
 LevelGrade GradeLevel(const LevelGrid& grid, const GraderOptions& options = {});
 

@@ -61,6 +61,7 @@ std::optional<std::vector<SolverMove>> ParseMoves(std::string_view text) {
 
 FieldModel::FieldModel(const LevelGrid& grid) : _grid(grid) {
     _neighbours.assign(_grid.cells.size() * 4, -1);
+    for (const auto& cell : _grid.cells) _isHard.push_back(cell.type == LevelCellType::Hard ? 1 : 0);
     std::vector<int> indexAt(static_cast<size_t>(_grid.width * _grid.height), -1);
     for (size_t i = 0; i < _grid.cells.size(); ++i)
         indexAt[static_cast<size_t>(_grid.cells[i].row * _grid.width + _grid.cells[i].col)] =
@@ -98,35 +99,37 @@ FieldState FieldModel::InitialState() const {
     return state;
 }
 
-MoveResult FieldModel::ApplyMove(FieldState& state, SolverMove move) const {
-    auto isHard = [this](int cell) {
-        return _grid.cells[static_cast<size_t>(cell)].type == LevelCellType::Hard;
-    };
+SlideResult FieldModel::Slide(FieldState& state, SolverMove move, std::vector<int>* left) const {
+    if (left) left->clear();
+    SlideResult result;
     auto isFree = [&](int cell) {
-        return cell >= 0 && !isHard(cell) && state.hp[static_cast<size_t>(cell)] > 0;
+        return cell >= 0 && !_isHard[static_cast<size_t>(cell)] && state.hp[static_cast<size_t>(cell)] > 0;
     };
-
-    MoveResult result;
     const int first = Neighbour(state.position, move);
-    if (first >= 0 && isHard(first)) {
+    if (first >= 0 && _isHard[static_cast<size_t>(first)]) {
         result.outcome = MoveOutcome::Blocked;
-        result.destination = state.position;
         return result;
     }
     if (!isFree(first)) return result;
-
+    // Blocks ahead are tested before the ones behind lose their hit point; a straight slide never
+    // comes back over a block it left, so the order of the two does not matter.
     int last = state.position;
     for (int next = first; isFree(next); next = Neighbour(next, move)) {
-        result.damaged.push_back(last);
+        if (left) left->push_back(last);
+        result.killed += --state.hp[static_cast<size_t>(last)] == 0 ? 1 : 0;
         last = next;
-    }
-    for (int cell : result.damaged) {
-        uint8_t& hp = state.hp[static_cast<size_t>(cell)];
-        if (--hp == 0) ++result.killed;
     }
     state.position = last;
     result.outcome = MoveOutcome::Moved;
-    result.destination = last;
+    return result;
+}
+
+MoveResult FieldModel::ApplyMove(FieldState& state, SolverMove move) const {
+    MoveResult result;
+    const SlideResult slide = Slide(state, move, &result.damaged);
+    result.outcome = slide.outcome;
+    result.killed = slide.killed;
+    result.destination = slide.outcome == MoveOutcome::Fall ? -1 : state.position;
     return result;
 }
 
@@ -143,12 +146,17 @@ SolveResult SolveLevel(const LevelGrid& grid, const SolverOptions& options) {
 
     const FieldModel model(grid);
     const StateCodec codec(grid);
-    std::vector<uint8_t> isHard;
-    for (const auto& cell : grid.cells) isHard.push_back(cell.type == LevelCellType::Hard ? 1 : 0);
-    const size_t maxStates = std::clamp<size_t>(options.maxStates, 1, MAX_STATE_INDEX);
-    StateSet seen(codec.Words());
-    std::vector<uint64_t> packed(codec.Words());
+    StateSet seen(codec.Words(), 0, options.maxBytes, std::max<size_t>(options.maxStates, 1));
+    std::vector<uint64_t> packed(codec.Words()), child(codec.Words());
+    std::vector<int> left;
+    left.reserve(static_cast<size_t>(std::max(grid.width, grid.height)) + 1);
 
+    auto finish = [&](SolveStatus status) {
+        result.status = status;
+        result.statesExplored = seen.Size();
+        result.bytesUsed = seen.PeakBytes();
+        return result;
+    };
     auto pathTo = [&](size_t index) {
         std::vector<SolverMove> moves;
         for (; index != 0; index = seen.Parent(index)) moves.push_back(seen.MoveInto(index));
@@ -158,42 +166,31 @@ SolveResult SolveLevel(const LevelGrid& grid, const SolverOptions& options) {
 
     FieldState current = model.InitialState();
     codec.Encode(current, packed.data());
-    seen.Insert(packed.data(), 0, SolverMove::Left);
-    if (model.IsWon(current)) {
-        result.status = SolveStatus::Solved;
-        result.statesExplored = 1;
-        return result;
-    }
+    if (seen.Insert(packed.data(), 0, SolverMove::Left).first == StateSet::FULL)
+        return finish(SolveStatus::GaveUp);
+    if (model.IsWon(current)) return finish(SolveStatus::Solved);
 
-    FieldState next = current;
     for (size_t head = 0; head < seen.Size(); ++head) {
-        codec.Decode(seen.At(head), current);
+        const uint64_t* at = seen.At(head);
+        codec.Decode(at, current);
         if (options.onExpand) options.onExpand(current);
         const int alive = model.AliveBaseCount(current);
         for (SolverMove move : ALL_SOLVER_MOVES) {
-            next.position = current.position;
-            std::copy(current.hp.begin(), current.hp.end(), next.hp.begin());
-            const int killed = Slide(model, isHard, next, move);
-            if (killed < 0) continue;
-            codec.Encode(next, packed.data());
-            const auto [index, isNew] = seen.Insert(packed.data(), static_cast<uint32_t>(head), move);
-            if (!isNew) continue;
-            if (alive - killed < 2) {
-                result.status = SolveStatus::Solved;
-                result.moves = pathTo(index);
-                result.statesExplored = seen.Size();
+            const SlideResult slide = Expand(model, codec, current, at, move, child.data(), left);
+            if (slide.outcome != MoveOutcome::Moved) continue;
+            // A win needs no room: its path is its parent's and this one swipe.
+            if (alive - slide.killed < 2) {
+                result.moves = pathTo(head);
+                result.moves.push_back(move);
+                finish(SolveStatus::Solved);
+                ++result.statesExplored;  // the won state, which is counted as reached
                 return result;
             }
-            if (seen.Size() > maxStates) {
-                result.status = SolveStatus::GaveUp;
-                result.statesExplored = maxStates;
-                return result;
-            }
+            if (seen.Insert(child.data(), static_cast<uint32_t>(head), move).first == StateSet::FULL)
+                return finish(SolveStatus::GaveUp);
         }
     }
-    result.status = SolveStatus::Unsolvable;
-    result.statesExplored = seen.Size();
-    return result;
+    return finish(SolveStatus::Unsolvable);
 }
 
 }  // namespace Vantrel::Levels

@@ -39,6 +39,12 @@ enum class MoveOutcome {
     Fall,     // no live block next to the character: the character falls off and the level is lost
 };
 
+// What one slide did; the blocks it left are reported through Slide's `left` list when asked for.
+struct SlideResult {
+    MoveOutcome outcome = MoveOutcome::Fall;
+    int killed = 0;  // blocks that broke (lost their last hit point)
+};
+
 struct MoveResult {
     MoveOutcome outcome = MoveOutcome::Fall;
     int destination = -1;      // cell index the character ends on (its own for Blocked, -1 for Fall)
@@ -56,8 +62,15 @@ public:
     int Neighbour(int cell, SolverMove move) const {
         return _neighbours[static_cast<size_t>(cell) * 4 + static_cast<size_t>(move)];
     }
-    // Applies one swipe. On a fall the state is left as it was.
+    // The grid's one rule of a swipe, which every search and tool of the level rules plays by: the
+    // character slides to the farthest free block in `move`'s direction and every block it leaves loses
+    // a hit point. A Hard block right next to it gives Blocked, no live block gives Fall; both leave
+    // `state` as it was. `left`, when given, is cleared and receives the cells left, in order; without
+    // it nothing is allocated, so a search can call this for every state it expands.
+    SlideResult Slide(FieldState& state, SolverMove move, std::vector<int>* left = nullptr) const;
+    // Slide, reporting the destination and the blocks left.
     MoveResult ApplyMove(FieldState& state, SolverMove move) const;
+    bool IsHard(int cell) const { return _isHard[static_cast<size_t>(cell)] != 0; }
     int AliveBaseCount(const FieldState& state) const;
     // Won when fewer than two live Base blocks remain (normally only the one under the character).
     bool IsWon(const FieldState& state) const { return AliveBaseCount(state) < 2; }
@@ -65,12 +78,20 @@ public:
 private:
     LevelGrid _grid;
     std::vector<int> _neighbours;  // 4 per cell, indexed by SolverMove
+    std::vector<uint8_t> _isHard;  // per cell
 };
 
 enum class SolveStatus { Solved, Unsolvable, GaveUp };
 
+// What a search may hold of the states it has reached (packed states, their links and its table)
+// before it gives up and calls the level too big to decide: the bound that keeps a tool's memory in
+// hand, whatever the size of the field.
+inline constexpr size_t DEFAULT_MAX_SEARCH_BYTES = size_t{512} << 20;
+inline constexpr size_t NO_STATE_LIMIT = static_cast<size_t>(-1);
+
 struct SolverOptions {
-    size_t maxStates = 4'000'000;  // distinct states kept before the search gives up
+    size_t maxStates = NO_STATE_LIMIT;  // distinct states kept before the search gives up
+    size_t maxBytes = DEFAULT_MAX_SEARCH_BYTES;
     // Sees every state the search expands, the start first; for an unsolvable level that is every state
     // the level can reach. Tools that explain a level listen here instead of searching a second time.
     std::function<void(const FieldState&)> onExpand;
@@ -80,6 +101,7 @@ struct SolveResult {
     SolveStatus status = SolveStatus::Unsolvable;
     std::vector<SolverMove> moves;  // fewest swipes when solved; empty when the start is already won
     size_t statesExplored = 0;      // distinct states reached, the start included
+    size_t bytesUsed = 0;           // the most the search held of its states at once
 };
 
 SolveResult SolveLevel(const LevelGrid& grid, const SolverOptions& options = {});

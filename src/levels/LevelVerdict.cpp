@@ -13,6 +13,7 @@ LevelVerdict JudgeLevel(const LevelGrid& grid, const VerdictOptions& options) {
     ReachRecord record(grid);
     SolverOptions solverOptions;
     solverOptions.maxStates = options.maxStates;
+    solverOptions.maxBytes = options.maxBytes;
     solverOptions.onExpand = [&record](const FieldState& state) { record.See(state); };
     verdict.solve = SolveLevel(grid, solverOptions);
     if (verdict.solve.status == SolveStatus::Unsolvable) {

@@ -22,6 +22,7 @@ struct VerdictStep {
 
 struct VerdictOptions {
     size_t maxStates = 2'000'000;  // bounds the search for the fewest swipes
+    size_t maxBytes = DEFAULT_MAX_SEARCH_BYTES;
 };
 
 struct LevelVerdict {

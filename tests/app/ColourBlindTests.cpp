@@ -4,7 +4,8 @@
 // and the top faces of any two kinds must differ clearly: over a grid of samples across the face, the
 // tenth of the samples where the two differ most (the pips one has and the other lacks, or the whole
 // face when the colour differs) must be far apart in CIELAB. The pictures stay in the build folder's
-// colour-blind/ to be looked at.
+// colour-blind/ to be looked at. The character, seen the same way, stays as far from every block
+// colour as the block kinds stay from each other.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -21,6 +22,7 @@
 
 #include "app/HeadlessDriver.h"
 #include "field/BaseBlock.h"
+#include "field/Character.h"
 #include "field/Field.h"
 #include "field/FieldMover.h"
 #include "game/Game.h"
@@ -166,6 +168,22 @@ protected:
         return kinds;
     }
 
+    // Screen points across the middle of the character's body, where its own colour shows.
+    std::vector<glm::vec2> CharacterSamples() {
+        auto* character = driver->GetGame()->Character();
+        auto* camera = Platform::RenderCamera::Main();
+        const glm::vec3 centre = character->Position();
+        const float reach = character->Size().x * 0.25f;
+        std::vector<glm::vec2> samples;
+        for (int i = -2; i <= 2; ++i)
+            for (int j = -2; j <= 2; ++j) {
+                const glm::vec3 s =
+                    camera->WorldToScreenPoint(centre + glm::vec3(reach * i * 0.5f, reach * j * 0.5f, 0.0f));
+                samples.emplace_back(s.x, s.y);
+            }
+        return samples;
+    }
+
     fs::path _dir;
     std::unique_ptr<Vantrel::Driver::HeadlessDriver> driver;
     std::unique_ptr<Platform::WindowApp> app;
@@ -235,8 +253,34 @@ TEST_F(ColourBlind, EveryBlockKindDiffersFromEveryOtherUnderEveryPresetAndSimula
                     EXPECT_GE(d, MIN_DISTANCE) << name << ", " << simName << ": " << kinds[a].name << " and "
                                                << kinds[b].name << " look alike";
                 }
+            // The character against each kind's own colour: the middle value of its samples, which the
+            // pips of a few hit points do not move.
+            const auto median = [&](const std::vector<glm::vec2>& samples) {
+                std::array<std::vector<float>, 3> channels;
+                for (glm::vec2 at : samples) {
+                    const glm::vec3 lab = Lab(PixelAt(seen, at));
+                    for (int c = 0; c < 3; ++c) channels[c].push_back(lab[c]);
+                }
+                glm::vec3 m;
+                for (int c = 0; c < 3; ++c) {
+                    std::nth_element(channels[c].begin(), channels[c].begin() + channels[c].size() / 2,
+                                     channels[c].end());
+                    m[c] = channels[c][channels[c].size() / 2];
+                }
+                return m;
+            };
+            const glm::vec3 character = median(CharacterSamples());
+            float nearest = 1e9f;
+            std::string nearestKind;
+            for (const Kind& k : kinds) {
+                const float d = glm::length(character - median(k.samples));
+                if (d < nearest) nearest = d, nearestKind = k.name;
+                EXPECT_GE(d, MIN_DISTANCE)
+                    << name << ", " << simName << ": the character looks like " << k.name;
+            }
             report << "  " << std::left << std::setw(10) << name << std::setw(14) << simName
-                   << " closest pair " << std::setw(26) << worstPair << " dE " << worst << "\n";
+                   << " closest pair " << std::setw(26) << worstPair << " dE " << worst
+                   << "; character nearest " << std::setw(16) << nearestKind << " dE " << nearest << "\n";
         }
     }
     std::cout << "colour distances between block kinds (closest pair per preset and sight):\n"

@@ -19,14 +19,21 @@
 
 #include "field/BaseBlock.h"
 #include "field/Field.h"
+#include "game/DailyKeeper.h"
+#include "game/HintGiver.h"
+#include "game/LevelMap.h"
 #include "game/TeachingCards.h"
 #include "game/WinnabilityWatch.h"
 #include "levels/Level.h"
+#include "levels/LevelConfig.h"
+#include "levels/LevelSolver.h"
 #include "levels/LevelsStorage.h"
 #include "levels/Stage.h"
 #include "platform/app/WindowApp.h"
 #include "platform/image/Image.h"
 #include "platform/render/scene/RenderCamera.h"
+#include "platform/storage/PreferenceStore.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextLabel.h"
@@ -130,7 +137,8 @@ const Platform::TextLabel* LabelWithText(const std::string& text) {
 class Screens : public ::testing::Test {
 protected:
     // A game on `levelText` (empty: the catalogue) in a hidden window of `size`.
-    void Open(const std::string& levelText = {}, glm::ivec2 size = PHONE) {
+    void Open(const std::string& levelText = {}, glm::ivec2 size = PHONE,
+              std::function<void(Vantrel::Configs::GameConfig&)> configure = {}) {
         app = std::make_unique<Platform::WindowApp>();
         Platform::WindowApp::Options window;
         window.Size = size;
@@ -142,7 +150,8 @@ protected:
         window.DrawEveryFrame = false;
         window.WindowInput = false;  // the run's scripted fingers are the input
         if (!app->Open(window)) GTEST_SKIP() << "no GL ES context: " << app->ErrorMessage();
-        run = std::make_unique<GameRun>(RunOptions{.levelText = levelText, .configure = {}});
+        run =
+            std::make_unique<GameRun>(RunOptions{.levelText = levelText, .configure = std::move(configure)});
         app->AttachEngine(*Platform::Engine::Current());
         // The first picture sets the screen to the window's size; then the camera settles.
         app->Draw();
@@ -253,7 +262,7 @@ TEST_F(Screens, TeachingCardsForEachMechanicAndTheTutorialNudge) {
     ASSERT_NE(teach, nullptr);
     auto storage = Vantrel::Levels::Storage::LevelsStorage::Instance();
     const auto first = TeachingCards::FirstLevels(storage->LevelsByOrder());
-    const char* names[] = {"teach-goal", "teach-fall", "teach-hard", "teach-hit-points"};
+    const char* names[] = {"teach-goal", "teach-fall", "teach-hard", "teach-hit-points", "teach-holes"};
 
     // The tutorial: its card, then a swipe that does nothing, nudged.
     ASSERT_TRUE(run->Open<TeachPanel>());
@@ -270,7 +279,10 @@ TEST_F(Screens, TeachingCardsForEachMechanicAndTheTutorialNudge) {
     // Each later mechanic on the first ordered level that has it.
     int at = 0;
     std::string error;
-    for (M m : {M::Fall, M::Hard, M::HitPoints}) {
+    std::vector<M> later{M::Fall, M::Hard, M::HitPoints, M::Holes};
+    std::sort(later.begin(), later.end(),
+              [&](M a, M b) { return first[static_cast<int>(a)] < first[static_cast<int>(b)]; });
+    for (M m : later) {
         const int level = first[static_cast<int>(m)];
         ASSERT_GT(level, at);
         // Win the levels before it with the solver's solutions.
@@ -328,6 +340,11 @@ TEST_F(Screens, WinCard) {
     run->Start();
     const Image before = Shot("win-before");
     Swipe(TO_RIGHT);
+    ASSERT_TRUE(run->Until([&] { return run->Game().IsWin(); }, 3.0f));
+    run->Step(0.3f);
+    const Image celebration = Shot("win-celebration");
+    EXPECT_FALSE(run->Open<WinPanel>()) << "the card waits while the win is celebrated";
+    EXPECT_GT(Difference(before, celebration, Whole(celebration)), 1.0f) << "the confetti is out";
     ASSERT_TRUE(run->Until([&] { return run->Open<WinPanel>(); }, 3.0f));
     run->Step(1.0f);
     const Image card = Shot("win-card");
@@ -335,7 +352,7 @@ TEST_F(Screens, WinCard) {
     ASSERT_FALSE(box.Empty());
     EXPECT_GT(Detail(card, box), 20.0f) << "the card has its words";
     EXPECT_GT(Difference(before, card, box), 20.0f);
-    EXPECT_NE(LabelWithText("Cleared - one block left"), nullptr) << "the block under the character is left";
+    EXPECT_NE(LabelWithText("Cleared — one block left"), nullptr) << "the block under the character is left";
 }
 
 TEST_F(Screens, TheDamageBlinkStartsAndEnds) {
@@ -390,7 +407,18 @@ TEST_F(Screens, RestartIconSettingsAndPauseCards) {
     run->Step(0.5f);
     const Image settings = Shot("settings");
     EXPECT_GT(Difference(play, settings, CardBox("SettingsPanel", settings)), 20.0f);
-    EXPECT_NE(LabelWithText("SOUND: ON"), nullptr);
+    EXPECT_NE(LabelWithText("SOUND"), nullptr);
+    // Every word on the card stays inside its pill, measured with the font the game draws.
+    for (const char* name : {"SoundToggle", "VibrationToggle", "MotionToggle", "AnalyticsToggle",
+                             "QualityToggle", "SettingsDoneButton"}) {
+        const auto* pill = Named(name, "SettingsPanel");
+        ASSERT_NE(pill, nullptr) << name;
+        const auto* label = pill->GetComponentInChildren<Platform::TextLabel>(true);
+        const auto* rect = label->GetObject().GetComponent<Platform::RectTransform>();
+        const glm::vec2 text = Platform::TextLabel::Measure(label->Text(), label->ResolvedFontSize());
+        EXPECT_LE(text.x, rect->Size().x) << label->Text();
+        EXPECT_LE(rect->Size().x, pill->GetComponent<Platform::RectTransform>()->Size().x) << name;
+    }
     ASSERT_TRUE(run->Press("SettingsDoneButton", "SettingsPanel"));
     run->Step(0.5f);
 
@@ -447,4 +475,124 @@ TEST_F(Screens, TheStartPromptKeepsItsBandOnEveryScreenShape) {
             << " over the field " << field.x0 << "," << field.y0 << "-" << field.x1 << "," << field.y1;
         TearDown();
     }
+}
+
+namespace {
+// Pixels of the stars' and the hint arrow's gold inside `box`.
+int GoldPixels(const Image& image, Box box) {
+    box = Clip(box, image);
+    int n = 0;
+    for (int y = box.y0; y < box.y1; ++y)
+        for (int x = box.x0; x < box.x1; ++x) {
+            const auto c = image.At(x, y);
+            n += c.r > 215 && c.g > 160 && c.g < 235 && c.b < 120 ? 1 : 0;
+        }
+    return n;
+}
+}  // namespace
+
+TEST_F(Screens, StarsOnTheWinCard) {
+    Open("S 1\n");
+    if (!app) return;
+    run->Start();
+    Swipe(TO_RIGHT);
+    ASSERT_TRUE(run->Until([&] { return run->Open<WinPanel>(); }, 3.0f));
+    run->Step(1.5f);
+    const Image card = Shot("win-card-stars");
+    Box box = CardBox("WinPanel", card);
+    ASSERT_FALSE(box.Empty());
+    // The stars stand over the card's top edge.
+    const Box crown{box.x0, box.y0 - (box.y1 - box.y0) / 5, box.x1, box.y0 + (box.y1 - box.y0) / 8};
+    EXPECT_GT(GoldPixels(card, crown), 1500) << "three gold stars over the card";
+    EXPECT_NE(LabelWithText("3 stars: 1 - 2 stars: up to 3"), nullptr)
+        << "the card says what each count takes";
+}
+
+TEST_F(Screens, HintArrowBesideTheCharacter) {
+    Open("S 1 . .\n. 1 1 .\n. . 1 1\n");
+    if (!app) return;
+    run->Start();
+    const Image before = Shot("hint-before");
+    const auto* button = Named("HintButton", "GameplayPanel");
+    ASSERT_NE(button, nullptr);
+    const_cast<Platform::SceneObject*>(button)->GetComponent<Platform::Button>()->Press();
+    run->Frames(2);
+    const Image shown = Shot("hint-arrow");
+    const auto* arrow = Named("HintArrow");
+    ASSERT_NE(arrow, nullptr);
+    const Box box = BoxOf(*arrow, shown);
+    EXPECT_GT(GoldPixels(shown, box), 200) << "the arrow is drawn";
+    // The level's colours are drawn at random and may be golden too: the arrow is what changed.
+    EXPECT_GT(Difference(before, shown, box), 10.0f);
+    // To the right of the character, for the swipe right that starts the shortest win.
+    auto* camera = Platform::RenderCamera::Main();
+    const glm::vec3 at = camera->WorldToScreenPoint(run->Game().Character()->GetTransform().Position());
+    const float sx = static_cast<float>(shown.Width) / static_cast<float>(Platform::Screen::Width());
+    const float sy = static_cast<float>(shown.Height) / static_cast<float>(Platform::Screen::Height());
+    EXPECT_GT((box.x0 + box.x1) / 2, static_cast<int>(at.x * sx) + shown.Width / 20);
+    EXPECT_NEAR((box.y0 + box.y1) / 2, static_cast<int>(at.y * sy), shown.Height / 20) << "level with it";
+}
+
+TEST_F(Screens, TheLevelMapOnEveryScreenShape) {
+    struct Shape {
+        const char* name;
+        glm::ivec2 size;
+    };
+    const Shape shapes[] = {
+        {"phone-9x16", PHONE}, {"landscape-16x9", {640, 360}}, {"small-320x480", {320, 480}}};
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        // Thirty levels cleared, some with their stars.
+        Open({}, shape.size, [](Vantrel::Configs::GameConfig& c) {
+            c.IsStartFromLevel = true;
+            c.StartFromLevelNum = 29;
+        });
+        if (!app) return;
+        auto& store = Platform::PreferenceStore::Current();
+        store.SetString("stars", R"({"020-glass-ruins.level":3,"022-hook.level":2,"025-the-wall.level":1,)"
+                                 R"("027-opal-garden.level":3,"028-bright-steps.level":3})");
+        auto* map = run->Game().GetObject().GetComponent<Vantrel::LevelMap>();
+        ASSERT_NE(map, nullptr);
+        const Image before = Shot(std::string("level-map-before-") + shape.name);
+        map->Open();
+        run->Frames(2);
+        const Image image = Shot(std::string("level-map-") + shape.name);
+        const auto view = map->TilesInView();
+        ASSERT_FALSE(view.empty());
+        EXPECT_NE(std::find(view.begin(), view.end(), 29), view.end()) << "the next level is in view";
+        const auto* next = Named("Tile0", "Tiles");
+        ASSERT_NE(next, nullptr);
+        const Box tiles = BoxOf(*Named("Tiles", "LevelMap"), image);
+        EXPECT_GT(Detail(image, tiles), 10.0f) << "the tiles are drawn";
+        EXPECT_GT(GoldPixels(image, tiles), 400) << "the next tile and the stars of the cleared ones";
+        EXPECT_GT(Difference(before, image, Whole(image)), 20.0f);
+        TearDown();
+    }
+}
+
+TEST_F(Screens, TheDaysLevelWinCardWithTheStreak) {
+    Open();
+    if (!app) return;
+    ::setenv("VANTREL_TODAY", "2027-01-06", 1);
+    run->Game().GetObject().GetComponent<Vantrel::DailyKeeper>()->PlayDay(
+        *Vantrel::Levels::ParseDate("2027-01-06"));
+    ::unsetenv("VANTREL_TODAY");
+    ASSERT_TRUE(run->Until(
+        [&] { return run->Game().State() == GameState::WaitingForStart && !run->Game().IsLoading(); }));
+    EXPECT_STREQ(run->Game().ModeName(), "daily");
+    run->Step(1.0f);
+    Shot("daily-level");
+    const auto grid = run->Game().CurrentLevelConfig()->Grid();
+    ASSERT_TRUE(grid);
+    std::string error;
+    ASSERT_TRUE(run->Driver().RunScript(
+        Vantrel::Levels::MovesToString(Vantrel::Levels::SolveLevel(*grid).moves), error))
+        << error;
+    ASSERT_TRUE(run->Until([&] { return run->Open<WinPanel>(); }, 3.0f));
+    run->Step(1.5f);
+    const Image card = Shot("daily-win-card");
+    const auto* pill = Named("StreakPill", "WinPanel");
+    ASSERT_NE(pill, nullptr) << "the streak shows on the day's win card";
+    EXPECT_GT(Detail(card, BoxOf(*pill, card)), 10.0f);
+    EXPECT_NE(LabelWithText("Daily streak: 1 day - best 1"), nullptr);
 }

@@ -15,8 +15,11 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/random/Random.h"
+#include "platform/render/scene/MaterialAsset.h"
 #include "platform/render/scene/MeshRenderer.h"
+#include "platform/render/scene/ParticleSystemRenderer.h"
 #include "platform/time/Time.h"
+#include "presentation/colours/ColorsPreset.h"
 #include "support/FieldBuilder.h"
 
 using Vantrel::Fx::BreakFracturedObjectFx;
@@ -51,11 +54,19 @@ TEST_F(Fracture, DyingBlockThrowsItsPiecesWhichFallAway) {
     auto f = FieldTests::BuildField(scene, "S 1");
     BaseBlock* block = f.At(1, 0);
     Platform::SceneObject& visual = *block->GetObject().FindChild("Visual");
-    ASSERT_FALSE(visual.FindChild("Burst")->ActiveSelf()) << "the burst is hidden until the break";
+    ASSERT_EQ(block->FracturedObject()->BurstFx(), nullptr) << "an intact block carries no burst";
+    auto preset = std::make_shared<Vantrel::Objects::ColorsPreset>();
+    auto colour = std::make_shared<Platform::MaterialAsset>("Block colour");
+    preset->BaseCubeMaterials = {colour};
+    block->SetupColors(preset);
     block->AddDamage(1);
     ASSERT_TRUE(block->IsDead());
     EXPECT_FALSE(visual.ActiveSelf()) << "the intact look goes with the fractured object";
+    ASSERT_NE(visual.FindChild("Burst"), nullptr) << "the burst is made at the break";
     EXPECT_TRUE(visual.FindChild("Burst")->ActiveSelf());
+    auto* burstRenderer = visual.FindChild("Burst")->GetComponent<Platform::ParticleSystemRenderer>();
+    ASSERT_NE(burstRenderer, nullptr);
+    EXPECT_EQ(burstRenderer->SharedMaterial(), colour) << "the burst takes the block's colour";
 
     std::vector<Platform::RigidBody*> pieces;
     for (auto* body : block->GetObject().GetComponentsInChildren<Platform::RigidBody>(false))
@@ -83,15 +94,18 @@ TEST_F(Fracture, PiecesComeFromThePoolAtTheBreak) {
     auto f = FieldTests::BuildField(scene, "S 1");
     BaseBlock* block = f.At(1, 0);
     EXPECT_TRUE(block->GetObject().GetComponentsInChildren<Platform::RigidBody>(true).empty());
-    const std::array<std::string, 2> paths{"templates/blocks/pieces_cubes.json",
-                                           "templates/blocks/pieces_slabs.json"};
-    for (int frame = 0; frame < PiecesPool::STOCK; ++frame) engine.Step(1);
+    const std::array<std::string, 3> paths{"templates/blocks/pieces_cubes.json",
+                                           "templates/blocks/pieces_slabs.json",
+                                           "templates/blocks/burst.json"};
+    const int fill = static_cast<int>(paths.size()) * PiecesPool::STOCK / PiecesPool::COPIES_PER_FRAME;
+    for (int frame = 0; frame < fill; ++frame) engine.Step(1);
     for (const auto& path : paths) EXPECT_EQ(PiecesPool::Ready(path), PiecesPool::STOCK) << path;
 
     auto* cube =
         block->GetObject().FindChild("Visual")->FindChild("Cube")->GetComponent<Platform::MeshRenderer>();
     block->AddDamage(1);
     EXPECT_EQ(PiecesPool::Ready(paths[0]) + PiecesPool::Ready(paths[1]), 2 * PiecesPool::STOCK - 1);
+    EXPECT_EQ(PiecesPool::Ready(paths[2]), PiecesPool::STOCK - 1) << "the burst is one of the pool's too";
     const auto renderers = block->GetObject().GetComponentsInChildren<Platform::MeshRenderer>(false);
     ASSERT_GE(renderers.size(), 4u);
     for (auto* renderer : renderers) EXPECT_EQ(renderer->SharedMaterial(), cube->SharedMaterial());
@@ -209,9 +223,10 @@ TEST_F(Fracture, BurstWithoutLevelParentStaysAndIsTurnedUpright) {
     BaseBlock* block = f.At(1, 0);
     auto* fractured = block->FracturedObject();
     FieldTests::Fill(*fractured, R"({"IsLevelParentForFx": false})");
-    Platform::SceneObject* burst = fractured->BurstFx();
-    burst->GetTransform().SetRotation(glm::angleAxis(glm::radians(45.0f), glm::vec3(1, 0, 0)));
+    block->GetTransform().SetRotation(glm::angleAxis(glm::radians(45.0f), glm::vec3(1, 0, 0)));
     block->AddDamage(1);
+    Platform::SceneObject* burst = fractured->BurstFx();
+    ASSERT_NE(burst, nullptr);
     EXPECT_EQ(burst->Parent(), &fractured->GetObject());
     EXPECT_TRUE(burst->ActiveSelf());
     glm::quat q = burst->GetTransform().Rotation();

@@ -54,6 +54,31 @@ TEST(FieldMover, SwipeOffTheFieldFallsOnlyOnTheFirstSwipeOfAHold) {
     EXPECT_EQ(MoverRun::Block(r, 2, 0)["hp"], 1) << "falling does not damage the block left";
 }
 
+// Moves count what moved the character in this level; swipes count every swipe the mover took.
+TEST(FieldMover, MovesCountOnlySwipesThatMovedTheCharacterInThisLevel) {
+    struct Case {
+        const char *level, *script;
+        int swipes, moves;
+        const char* result;
+    };
+    const Case cases[] = {
+        // A hold keeps firing after the character stopped at the edge: those swipes move nothing.
+        {"S 1 1\n. . 1\n", "R+R+R D", 4, 2, "win"},
+        {"S X 1\n1\n", "R", 1, 0, "playing"},                // blocked at once by a Hard block
+        {"S 1 1\n. . 1\n", "R+L L", 3, 2, "lose"},           // ignored off the field, then the fall
+        {"S 1 1\n. . 1\n", "R restart R", 2, 1, "playing"},  // a reload starts from none
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        MoverRun run(c.level);
+        auto r = run.Run(c.script);
+        EXPECT_EQ(r["result"], c.result);
+        EXPECT_EQ(r["swipes"], c.swipes);
+        EXPECT_EQ(r["moves"], c.moves);
+        EXPECT_EQ(run.Mover()->Moves(), c.moves);
+    }
+}
+
 TEST(FieldMover, WinWhenFewerThanTwoBreakableBlocksRemain) {
     MoverRun run("S 1 X\n");
     auto r = run.Run("R");

@@ -12,6 +12,7 @@
 #include "levels/LevelsStorage.h"
 #include "platform/log/Log.h"
 #include "platform/scene/Json.h"
+#include "platform/storage/PreferenceStore.h"
 
 using Vantrel::Driver::DriverOptions;
 using Vantrel::Driver::HeadlessDriver;
@@ -49,8 +50,10 @@ Platform::Json RunDriver(const DriverOptions& options, const std::string& script
 
 }  // namespace
 
-// Every shipped level, played through the real game with the solver's solution. The catalogue is
-// split into shards so that ctest plays them side by side.
+// Every shipped level, played through the real game with the solver's solution, ends where the level
+// rules' grid model says it ends: the same block under the character and the same hit points on every
+// block, so the scene's probing and the grid's slide rule agree move for move. The catalogue is split
+// into shards so that ctest plays them side by side.
 constexpr int REPLAY_SHARDS = 8;
 
 class ReplayCatalogue : public testing::TestWithParam<int> {};
@@ -75,7 +78,26 @@ TEST_P(ReplayCatalogue, EveryLevelIsWonWithTheSolversSolution) {
         auto report = RunDriver(options, Vantrel::Levels::MovesToString(solution.moves));
         EXPECT_EQ(report["result"], "win") << report.dump();
         EXPECT_EQ(report["swipes"], static_cast<int>(solution.moves.size()));
+        EXPECT_EQ(report["moves"], static_cast<int>(solution.moves.size()));
         EXPECT_LE(report["alive"].get<int>(), 1);
+
+        const Vantrel::Levels::FieldModel model(*grid);
+        Vantrel::Levels::FieldState state = model.InitialState();
+        for (auto move : solution.moves) model.Slide(state, move);
+        const auto& at = grid->cells[static_cast<size_t>(state.position)];
+        EXPECT_EQ(report["character"], Platform::Json::array({at.col, at.row}));
+        const auto& blocks = report["blocks"];
+        ASSERT_EQ(blocks.size(), grid->cells.size());
+        for (const auto& block : blocks) {
+            const int cell = grid->CellIndexAt(block["col"].get<int>(), block["row"].get<int>());
+            ASSERT_GE(cell, 0) << block.dump();
+            if (model.IsHard(cell)) continue;
+            const int hp = state.hp[static_cast<size_t>(cell)];
+            EXPECT_EQ(block["dead"].get<bool>(), hp == 0) << block.dump();
+            if (hp > 0) {
+                EXPECT_EQ(block["hp"].get<int>(), hp) << block.dump();
+            }
+        }
     }
 }
 
@@ -89,13 +111,14 @@ TEST(Replay, LossThenRestartThenWinThenContinueReportsAndStores) {
     options.levelFile = dir.Write("row.level", "S 1 1\n");
     auto report = RunDriver(options, "L restart R continue");
 
-    // Besides number and result: the file, the level's own swipes, play time, blocks left, best combo.
+    // Besides number and result: the file, the level's own swipes, play time, blocks left, best combo,
+    // how the level came, the stars of a win and the hints used.
     const Platform::Json expectedEvents = Platform::Json::parse(R"([
-        {"name":"level_start","params":{"level_number":1,"level_file":"row.level","swipes":0,"duration_ms":0,"blocks_left":3,"highest_combo":0}},
-        {"name":"level_finish","params":{"level_number":1,"result":"lose","level_file":"row.level","swipes":1,"duration_ms":0,"blocks_left":3,"highest_combo":0}},
-        {"name":"level_start","params":{"level_number":1,"level_file":"row.level","swipes":0,"duration_ms":0,"blocks_left":3,"highest_combo":0}},
-        {"name":"level_finish","params":{"level_number":1,"result":"win","level_file":"row.level","swipes":1,"duration_ms":0,"blocks_left":1,"highest_combo":0}},
-        {"name":"level_start","params":{"level_number":2,"level_file":"row.level","swipes":0,"duration_ms":0,"blocks_left":3,"highest_combo":0}}])");
+        {"name":"level_start","params":{"level_number":1,"level_file":"row.level","swipes":0,"duration_ms":0,"blocks_left":3,"highest_combo":0,"mode":"ordered","stars":0,"hints_used":0}},
+        {"name":"level_finish","params":{"level_number":1,"result":"lose","level_file":"row.level","swipes":1,"duration_ms":0,"blocks_left":3,"highest_combo":0,"mode":"ordered","stars":0,"hints_used":0}},
+        {"name":"level_start","params":{"level_number":1,"level_file":"row.level","swipes":0,"duration_ms":0,"blocks_left":3,"highest_combo":0,"mode":"ordered","stars":0,"hints_used":0}},
+        {"name":"level_finish","params":{"level_number":1,"result":"win","level_file":"row.level","swipes":1,"duration_ms":0,"blocks_left":1,"highest_combo":0,"mode":"ordered","stars":3,"hints_used":0}},
+        {"name":"level_start","params":{"level_number":2,"level_file":"row.level","swipes":0,"duration_ms":0,"blocks_left":3,"highest_combo":0,"mode":"ordered","stars":0,"hints_used":0}}])");
     Platform::Json events = report["events"];
     for (auto& e : events) {
         if (e["name"] == "level_finish") {
@@ -116,6 +139,30 @@ TEST(Replay, LossThenRestartThenWinThenContinueReportsAndStores) {
     int lines = 0;
     for (std::string line; std::getline(in, line);) ++lines;
     EXPECT_EQ(lines, 5);
+}
+
+// The stored best of each level is that level's own moves, not the run's swipes so far.
+TEST(Replay, BestsOfConsecutiveLevelsCountEachLevelsOwnMoves) {
+    DataDir dir;
+    DriverOptions options;
+    options.dataDir = dir.path.string();
+    HeadlessDriver driver(options);
+    std::string error;
+    ASSERT_TRUE(driver.Start(error)) << error;
+    ASSERT_TRUE(driver.Autoplay(
+        3, [](const std::string&) {}, error))
+        << error;
+    auto storage = Vantrel::Levels::Storage::LevelsStorage::Instance();
+    ASSERT_NE(storage, nullptr);
+    const auto bests = Platform::Json::parse(driver.Store().GetString("bests"));
+    for (int i = 0; i < 3; ++i) {
+        const std::string& path = storage->LevelsByOrder()[static_cast<size_t>(i)]->StagePath();
+        auto grid = Vantrel::Levels::LevelImporter::ReadFile(path);
+        ASSERT_TRUE(grid);
+        const auto solution = Vantrel::Levels::SolveLevel(*grid);
+        ASSERT_TRUE(bests.contains(path)) << bests.dump();
+        EXPECT_EQ(bests[path], static_cast<int>(solution.moves.size())) << path;
+    }
 }
 
 TEST(Replay, DriverReportsTheFieldOfALevelFileItIsGiven) {

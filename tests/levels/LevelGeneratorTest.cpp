@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 
 using namespace Vantrel::Levels;
@@ -56,6 +57,51 @@ TEST(LevelGenerator, KeepsEveryPromiseAndRepeatsItself) {
 
     options.seed = 12;
     EXPECT_NE(GenerateLevels(options)[0].text, levels[0].text);
+}
+
+// Plain teaching levels and levels aimed at a number of trap steps: each as asked, each with something
+// to think about once it is longer than a few swipes, and none the same puzzle as another.
+TEST(LevelGenerator, MakesPlainLevelsAndLevelsAimedAtTrapSteps) {
+    struct Case {
+        const char* label;
+        int side;
+        std::optional<LevelMechanics> mechanics;
+        double minDifficulty, maxDifficulty;
+        int minTraps, maxTraps;
+    };
+    const Case cases[] = {
+        {"plain 6x6", 6, LevelMechanics{}, 30, 60, 0, 1'000'000},
+        {"plain 5x5", 5, LevelMechanics{}, 20, 50, 0, 1'000'000},
+        {"two or three traps", 6, std::nullopt, 0, 1e9, 2, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        GeneratorOptions options;
+        options.seed = 3;
+        options.width = options.height = c.side;
+        options.count = 4;
+        options.mechanics = c.mechanics;
+        options.minDifficulty = c.minDifficulty;
+        options.maxDifficulty = c.maxDifficulty;
+        options.minTraps = c.minTraps;
+        options.maxTraps = c.maxTraps;
+        const auto levels = GenerateLevels(options);
+        ASSERT_EQ(levels.size(), 4u);
+        PuzzleIndex puzzles;
+        for (const auto& level : levels) {
+            SCOPED_TRACE(level.text);
+            const LevelGrade grade = GradeLevel(level.grid);
+            ASSERT_EQ(grade.status, GradeStatus::Graded);
+            EXPECT_EQ(grade.mechanics, c.mechanics.value_or(grade.mechanics));
+            EXPECT_GE(grade.trapSteps, c.minTraps);
+            EXPECT_LE(grade.trapSteps, c.maxTraps);
+            EXPECT_TRUE(grade.fewestSwipes < 4 || grade.trapSteps + grade.decisionSteps > 0);
+            const auto graph = BuildStateGraph(level.grid);
+            ASSERT_TRUE(graph.has_value());
+            EXPECT_FALSE(puzzles.FindSame(*graph).has_value());
+            puzzles.Add(*graph, 0);
+        }
+    }
 }
 
 TEST(LevelGenerator, StopsShortWhenTheBandCannotBeMet) {

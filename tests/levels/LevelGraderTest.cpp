@@ -109,11 +109,29 @@ TEST(LevelGrader, AgreesWithAPlainSearchOnHandAndRandomLevels) {
         EXPECT_EQ(grade.fewestSwipes, root.toWin);
         EXPECT_EQ(grade.solutions, root.shortest);
         EXPECT_EQ(grade.fewestSwipes, static_cast<int>(SolveLevel(grid).moves.size()));
-        // The solution it gives wins in that many swipes.
+        // The solution it gives wins in that many swipes; its steps are decisions, traps or forced as
+        // the reference sees the swipes from each of them.
         FieldState s = ref.model.InitialState();
-        for (SolverMove m : grade.solution) ASSERT_EQ(ref.model.ApplyMove(s, m).outcome, MoveOutcome::Moved);
+        int decisions = 0, traps = 0, forced = 0;
+        for (SolverMove m : grade.solution) {
+            int choices = 0, winning = 0;
+            for (SolverMove other : ALL_SOLVER_MOVES) {
+                FieldState next = s;
+                if (ref.model.ApplyMove(next, other).outcome != MoveOutcome::Moved) continue;
+                ++choices;
+                winning += ref.Visit(next).canWin ? 1 : 0;
+            }
+            decisions += winning > 1 ? 1 : 0;
+            traps += winning < choices ? 1 : 0;
+            forced += choices == 1 ? 1 : 0;
+            ASSERT_EQ(ref.model.ApplyMove(s, m).outcome, MoveOutcome::Moved);
+        }
         EXPECT_TRUE(ref.model.IsWon(s));
+        EXPECT_EQ(grade.decisionSteps, decisions);
+        EXPECT_EQ(grade.trapSteps, traps);
+        EXPECT_EQ(grade.forcedMoves, forced);
         EXPECT_EQ(grade.difficulty, DifficultyScore(grade));
+        EXPECT_EQ(grade.choiceDifficulty, ChoiceDifficultyScore(grade));
     }
 }
 
@@ -137,6 +155,33 @@ TEST(LevelGrader, HandCheckedCases) {
     EXPECT_EQ(big.status, GradeStatus::GaveUp);
     EXPECT_EQ(big.fewestSwipes, -1);
     EXPECT_TRUE(big.mechanics.hitPoints);
+    GraderOptions fewBytes;
+    fewBytes.maxBytes = 100'000;
+    const LevelGrade huge =
+        GradeLevel(Parse("2 2 2 2 2\n2 2 2 2 2\n2 2 S2 2 2\n2 2 2 2 2\n2 2 2 2 2\n"), fewBytes);
+    EXPECT_EQ(huge.status, GradeStatus::GaveUp);
+    EXPECT_LE(huge.bytesUsed, fewBytes.maxBytes);
+}
+
+// A mechanic counts as met only where the character runs into it; the ring's hole stops no slide.
+TEST(LevelGrader, MechanicsMetAreThoseTheCharacterRunsInto) {
+    struct Case {
+        const char* text;
+        LevelMechanics present, met;
+    };
+    const Case cases[] = {
+        {"S 1 1\n1 . 1\n1 1 1\n", {true, false, false}, {false, false, false}},
+        {"S 1 X\n", {false, true, false}, {false, true, false}},
+        {"S 1\n. X\n", {false, true, false}, {false, false, false}},
+        {"S 1 . 1\n1 1 1 1\n", {true, false, false}, {true, false, false}},
+        {"S 2 1\n", {false, false, true}, {false, false, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const LevelGrade grade = GradeLevel(Parse(c.text));
+        EXPECT_EQ(grade.mechanics, c.present);
+        EXPECT_EQ(grade.mechanicsMet, c.met);
+    }
 }
 
 TEST(LevelGrader, ScoreRisesWithLengthDeadEndsAndMechanicsAndFallsWithManySolutions) {

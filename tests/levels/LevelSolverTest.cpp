@@ -132,19 +132,40 @@ INSTANTIATE_TEST_SUITE_P(
                     SolveCase{"WalledIn", "1 X S X 1\n", SolveStatus::Unsolvable, 0, nullptr}),
     [](const testing::TestParamInfo<SolveCase>& info) { return std::string(info.param.label); });
 
-TEST(Solver, GivesUpAtTheStateCap) {
+// Either limit stops the search short of an answer, with no more held than the byte budget; a win
+// found within the limits is still a win, and a generous budget decides the same field.
+TEST(Solver, GivesUpAtTheStateLimitOrTheByteBudgetAndHoldsNoMore) {
     const LevelGrid grid = Parse(
         "2 2 2 2 2\n"
         "2 2 2 2 2\n"
         "2 2 S2 2 2\n"
         "2 2 2 2 2\n"
         "2 2 2 2 2\n");
-    SolverOptions options;
-    options.maxStates = 50;
-    const SolveResult result = SolveLevel(grid, options);
-    EXPECT_EQ(result.status, SolveStatus::GaveUp);
-    EXPECT_EQ(result.statesExplored, 50u);
-    EXPECT_TRUE(result.moves.empty());
+    struct Case {
+        const char* label;
+        size_t maxStates;
+        size_t maxBytes;
+    };
+    for (const Case& c :
+         {Case{"states", 50, DEFAULT_MAX_SEARCH_BYTES}, Case{"bytes", NO_STATE_LIMIT, 200'000},
+          Case{"below the first table", NO_STATE_LIMIT, 1000}}) {
+        SCOPED_TRACE(c.label);
+        SolverOptions options;
+        options.maxStates = c.maxStates;
+        options.maxBytes = c.maxBytes;
+        const SolveResult result = SolveLevel(grid, options);
+        EXPECT_EQ(result.status, SolveStatus::GaveUp);
+        EXPECT_TRUE(result.moves.empty());
+        EXPECT_LE(result.bytesUsed, c.maxBytes);
+        if (c.maxStates != NO_STATE_LIMIT) {
+            EXPECT_EQ(result.statesExplored, c.maxStates);
+        }
+    }
+    SolverOptions roomy;
+    roomy.maxBytes = 200'000;
+    const SolveResult small = SolveLevel(Parse("S 1 1\n1 . 1\n1 1 1\n"), roomy);
+    EXPECT_EQ(small.status, SolveStatus::Solved);
+    EXPECT_EQ(small.moves.size(), 4u);
 }
 
 // A plain breadth-first search over whole states, to catch faults in the packed state encoding.

@@ -119,6 +119,12 @@ TEST(LevelDiagnosis, CountsThePassesABlockCanGetAndTheFewestBlocksAnyGameLeaves)
     const LevelVerdict limited = JudgeLevel(Parse("S 9 9 9 9 9 9\n9 9 9 9 9 9 9\n9 9 9 9 9 9 9\n"), options);
     EXPECT_EQ(limited.solve.status, SolveStatus::GaveUp);
     EXPECT_TRUE(limited.diagnosis.problems.empty());
+    VerdictOptions fewBytes;
+    fewBytes.maxBytes = 100'000;
+    const LevelVerdict bounded = JudgeLevel(Parse("S 9 9 9 9 9 9\n9 9 9 9 9 9 9\n9 9 9 9 9 9 9\n"), fewBytes);
+    EXPECT_EQ(bounded.solve.status, SolveStatus::GaveUp);
+    EXPECT_LE(bounded.solve.bytesUsed, fewBytes.maxBytes);
+    EXPECT_TRUE(bounded.diagnosis.problems.empty() && bounded.steps.empty());
     const LevelVerdict island =
         JudgeLevel(Parse("S 9 9 9 9 9 9\n9 9 9 9 9 9 9\n9 9 9 9 9 9 9 . 1\n"), options);
     EXPECT_EQ(island.solve.status, SolveStatus::Unsolvable);

@@ -1,9 +1,9 @@
 // The shipped level content: the catalogue's shape, every level parses and can be won, and the
 // vantrel-levels tool keeps its exit-code contract.
+#include "levels/LevelEquivalence.h"
 #include "levels/LevelGrader.h"
 #include "levels/LevelGrid.h"
 #include "levels/LevelSolver.h"
-#include "levels/LevelSymmetry.h"
 #include "levels/WinSearch.h"
 #include "platform/log/Log.h"
 
@@ -221,6 +221,15 @@ TEST(LevelsTool, ExitCodesForSolvedUnsolvableBadFileAndBadFlag) {
     EXPECT_EQ(RunTool("solve").exitCode, 2);
     EXPECT_EQ(RunTool("check --fast").exitCode, 2);
     EXPECT_EQ(RunTool("solve x.level --max-states ten").exitCode, 2);
+    EXPECT_EQ(RunTool("solve x.level --max-memory 5T").exitCode, 2);
+    // Too big to decide is its own answer, never "unsolvable", for one level and for the catalogue.
+    std::ofstream(dir / "big.level") << "2 2 2 2 2\n2 2 2 2 2\n2 2 S2 2 2\n2 2 2 2 2\n2 2 2 2 2\n";
+    const ToolRun big = RunTool("solve '" + (dir / "big.level").string() + "' --max-memory 200K");
+    EXPECT_EQ(big.exitCode, 3);
+    EXPECT_EQ(big.out, "too big to decide\n");
+    const ToolRun bigCheck = RunTool("check --max-memory 40K --assets '" + AssetsDir().string() + "'");
+    EXPECT_EQ(bigCheck.exitCode, 3);
+    EXPECT_NE(bigCheck.out.find("too big to decide"), std::string::npos);
     EXPECT_EQ(RunTool("check --assets '" + (dir / "nowhere").string() + "'").exitCode, 2);
     const ToolRun check = RunTool("check --assets '" + AssetsDir().string() + "'");
     EXPECT_EQ(check.exitCode, 0);
@@ -266,18 +275,26 @@ TEST(LevelsTool, GradeJsonHasExactlyTheGradedKeysAndRefusesToGradePastTheLimit) 
     ASSERT_TRUE(j.is_object()) << one.out;
     std::set<std::string> keys;
     for (const auto& [key, value] : j.items()) keys.insert(key);
-    EXPECT_EQ(keys, (std::set<std::string>{"fewest_swipes", "states", "solutions", "dead_end_ratio",
-                                           "branching", "mechanics", "difficulty"}));
+    EXPECT_EQ(keys,
+              (std::set<std::string>{"fewest_swipes", "states", "solutions", "dead_end_ratio", "branching",
+                                     "mechanics", "difficulty", "decision_steps", "trap_steps",
+                                     "forced_share", "mechanics_met", "choice_difficulty"}));
     EXPECT_EQ(j["fewest_swipes"], 4);
     EXPECT_EQ(j["solutions"], 2);
     EXPECT_EQ(j["mechanics"], nlohmann::json::array({"holes"}));
+    // Two ways round the ring, then the way is forced; its hole stops no slide.
+    EXPECT_EQ(j["decision_steps"], 1);
+    EXPECT_EQ(j["trap_steps"], 0);
+    EXPECT_EQ(j["forced_share"], 0.75);
+    EXPECT_EQ(j["mechanics_met"], nlohmann::json::array());
 
     const ToolRun two = RunTool("grade --json '" + ring + "' '" + stuck + "'");
     EXPECT_EQ(two.exitCode, 1);
     const auto list = nlohmann::json::parse(two.out, nullptr, false);
     ASSERT_TRUE(list.is_array() && list.size() == 2) << two.out;
-    EXPECT_TRUE(list[1]["fewest_swipes"].is_null());
-    EXPECT_TRUE(list[1]["difficulty"].is_null());
+    for (const char* key :
+         {"fewest_swipes", "difficulty", "decision_steps", "trap_steps", "choice_difficulty"})
+        EXPECT_TRUE(list[1][key].is_null()) << key;
 
     const ToolRun capped = RunTool("grade --json --max-states 3 '" + ring + "'");
     EXPECT_EQ(capped.exitCode, 3);
@@ -286,30 +303,53 @@ TEST(LevelsTool, GradeJsonHasExactlyTheGradedKeysAndRefusesToGradePastTheLimit) 
     EXPECT_NE(RunTool("grade '" + ring + "'").out.find("holes"), std::string::npos);
 }
 
-TEST(LevelsTool, CheckFailsOnAlikeUnsolvableUnreadableAndFarBelowTrendLevels) {
+// The same puzzle in another shape fails unless the allow-list names the pair; a line of the list
+// that is not one puzzle fails too.
+TEST(LevelsTool, CheckFailsOnSamePuzzleUnsolvableUnreadableAndFarBelowTrendLevels) {
     if (!fs::exists("tools/vantrel-levels")) GTEST_SKIP() << "vantrel-levels is not built";
     Scratch s("vantrel_check_");
     // Five ordered levels with some work in them, then one that is almost nothing.
-    const char* texts[] = {"1 1 1 1 S\n", "S 1 1 1\n. . . 1\n1 1 1 1\n", "S 1 1\n1 . 1\n1 1 1\n",
-                           "S2 1 1\n1 . 1\n1 1 1\n", "S 1 1 1\n1 . . 1\n1 1 1 1\n"};
+    const char* texts[] = {"S 1\n. 1\n", "S 1 1 1\n. . . 1\n1 1 1 1\n", "S 1 1\n1 . 1\n1 1 1\n",
+                           "S2 1 1\n1 . 1\n1 1 1\n", "S 1 1 1\n1 . . 1\n2 1 1 1\n"};
     std::vector<std::string> ordered;
     for (int i = 0; i < 5; ++i)
         ordered.push_back(s.Write("levels/o" + std::to_string(i) + ".level", texts[i]));
     ordered.push_back(s.Write("levels/easy.level", "S 1\n"));
-    s.Write("levels/mirror.level", "1 1 S\n1 . 1\n1 1 1\n");  // o2 mirrored
+    s.Write("levels/mirror.level", "1 1 S\n1 . 1\n1 1 1\n");                    // o2 mirrored
+    s.Write("levels/stretched.level", "S 1 1 1\n1 . . 1\n1 . . 1\n1 1 1 1\n");  // o2 stretched
     s.Write("levels/stuck.level", "1 S 1\n");
     s.Write("levels/broken.level", "S ?\n");
+    s.Write("levels/same-puzzles.txt", "# known\no2.level stretched.level\no1.level o3.level\n");
     s.Write("levels/catalogue.json",
             R"({"LevelsByOrder": ["o0.level", "o1.level", "o2.level", "o3.level", "o4.level", "easy.level"],
-                "Items": ["mirror.level", "stuck.level", "broken.level", "o4.level"], "RandomStartIndex": 0})");
+                "Items": ["mirror.level", "stretched.level", "stuck.level", "broken.level", "o4.level"],
+                "RandomStartIndex": 0})");
     const ToolRun run = RunTool("check --assets '" + s.dir.string() + "'");
     EXPECT_EQ(run.exitCode, 1);
     for (const char* needle :
-         {"alike o2.level", "unsolvable", "unreadable", "far below the trend", "4 failed"})
+         {"the same puzzle as o2.level\n", "ok (the same puzzle as o2.level, known",
+          "'o3.level' as the same puzzle as 'o1.level', which it is not", "unsolvable", "unreadable",
+          "far below the trend", "same puzzle: o2.level = mirror.level = stretched.level", "5 failed"})
         EXPECT_NE(run.out.find(needle), std::string::npos) << needle << "\n" << run.out;
 }
 
-TEST(LevelsTool, GenerateWritesTheSameFilesForTheSameArgumentsUnlikeTheShippedOnes) {
+// `same` answers for two files whatever their shapes.
+TEST(LevelsTool, SameAnswersForTwoFiles) {
+    if (!fs::exists("tools/vantrel-levels")) GTEST_SKIP() << "vantrel-levels is not built";
+    Scratch s("vantrel_same_");
+    const std::string ring = s.Write("ring.level", "S 1 1\n1 . 1\n1 1 1\n");
+    const std::string wide = s.Write("wide.level", "1 1 1 S\n1 . . 1\n1 1 1 1\n");
+    const std::string hard = s.Write("hard.level", "S 1 1\n1 . 1\n1 1 2\n");
+    const ToolRun same = RunTool("same '" + ring + "' '" + wide + "'");
+    EXPECT_EQ(same.exitCode, 0);
+    EXPECT_EQ(same.out, "same puzzle\n");
+    const ToolRun different = RunTool("same '" + ring + "' '" + hard + "'");
+    EXPECT_EQ(different.exitCode, 1);
+    EXPECT_EQ(different.out, "different puzzles\n");
+    EXPECT_EQ(RunTool("same '" + ring + "'").exitCode, 2);
+}
+
+TEST(LevelsTool, GenerateWritesTheSameFilesForTheSameArgumentsNoneTheSamePuzzleAsAnother) {
     if (!fs::exists("tools/vantrel-levels")) GTEST_SKIP() << "vantrel-levels is not built";
     Scratch s("vantrel_generate_");
     const std::string args = " --seed 5 --width 5 --height 5 --count 4 --difficulty 20..80 --assets '" +
@@ -317,15 +357,16 @@ TEST(LevelsTool, GenerateWritesTheSameFilesForTheSameArgumentsUnlikeTheShippedOn
     ASSERT_EQ(RunTool("generate" + args + (s.dir / "a").string() + "'").exitCode, 0);
     ASSERT_EQ(RunTool("generate" + args + (s.dir / "b").string() + "'").exitCode, 0);
 
-    std::set<std::string> shipped;
+    PuzzleIndex known;
     std::ifstream in(AssetsDir() / "levels" / "catalogue.json");
     std::stringstream text;
     text << in.rdbuf();
     const auto catalogue = nlohmann::json::parse(text.str());
     for (const char* key : {"LevelsByOrder", "Items"})
         for (const auto& file : catalogue[key])
-            shipped.insert(
-                CanonicalKey(*LoadLevelFile((AssetsDir() / "levels" / file.get<std::string>()).string())));
+            known.Add(
+                *BuildStateGraph(*LoadLevelFile((AssetsDir() / "levels" / file.get<std::string>()).string())),
+                0);
 
     size_t files = 0;
     for (const auto& entry : fs::directory_iterator(s.dir / "a")) {
@@ -334,7 +375,10 @@ TEST(LevelsTool, GenerateWritesTheSameFilesForTheSameArgumentsUnlikeTheShippedOn
         EXPECT_EQ(ReadBytes(entry.path()), ReadBytes(s.dir / "b" / entry.path().filename()));
         const auto grid = LoadLevelFile(entry.path().string());
         ASSERT_TRUE(grid.has_value());
-        EXPECT_FALSE(shipped.count(CanonicalKey(*grid)));
+        const auto graph = BuildStateGraph(*grid);
+        ASSERT_TRUE(graph.has_value());
+        EXPECT_FALSE(known.FindSame(*graph).has_value());
+        known.Add(*graph, 1);
     }
     EXPECT_EQ(files, 4u);
     EXPECT_EQ(RunTool("generate --seed 5 --width 5 --height 5 --count 1 --out '" + s.dir.string() +

@@ -1,16 +1,20 @@
 // The collector's HTTP side: the tp2 POST, the GET pixel (/i), a CORS preflight for pages on other
 // origins and /health with the counters. Optional refusals (a share of requests answered 503 or
 // 429 before storing, or stored and then answered 503 as if the answer was lost) let tests play a
-// collector under strain. It owns the listening socket; storage is the EventStore's.
+// collector under strain. It owns the listening socket and the connections; storage is the
+// EventStore's, written by one thread of its own.
+//
+// One thread waits on every connection with epoll and a bounded HTTP/1.1 parser, so an idle or slow
+// connection costs a socket and a buffer, never a thread: thousands of devices that keep their
+// connection open, or strangers who send a byte a second, do not hold back anyone else. Requests are
+// parsed and validated on that thread; what is to be kept goes to the writer thread, which stores
+// everything that arrived meanwhile in one transaction and only then lets the answers go out, so an
+// answered event is a stored event.
 #pragma once
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
-
-namespace httplib {
-class Server;
-}
 
 namespace Collect {
 
@@ -24,6 +28,13 @@ struct ServerOptions {
     int RetryAfterSeconds = 1;  // sent with every refusal
     unsigned Seed = 0;          // 0: from the system
     bool Quiet = false;
+    // A request's head must arrive within this from its first byte, and its body within the next.
+    int HeaderTimeoutMs = 10'000;
+    int BodyTimeoutMs = 30'000;
+    // A kept-alive connection with nothing to say is closed after this.
+    int IdleTimeoutMs = 120'000;
+    // Beyond this many open connections the one idle longest is closed to make room.
+    int MaxConnections = 10'000;
 };
 
 struct ServerCounters {
@@ -34,11 +45,15 @@ struct ServerCounters {
     std::atomic<std::uint64_t> Stored{0};      // new events
     std::atomic<std::uint64_t> Duplicates{0};  // copies of events already stored
     std::atomic<std::uint64_t> Bad{0};
+    std::atomic<std::uint64_t> Connections{0};  // open now
+    std::atomic<std::uint64_t> TimedOut{0};     // connections closed for being too slow or idle
 };
 
 class CollectServer {
 public:
     static constexpr const char* POST_PATH = "/com.snowplowanalytics.snowplow/tp2";
+    // Bodies, packed or unpacked, are refused beyond this.
+    static constexpr std::size_t MAX_BODY = 1024 * 1024;
 
     CollectServer(EventStore& store, ServerOptions options);
     ~CollectServer();
@@ -61,5 +76,9 @@ private:
     ServerCounters _counters;
     int _port = 0;
 };
+
+// `packed` unpacked as gzip or zlib ("deflate", raw deflate too), stopping as soon as it would pass
+// `limit`: false (with the reason) when it is damaged or too large.
+bool Unpack(const std::string& packed, std::size_t limit, std::string& out, std::string& reason);
 
 }  // namespace Collect

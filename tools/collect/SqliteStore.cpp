@@ -1,5 +1,7 @@
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
 #include <mutex>
 
 #include "EventStore.h"
@@ -29,14 +31,36 @@ CREATE TABLE IF NOT EXISTS events (
   received_at INTEGER NOT NULL DEFAULT (CAST(strftime('%s','now') AS INTEGER)),
   copies INTEGER NOT NULL DEFAULT 1
 );
-CREATE INDEX IF NOT EXISTS events_name ON events(name);
 CREATE TABLE IF NOT EXISTS bad_events (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   reason TEXT NOT NULL,
   payload TEXT NOT NULL,
   received_at INTEGER NOT NULL DEFAULT (CAST(strftime('%s','now') AS INTEGER))
 );
+CREATE TABLE IF NOT EXISTS refused_counts (
+  reason TEXT PRIMARY KEY,
+  count INTEGER NOT NULL
+);
 )sql";
+
+// Columns added since the first tables: added to an older file when missing.
+constexpr const char* ADDED_COLUMNS[] = {
+    "ALTER TABLE events ADD COLUMN app_version TEXT NOT NULL DEFAULT ''",
+    "ALTER TABLE events ADD COLUMN app_build TEXT NOT NULL DEFAULT ''",
+    "ALTER TABLE events ADD COLUMN received_ms INTEGER NOT NULL DEFAULT 0",
+    "ALTER TABLE events ADD COLUMN event_ms INTEGER NOT NULL DEFAULT 0",
+    "ALTER TABLE bad_events ADD COLUMN detail TEXT NOT NULL DEFAULT ''",
+    "ALTER TABLE bad_events ADD COLUMN received_ms INTEGER NOT NULL DEFAULT 0",
+};
+constexpr const char* INDEXES = R"sql(
+CREATE INDEX IF NOT EXISTS events_install_time ON events(duid, event_ms);
+DROP INDEX IF EXISTS events_name;
+CREATE INDEX IF NOT EXISTS events_received ON events(received_ms);
+)sql";
+
+constexpr const char* COLUMNS =
+    "eid, e, name, schema, data, p, aid, tv, duid, sid, vid, dtm, seq, payload, app_version, app_build, "
+    "received_ms, event_ms";
 
 class Statement {
 public:
@@ -67,20 +91,29 @@ public:
           _insert(std::make_unique<Statement>(
               db,
               "INSERT OR IGNORE INTO events (eid, e, name, schema, data, p, aid, tv, duid, sid, vid, dtm, "
-              "seq, "
-              "payload) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)")),
+              "seq, payload, app_version, app_build, received_ms, event_ms) VALUES (?1, ?2, ?3, ?4, ?5, ?6, "
+              "?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18)")),
           _again(std::make_unique<Statement>(db, "UPDATE events SET copies = copies + 1 WHERE eid = ?1")),
-          _bad(std::make_unique<Statement>(db, "INSERT INTO bad_events (reason, payload) VALUES (?1, ?2)")) {}
+          _bad(std::make_unique<Statement>(
+              db, "INSERT INTO bad_events (reason, detail, payload, received_ms) VALUES (?1, ?2, ?3, ?4)")),
+          _count(std::make_unique<Statement>(
+              db,
+              "INSERT INTO refused_counts (reason, count) VALUES (?1, 1) ON CONFLICT(reason) DO UPDATE SET "
+              "count = count + 1")),
+          _trim(std::make_unique<Statement>(
+              db, "DELETE FROM bad_events WHERE id <= (SELECT MAX(id) FROM bad_events) - ?1")) {}
     ~SqliteStore() override {
         // Statements go before the connection.
         _insert.reset();
         _again.reset();
         _bad.reset();
+        _count.reset();
+        _trim.reset();
         sqlite3_close_v2(_db);
     }
 
     bool Ready(std::string& error) const {
-        if (*_insert && *_again && *_bad) return true;
+        if (*_insert && *_again && *_bad && *_count && *_trim) return true;
         error = sqlite3_errmsg(_db);
         return false;
     }
@@ -110,6 +143,10 @@ public:
             else
                 sqlite3_bind_null(s, 13);
             BindText(s, 14, e.Payload);
+            BindText(s, 15, e.AppVersion);
+            BindText(s, 16, e.AppBuild);
+            sqlite3_bind_int64(s, 17, e.ReceivedMs);
+            sqlite3_bind_int64(s, 18, e.EventTimeMs);
             if (sqlite3_step(s) != SQLITE_DONE) return Rollback(error);
             if (sqlite3_changes(_db) > 0) {
                 ++result.Inserted;
@@ -124,15 +161,72 @@ public:
         return Exec("COMMIT", error) || Rollback(error);
     }
 
-    bool InsertBad(const std::string& reason, const std::string& payload, std::string& error) override {
+    bool InsertBad(const std::vector<Refused>& refused, std::string& error) override {
         std::lock_guard lock(_mutex);
-        sqlite3_stmt* s = _bad->get();
-        sqlite3_reset(s);
-        BindText(s, 1, reason);
-        BindText(s, 2, payload);
-        if (sqlite3_step(s) == SQLITE_DONE) return true;
-        error = sqlite3_errmsg(_db);
-        return false;
+        if (!Exec("BEGIN IMMEDIATE", error)) return false;
+        const std::int64_t now = NowMs();
+        for (const Refused& r : refused) {
+            sqlite3_stmt* c = _count->get();
+            sqlite3_reset(c);
+            BindText(c, 1, r.Reason);
+            if (sqlite3_step(c) != SQLITE_DONE) return Rollback(error);
+            sqlite3_stmt* s = _bad->get();
+            sqlite3_reset(s);
+            BindText(s, 1, r.Reason);
+            BindText(s, 2, r.Detail);
+            BindText(s, 3, r.Payload);
+            sqlite3_bind_int64(s, 4, now);
+            if (sqlite3_step(s) != SQLITE_DONE) return Rollback(error);
+        }
+        sqlite3_stmt* t = _trim->get();
+        sqlite3_reset(t);
+        sqlite3_bind_int64(t, 1, static_cast<std::int64_t>(REFUSED_SAMPLE));
+        if (sqlite3_step(t) != SQLITE_DONE) return Rollback(error);
+        return Exec("COMMIT", error) || Rollback(error);
+    }
+
+    std::vector<std::pair<std::string, std::uint64_t>> RefusedByReason() override {
+        std::lock_guard lock(_mutex);
+        std::vector<std::pair<std::string, std::uint64_t>> out;
+        Statement s(_db, "SELECT reason, count FROM refused_counts ORDER BY count DESC, reason");
+        while (s && sqlite3_step(s.get()) == SQLITE_ROW)
+            out.emplace_back(Column(s.get(), 0),
+                             static_cast<std::uint64_t>(sqlite3_column_int64(s.get(), 1)));
+        return out;
+    }
+
+    std::vector<Refused> RefusedSample() override {
+        std::lock_guard lock(_mutex);
+        std::vector<Refused> out;
+        Statement s(_db, "SELECT reason, detail, payload FROM bad_events ORDER BY id DESC");
+        while (s && sqlite3_step(s.get()) == SQLITE_ROW)
+            out.push_back({Column(s.get(), 0), Column(s.get(), 1), Column(s.get(), 2)});
+        return out;
+    }
+
+    bool Forget(const std::string& installId, std::uint64_t& removed, std::string& error) override {
+        std::lock_guard lock(_mutex);
+        removed = 0;
+        if (installId.empty()) return error = "no install id", false;
+        Statement events(_db, "DELETE FROM events WHERE duid = ?1");
+        Statement bad(_db, "DELETE FROM bad_events WHERE instr(payload, ?1) > 0 OR instr(detail, ?1) > 0");
+        return Remove(
+            events, bad, [&](sqlite3_stmt* s) { BindText(s, 1, installId); }, removed, error);
+    }
+
+    bool Expire(std::int64_t beforeMs, std::uint64_t& removed, std::string& error) override {
+        std::lock_guard lock(_mutex);
+        removed = 0;
+        // Rows from before the collector kept times in ms carry their seconds only.
+        Statement events(
+            _db,
+            "DELETE FROM events WHERE (CASE WHEN received_ms > 0 THEN received_ms ELSE received_at * "
+            "1000 END) < ?1");
+        Statement bad(_db,
+                      "DELETE FROM bad_events WHERE (CASE WHEN received_ms > 0 THEN received_ms ELSE "
+                      "received_at * 1000 END) < ?1");
+        return Remove(
+            events, bad, [&](sqlite3_stmt* s) { sqlite3_bind_int64(s, 1, beforeMs); }, removed, error);
     }
 
     StoreTotals Totals() override {
@@ -143,7 +237,7 @@ public:
             t.Events = static_cast<std::uint64_t>(sqlite3_column_int64(events.get(), 0));
             t.Duplicates = static_cast<std::uint64_t>(sqlite3_column_int64(events.get(), 1));
         }
-        Statement bad(_db, "SELECT COUNT(*) FROM bad_events");
+        Statement bad(_db, "SELECT COALESCE(SUM(count), 0) FROM refused_counts");
         if (bad && sqlite3_step(bad.get()) == SQLITE_ROW)
             t.Bad = static_cast<std::uint64_t>(sqlite3_column_int64(bad.get(), 0));
         return t;
@@ -152,10 +246,7 @@ public:
     void ForEach(const std::vector<std::string>& names,
                  const std::function<void(const StoredEvent&)>& visit) override {
         std::lock_guard lock(_mutex);
-        Statement s(
-            _db,
-            "SELECT eid, e, name, schema, data, p, aid, tv, duid, sid, vid, dtm, seq, payload FROM events "
-            "ORDER BY rowid");
+        Statement s(_db, (std::string("SELECT ") + COLUMNS + " FROM events ORDER BY rowid").c_str());
         if (!s) return;
         while (sqlite3_step(s.get()) == SQLITE_ROW) {
             StoredEvent e;
@@ -176,7 +267,36 @@ public:
             e.DeviceTimeMs = sqlite3_column_int64(s.get(), 11);
             if (sqlite3_column_type(s.get(), 12) != SQLITE_NULL) e.Seq = sqlite3_column_int64(s.get(), 12);
             e.Payload = Column(s.get(), 13);
+            e.AppVersion = Column(s.get(), 14);
+            e.AppBuild = Column(s.get(), 15);
+            e.ReceivedMs = sqlite3_column_int64(s.get(), 16);
+            e.EventTimeMs = sqlite3_column_int64(s.get(), 17);
             visit(e);
+        }
+    }
+
+    void ForEachByInstall(const std::function<void(const ReportRow&)>& visit) override {
+        std::lock_guard lock(_mutex);
+        Statement s(_db,
+                    "SELECT name, data, p, app_version, duid, sid, CASE WHEN event_ms <> 0 THEN event_ms "
+                    "ELSE dtm END "
+                    "AS t FROM events ORDER BY duid, t, rowid");
+        if (!s) return;
+        auto view = [&](int i) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), i));
+            return text ? std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(s.get(), i)))
+                        : std::string_view();
+        };
+        while (sqlite3_step(s.get()) == SQLITE_ROW) {
+            ReportRow row;
+            row.Name = view(0);
+            row.Data = view(1);
+            row.Platform = view(2);
+            row.AppVersion = view(3);
+            row.InstallId = view(4);
+            row.SessionId = view(5);
+            row.TimeMs = sqlite3_column_int64(s.get(), 6);
+            visit(row);
         }
     }
 
@@ -191,6 +311,29 @@ public:
     }
 
 private:
+    static std::int64_t NowMs() {
+        using namespace std::chrono;
+        return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    }
+
+    // Deletes with both statements in one transaction, then makes the space they took unreadable:
+    // secure_delete zeroes the freed pages, the checkpoint empties the write-ahead log of the old
+    // pages, and VACUUM gives the file back its size.
+    bool Remove(Statement& events, Statement& bad, const std::function<void(sqlite3_stmt*)>& bind,
+                std::uint64_t& removed, std::string& error) {
+        if (!events || !bad) return error = sqlite3_errmsg(_db), false;
+        Exec("PRAGMA secure_delete = ON", error);
+        error.clear();
+        if (!Exec("BEGIN IMMEDIATE", error)) return false;
+        for (Statement* st : {&events, &bad}) {
+            bind(st->get());
+            if (sqlite3_step(st->get()) != SQLITE_DONE) return Rollback(error);
+            removed += static_cast<std::uint64_t>(sqlite3_changes(_db));
+        }
+        if (!Exec("COMMIT", error)) return Rollback(error);
+        return Exec("VACUUM", error) && Exec("PRAGMA wal_checkpoint(TRUNCATE)", error);
+    }
+
     bool Exec(const char* sql, std::string& error) {
         char* message = nullptr;
         if (sqlite3_exec(_db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
@@ -206,12 +349,12 @@ private:
 
     std::mutex _mutex;
     sqlite3* _db;
-    std::unique_ptr<Statement> _insert, _again, _bad;
+    std::unique_ptr<Statement> _insert, _again, _bad, _count, _trim;
 };
 
 }  // namespace
 
-std::unique_ptr<EventStore> OpenSqliteStore(const std::string& file, std::string& error) {
+std::unique_ptr<EventStore> OpenSqliteStore(const std::string& file, std::string& error, int cacheMb) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
@@ -222,6 +365,16 @@ std::unique_ptr<EventStore> OpenSqliteStore(const std::string& file, std::string
     sqlite3_busy_timeout(db, 5000);
     char* message = nullptr;
     if (sqlite3_exec(db, SCHEMA, nullptr, nullptr, &message) != SQLITE_OK) {
+        error = "cannot prepare the database '" + file + "': " + (message ? message : "unknown error");
+        sqlite3_free(message);
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    const std::string cache = "PRAGMA cache_size = -" + std::to_string(std::max(1, cacheMb) * 1024);
+    sqlite3_exec(db, cache.c_str(), nullptr, nullptr, nullptr);
+    for (const char* sql : ADDED_COLUMNS)
+        sqlite3_exec(db, sql, nullptr, nullptr, nullptr);  // fails when there
+    if (sqlite3_exec(db, INDEXES, nullptr, nullptr, &message) != SQLITE_OK) {
         error = "cannot prepare the database '" + file + "': " + (message ? message : "unknown error");
         sqlite3_free(message);
         sqlite3_close_v2(db);

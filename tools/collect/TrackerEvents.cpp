@@ -1,9 +1,12 @@
 #include "TrackerEvents.h"
 
+#include "EventSchemas.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <optional>
 #include <set>
 
@@ -14,6 +17,9 @@ using Json = nlohmann::json;
 
 constexpr std::string_view PAYLOAD_DATA = "iglu:com.snowplowanalytics.snowplow/payload_data/jsonschema/1-0-";
 constexpr std::string_view UNSTRUCT = "iglu:com.snowplowanalytics.snowplow/unstruct_event/jsonschema/1-0-";
+constexpr std::string_view CONTEXTS = "iglu:com.snowplowanalytics.snowplow/contexts/jsonschema/1-0-";
+constexpr std::string_view APPLICATION = "iglu:com.snowplowanalytics.snowplow/application/jsonschema/1-";
+constexpr size_t MAX_DETAIL = 512;
 const std::set<std::string> KINDS = {"ue", "pv", "pp", "se", "tr", "ti"};
 const std::set<std::string> PLATFORMS = {"web", "mob", "pc", "srv", "app", "tv", "cnsl", "iot"};
 constexpr auto DUMP_ERRORS = Json::error_handler_t::replace;
@@ -81,20 +87,66 @@ std::optional<std::string> SchemaName(const std::string& schema) {
     return schema.substr(a + 1, b - a - 1);
 }
 
-// Checks one event given as string fields; fills `event` or returns the reason.
-std::string Validate(const std::map<std::string, std::string>& f, StoredEvent& event) {
+struct Problem {
+    std::string reason, detail;
+};
+
+std::int64_t NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+// A JSON document inside a field: refused when nested too deep before it is parsed.
+Json ParseInner(const std::string& text) {
+    if (!NestingWithin(text, MAX_JSON_DEPTH)) return Json(Json::value_t::discarded);
+    return Json::parse(text, nullptr, false);
+}
+
+// The contexts document (co, or cx in base64): each entity the collector has a schema for must
+// match it; the application entity names the game's version and build.
+std::optional<Problem> TakeContexts(const std::string& text, StoredEvent& event) {
+    const Json doc = ParseInner(text);
+    if (!doc.is_object() || !doc.contains("schema") || !doc["schema"].is_string() ||
+        doc["schema"].get<std::string>().rfind(CONTEXTS, 0) != 0 || !doc.contains("data") ||
+        !doc["data"].is_array())
+        return Problem{"the contexts are not a contexts document", text.substr(0, MAX_DETAIL)};
+    for (const Json& entity : doc["data"]) {
+        if (!entity.is_object() || !entity.contains("schema") || !entity["schema"].is_string() ||
+            !entity.contains("data"))
+            return Problem{"a context is not a self-describing document",
+                           entity.dump(-1, ' ', false, DUMP_ERRORS).substr(0, MAX_DETAIL)};
+        const std::string schema = entity["schema"].get<std::string>();
+        const SchemaVerdict verdict = CheckAgainstSchema(schema, entity["data"]);
+        // Contexts the collector has no schema for travel as they came: a sender may add them
+        // before the studio's registry knows them.
+        if (!verdict.Known) continue;
+        if (!verdict.Valid) return Problem{"context " + verdict.Reason, verdict.Detail};
+        if (schema.rfind(APPLICATION, 0) == 0) {
+            event.AppVersion = entity["data"]["version"].get<std::string>();
+            event.AppBuild = entity["data"]["build"].get<std::string>();
+        }
+    }
+    return std::nullopt;
+}
+
+// Checks one event given as string fields; fills `event` or says what is wrong.
+std::optional<Problem> Validate(const std::map<std::string, std::string>& f, StoredEvent& event,
+                                std::int64_t receivedMs) {
+    auto fail = [](std::string reason, std::string detail = {}) {
+        return std::optional<Problem>(Problem{std::move(reason), std::move(detail)});
+    };
     auto get = [&](const char* key) -> const std::string* {
         auto it = f.find(key);
         return it == f.end() ? nullptr : &it->second;
     };
     const std::string* e = get("e");
-    if (!e || !KINDS.count(*e)) return "unknown or missing event kind 'e'";
+    if (!e || !KINDS.count(*e)) return fail("unknown or missing event kind 'e'");
     const std::string* eid = get("eid");
-    if (!eid || !IsUuid(*eid)) return "missing or malformed event id 'eid'";
+    if (!eid || !IsUuid(*eid)) return fail("missing or malformed event id 'eid'");
     const std::string* p = get("p");
-    if (!p || !PLATFORMS.count(*p)) return "missing or unknown platform 'p'";
+    if (!p || !PLATFORMS.count(*p)) return fail("missing or unknown platform 'p'");
     const std::string* tv = get("tv");
-    if (!tv || tv->empty()) return "missing tracker version 'tv'";
+    if (!tv || tv->empty()) return fail("missing tracker version 'tv'");
     event.Kind = *e;
     event.EventId = *eid;
     std::transform(event.EventId.begin(), event.EventId.end(), event.EventId.begin(),
@@ -106,12 +158,12 @@ std::string Validate(const std::map<std::string, std::string>& f, StoredEvent& e
     if (const std::string* sid = get("sid")) event.SessionId = *sid;
     if (const std::string* vid = get("vid")) {
         auto n = Integer(*vid);
-        if (!n) return "session index 'vid' is not a number";
+        if (!n) return fail("session index 'vid' is not a number");
         event.SessionIndex = *n;
     }
     if (const std::string* dtm = get("dtm")) {
         auto n = Integer(*dtm);
-        if (!n) return "device time 'dtm' is not a number";
+        if (!n) return fail("device time 'dtm' is not a number");
         event.DeviceTimeMs = *n;
     }
     event.Name = *e;
@@ -123,22 +175,26 @@ std::string Validate(const std::map<std::string, std::string>& f, StoredEvent& e
         } else if (const std::string* px = get("ue_px")) {
             bool ok = false;
             text = Base64UrlDecode(*px, ok);
-            if (!ok) return "'ue_px' is not base64";
+            if (!ok) return fail("'ue_px' is not base64");
         } else {
-            return "a self-describing event needs 'ue_pr' or 'ue_px'";
+            return fail("a self-describing event needs 'ue_pr' or 'ue_px'");
         }
-        const Json ue = Json::parse(text, nullptr, false);
+        const Json ue = ParseInner(text);
         if (!ue.is_object() || !ue.contains("schema") || !ue["schema"].is_string() ||
             ue["schema"].get<std::string>().rfind(UNSTRUCT, 0) != 0)
-            return "'ue_pr' is not an unstruct_event document";
-        if (!ue.contains("data") || !ue["data"].is_object()) return "'ue_pr' has no event";
+            return fail("'ue_pr' is not an unstruct_event document");
+        if (!ue.contains("data") || !ue["data"].is_object()) return fail("'ue_pr' has no event");
         const Json& inner = ue["data"];
-        if (!inner.contains("schema") || !inner["schema"].is_string()) return "the event has no schema";
+        if (!inner.contains("schema") || !inner["schema"].is_string()) return fail("the event has no schema");
         auto name = SchemaName(inner["schema"].get<std::string>());
-        if (!name) return "the event's schema is not an iglu address";
-        if (!inner.contains("data") || !inner["data"].is_object()) return "the event's data is not an object";
+        if (!name) return fail("the event's schema is not an iglu address");
+        if (!inner.contains("data") || !inner["data"].is_object())
+            return fail("the event's data is not an object");
         event.Schema = inner["schema"].get<std::string>();
         event.Name = *name;
+        const SchemaVerdict verdict = CheckAgainstSchema(event.Schema, inner["data"]);
+        if (!verdict.Valid)
+            return fail(verdict.Reason, verdict.Detail.empty() ? event.Schema : verdict.Detail);
         event.Data = inner["data"].dump(-1, ' ', false, DUMP_ERRORS);
         const Json& data = inner["data"];
         if (data.contains("seq") && data["seq"].is_number_integer())
@@ -148,26 +204,114 @@ std::string Validate(const std::map<std::string, std::string>& f, StoredEvent& e
         for (const char* key : {"se_ca", "se_ac", "se_la", "se_pr", "se_va"})
             if (const std::string* v = get(key)) data[key] = *v;
         if (!data.contains("se_ca") || !data.contains("se_ac"))
-            return "a structured event needs 'se_ca' and 'se_ac'";
+            return fail("a structured event needs 'se_ca' and 'se_ac'");
         event.Data = data.dump(-1, ' ', false, DUMP_ERRORS);
     }
-    return {};
+    event.ReceivedMs = receivedMs;
+    event.EventTimeMs = event.DeviceTimeMs;
+    if (const std::string* stm = get("stm")) {
+        auto n = Integer(*stm);
+        if (!n) return fail("sent time 'stm' is not a number");
+        // The device's clock may be wrong, but the time between making and sending is its own:
+        // the event happened that long before the collector got it.
+        if (*n >= event.DeviceTimeMs) event.EventTimeMs = receivedMs - (*n - event.DeviceTimeMs);
+    }
+    std::string contexts;
+    if (const std::string* co = get("co")) {
+        contexts = *co;
+    } else if (const std::string* cx = get("cx")) {
+        bool ok = false;
+        contexts = Base64UrlDecode(*cx, ok);
+        if (!ok) return fail("'cx' is not base64");
+    }
+    if (!contexts.empty())
+        if (auto problem = TakeContexts(contexts, event)) return problem;
+    if (event.AppVersion.empty()) event.AppVersion = event.Version;
+    return std::nullopt;
 }
 
-void Take(const std::map<std::string, std::string>& fields, std::string payload, Parsed& out) {
+void Take(const std::map<std::string, std::string>& fields, std::string payload, Parsed& out,
+          std::int64_t receivedMs) {
     StoredEvent event;
-    const std::string reason = Validate(fields, event);
-    if (!reason.empty()) {
-        out.Bad.push_back({reason, std::move(payload)});
+    if (auto problem = Validate(fields, event, receivedMs)) {
+        out.Bad.push_back({std::move(problem->reason), std::move(problem->detail), std::move(payload)});
         return;
     }
     event.Payload = std::move(payload);
     out.Events.push_back(std::move(event));
 }
 
+int Hex(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+std::string UrlDecode(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '+') {
+            out += ' ';
+        } else if (c == '%' && i + 2 < text.size() && Hex(text[i + 1]) >= 0 && Hex(text[i + 2]) >= 0) {
+            out += static_cast<char>(Hex(text[i + 1]) * 16 + Hex(text[i + 2]));
+            i += 2;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
 }  // namespace
 
-bool ParsePostBody(const std::string& body, Parsed& out, std::string& error) {
+std::multimap<std::string, std::string> ParseQuery(std::string_view query) {
+    std::multimap<std::string, std::string> out;
+    size_t start = 0;
+    while (start <= query.size()) {
+        size_t end = query.find('&', start);
+        if (end == std::string::npos) end = query.size();
+        const std::string pair(query.substr(start, end - start));
+        if (!pair.empty()) {
+            const size_t eq = pair.find('=');
+            out.emplace(UrlDecode(pair.substr(0, eq)),
+                        eq == std::string::npos ? std::string() : UrlDecode(pair.substr(eq + 1)));
+        }
+        start = end + 1;
+    }
+    return out;
+}
+
+bool NestingWithin(std::string_view text, int limit) {
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
+}
+
+bool ParsePostBody(const std::string& body, Parsed& out, std::string& error, std::int64_t receivedMs) {
+    if (!receivedMs) receivedMs = NowMs();
+    if (!NestingWithin(body, MAX_JSON_DEPTH)) {
+        error = "the body nests deeper than any event does";
+        return false;
+    }
     const Json doc = Json::parse(body, nullptr, false);
     if (!doc.is_object()) {
         error = "the body is not a JSON object";
@@ -185,7 +329,7 @@ bool ParsePostBody(const std::string& body, Parsed& out, std::string& error) {
     for (const Json& item : doc["data"]) {
         const std::string payload = item.dump(-1, ' ', false, DUMP_ERRORS);
         if (!item.is_object()) {
-            out.Bad.push_back({"an event is not an object", payload});
+            out.Bad.push_back({"an event is not an object", {}, payload});
             continue;
         }
         std::map<std::string, std::string> fields;
@@ -198,22 +342,24 @@ bool ParsePostBody(const std::string& body, Parsed& out, std::string& error) {
             fields[it.key()] = it.value().get<std::string>();
         }
         if (!notString.empty()) {
-            out.Bad.push_back({"field '" + notString + "' is not a string", payload});
+            out.Bad.push_back({"a field is not a string",
+                               "field '" + notString.substr(0, 64) + "' is not a string", payload});
             continue;
         }
-        Take(fields, payload, out);
+        Take(fields, payload, out, receivedMs);
     }
     return true;
 }
 
-void ParsePixel(const std::multimap<std::string, std::string>& query, Parsed& out) {
+void ParsePixel(const std::multimap<std::string, std::string>& query, Parsed& out, std::int64_t receivedMs) {
+    if (!receivedMs) receivedMs = NowMs();
     std::map<std::string, std::string> fields;
     Json payload = Json::object();
     for (const auto& [key, value] : query) {
         fields[key] = value;
         payload[key] = value;
     }
-    Take(fields, payload.dump(-1, ' ', false, DUMP_ERRORS), out);
+    Take(fields, payload.dump(-1, ' ', false, DUMP_ERRORS), out, receivedMs);
 }
 
 }  // namespace Collect

@@ -1,8 +1,10 @@
 // vantrel-collect: the studio's side of the game's analytics. `serve` runs the collector the game
 // posts to (tp2 and its GET pixel), storing each event once in SQLite or PostgreSQL; `report` turns
-// what was stored into one HTML page.
+// what was stored into one HTML page; `forget` removes one install's events, or everything older than
+// the days the studio keeps, for good.
 #include <pthread.h>
 #include <charconv>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -23,12 +25,14 @@ constexpr const char* USAGE =
     "usage: vantrel-collect serve --port N (--db FILE | --postgres URL) [--host ADDR]\n"
     "                             [--refuse SHARE] [--lose-replies SHARE] [--retry-after S] [--seed N] "
     "[--quiet]\n"
-    "       vantrel-collect report (--db FILE | --postgres URL) --out report.html\n";
+    "       vantrel-collect report (--db FILE | --postgres URL) --out report.html\n"
+    "       vantrel-collect forget (--db FILE | --postgres URL) (--install ID | --keep-days N)\n";
 
 struct Arguments {
     std::string command;
     std::optional<int> port;
-    std::string db, postgres, out, host = "127.0.0.1";
+    std::string db, postgres, out, install, host = "127.0.0.1";
+    std::optional<int> keepDays;
     double refuse = 0.0, loseReplies = 0.0;
     int retryAfter = 1;
     unsigned seed = 0;
@@ -55,7 +59,7 @@ std::optional<Arguments> Parse(const std::vector<std::string>& args, std::string
     Arguments a;
     if (args.empty()) return error = "no command (serve or report)", std::nullopt;
     a.command = args[0];
-    if (a.command != "serve" && a.command != "report")
+    if (a.command != "serve" && a.command != "report" && a.command != "forget")
         return error = "unknown command '" + a.command + "'", std::nullopt;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& flag = args[i];
@@ -74,6 +78,13 @@ std::optional<Arguments> Parse(const std::vector<std::string>& args, std::string
             if (!value(a.postgres)) return std::nullopt;
         } else if (flag == "--out" && a.command == "report") {
             if (!value(a.out)) return std::nullopt;
+        } else if (flag == "--install" && a.command == "forget") {
+            if (!value(a.install)) return std::nullopt;
+        } else if (flag == "--keep-days" && a.command == "forget") {
+            int days = -1;
+            if (!value(v) || !Number(v, days) || days < 0 || days > 100000)
+                return error = "flag '--keep-days' needs a number of days", std::nullopt;
+            a.keepDays = days;
         } else if (flag == "--host" && a.command == "serve") {
             if (!value(a.host)) return std::nullopt;
         } else if (flag == "--port" && a.command == "serve") {
@@ -98,12 +109,23 @@ std::optional<Arguments> Parse(const std::vector<std::string>& args, std::string
     if (a.db.empty() && a.postgres.empty()) return error = "give --db FILE or --postgres URL", std::nullopt;
     if (a.command == "serve" && !a.port) return error = "serve needs --port N", std::nullopt;
     if (a.command == "report" && a.out.empty()) return error = "report needs --out FILE", std::nullopt;
+    if (a.command == "forget" && a.install.empty() == !a.keepDays)
+        return error = "forget needs --install ID or --keep-days N", std::nullopt;
     return a;
 }
 
 std::unique_ptr<Collect::EventStore> OpenStore(const Arguments& a, std::string& error) {
     if (!a.postgres.empty()) return Collect::OpenPostgresStore(a.postgres, error);
-    return Collect::OpenSqliteStore(a.db, error);
+    return Collect::OpenSqliteStore(a.db, error, a.command == "serve" ? 64 : 8);
+}
+
+// The most memory this process has held, in MB (0 where the system does not say).
+double PeakMemoryMb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+    return 0.0;
 }
 
 int Serve(const Arguments& a) {
@@ -153,6 +175,7 @@ int Serve(const Arguments& a) {
 }
 
 int Report(const Arguments& a) {
+    const auto started = std::chrono::steady_clock::now();
     std::string error;
     auto store = OpenStore(a, error);
     if (!store) {
@@ -167,8 +190,34 @@ int Report(const Arguments& a) {
         std::cerr << "vantrel-collect: cannot write '" << a.out << "'\n";
         return 1;
     }
-    std::cout << "vantrel-collect: " << data.Levels.size() << " level(s), " << data.Players
-              << " player(s) in " << a.out << "\n";
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("vantrel-collect: %zu level(s), %llu player(s) in %s (%.1f s, peak memory %.0f MB)\n",
+                data.Levels.size(), static_cast<unsigned long long>(data.Players), a.out.c_str(), seconds,
+                PeakMemoryMb());
+    return 0;
+}
+
+int Forget(const Arguments& a) {
+    std::string error;
+    auto store = OpenStore(a, error);
+    if (!store) {
+        std::cerr << "vantrel-collect: " << error << "\n";
+        return 1;
+    }
+    std::uint64_t removed = 0;
+    bool ok;
+    if (a.keepDays) {
+        using namespace std::chrono;
+        const std::int64_t now = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+        ok = store->Expire(now - static_cast<std::int64_t>(*a.keepDays) * 86'400'000, removed, error);
+    } else {
+        ok = store->Forget(a.install, removed, error);
+    }
+    if (!ok) {
+        std::cerr << "vantrel-collect: cannot remove: " << error << "\n";
+        return 1;
+    }
+    std::cout << "vantrel-collect: " << removed << " row(s) removed\n";
     return 0;
 }
 
@@ -186,5 +235,7 @@ int main(int argc, char** argv) {
         std::cerr << "vantrel-collect: " << error << "\n" << USAGE;
         return 2;
     }
-    return a->command == "serve" ? Serve(*a) : Report(*a);
+    if (a->command == "serve") return Serve(*a);
+    if (a->command == "forget") return Forget(*a);
+    return Report(*a);
 }

@@ -3,6 +3,8 @@
 // the grader and the generator live in the level rules library.
 #include "Atlas.h"
 #include "Catalogue.h"
+#include "Comeback.h"
+#include "levels/LevelEquivalence.h"
 #include "levels/LevelErrors.h"
 #include "levels/LevelGenerator.h"
 #include "levels/LevelGrader.h"
@@ -18,7 +20,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,7 +36,7 @@ namespace {
 constexpr int EXIT_OK = 0;
 constexpr int EXIT_UNSOLVED = 1;   // unsolvable, a catalogue with a failing level, too few levels generated
 constexpr int EXIT_BAD_INPUT = 2;  // a bad flag, level file or catalogue
-constexpr int EXIT_GAVE_UP = 3;    // more states than --max-states
+constexpr int EXIT_GAVE_UP = 3;    // too big to decide: the search reached --max-memory or --max-states
 
 // An ordered level fails the check when its difficulty is below this share of the mean of the
 // TREND_WINDOW ordered levels before it (from level TREND_FROM on).
@@ -40,14 +45,18 @@ constexpr int TREND_WINDOW = 8;
 constexpr int TREND_FROM = 6;
 
 const char* USAGE =
-    "usage: vantrel-levels solve FILE [--max-states N]\n"
-    "       vantrel-levels grade FILE... [--json] [--max-states N]\n"
+    "usage: vantrel-levels solve FILE [LIMITS]\n"
+    "       vantrel-levels grade FILE... [--json] [LIMITS]\n"
     "       vantrel-levels generate --seed N --width W --height H --count K --out DIR\n"
-    "                               [--difficulty MIN..MAX] [--mechanics LIST] [--assets DIR] [--max-states "
-    "N]\n"
-    "       vantrel-levels check [--assets DIR] [--max-states N]\n"
-    "       vantrel-levels atlas [--out FILE.png] [--assets DIR] [--max-states N]\n"
-    "       vantrel-levels help\n";
+    "                               [--difficulty MIN..MAX] [--traps MIN..MAX] [--mechanics LIST]\n"
+    "                               [--assets DIR] [LIMITS]\n"
+    "       vantrel-levels check [--assets DIR] [LIMITS]\n"
+    "       vantrel-levels atlas [--out FILE.png] [--assets DIR] [LIMITS]\n"
+    "       vantrel-levels same FILE FILE [LIMITS]\n"
+    "       vantrel-levels pars --out FILE [--assets DIR] [LIMITS]\n"
+    "       vantrel-levels daily --date YYYY-MM-DD [--out FILE] [--assets DIR]\n"
+    "       vantrel-levels help\n"
+    "LIMITS: [--max-memory BYTES] [--max-states N]\n";
 
 const char* HELP_DETAILS =
     "\n"
@@ -61,18 +70,41 @@ const char* HELP_DETAILS =
     "            branching       mean number of swipes that change the field, over states not yet won\n"
     "            mechanics       holes (an empty square with blocks on both sides in its row or column),\n"
     "                            hard_blocks, hit_points (a block with more than one)\n"
-    "            difficulty      the score below\n"
-    "          A level with more reachable states than --max-states (default 2000000) is reported and\n"
-    "          not graded: its values are null and the exit code is 3.\n"
-    "generate  writes K new levels of exactly W x H, each proven solvable, inside the difficulty band,\n"
-    "          using exactly the listed mechanics (a comma list of the names above, or 'none'), unlike\n"
-    "          each other and every shipped level under rotation and mirroring. The same arguments\n"
-    "          write the same files.\n"
+    "            difficulty      the first score below: the measure the curve is checked by\n"
+    "            decision_steps  steps of a shortest solution where more than one swipe still wins\n"
+    "            trap_steps      steps of it where a swipe that does not fall leads to a state\n"
+    "                            that can no longer win\n"
+    "            forced_share    share of its steps with a single swipe that changes the field\n"
+    "            mechanics_met   the mechanics the character meets in some game: a slide stops\n"
+    "                            against a Hard block or at a hole, or a block with more hit\n"
+    "                            points is left and survives\n"
+    "            choice_difficulty  the second score below: choices and traps, not length\n"
+    "          A level whose search passes --max-memory or --max-states is too big to decide: it is\n"
+    "          reported and not graded, its values are null and the exit code is 3.\n"
+    "generate  writes K new levels of exactly W x H, each proven solvable, inside the difficulty band\n"
+    "          and with trap steps inside the --traps band, using exactly the listed mechanics (a comma\n"
+    "          list of the names above, or 'none' for plain levels), none the same puzzle as another it\n"
+    "          writes or as a shipped level. It prefers shapes a designer would draw: symmetric ones and\n"
+    "          paths, with few stray blocks. The same arguments write the same files, on every system.\n"
     "check     grades every level of the catalogue; fails on an unreadable, unsolvable or ungraded\n"
-    "          level, on two levels alike (also turned or mirrored), and on an ordered level (from\n"
-    "          level 6) whose difficulty is below half the mean of the 8 ordered levels before it.\n"
+    "          level, on two levels that are the same puzzle (unless same-puzzles.txt beside the\n"
+    "          catalogue lists them on one line; a line that is not one puzzle fails too), and on an\n"
+    "          ordered level (from level 6) whose difficulty is below half the mean of the 8 ordered\n"
+    "          levels before it. It lists every group of levels that are the same puzzle.\n"
+    "same      says whether two level files are the same puzzle: their reachable state graphs (states,\n"
+    "          the swipes between them, won states) are the same up to naming the states, whatever\n"
+    "          the shapes, sizes or directions. Exit code 0 same, 1 different, 3 too big to decide.\n"
     "atlas     draws every catalogue level, its number, name, fewest swipes and difficulty, and the\n"
     "          difficulty curve of the ordered levels into one PNG (default levels-atlas.png).\n"
+    "pars      writes the fewest swipes of every catalogue level as JSON (the game's stars; the build\n"
+    "          runs it into its assets).\n"
+    "daily     writes the level of a calendar day: the same file for the same date on every device and\n"
+    "          build, larger from Monday to Sunday, unlike every shipped level (default: standard output).\n"
+    "\n"
+    "Limits: every search keeps its states packed to bits and stops when they would take more than\n"
+    "--max-memory bytes (default 512M; K, M and G suffixes count 1024s) or, when given, more than\n"
+    "--max-states states. A level stopped there is too big to decide (exit code 3), never called\n"
+    "unsolvable; solve, grade and check say so.\n"
     "\n";
 
 int Usage(const std::string& error) {
@@ -110,11 +142,38 @@ std::string MechanicsText(const LevelMechanics& m) {
     return text.empty() ? "-" : text;
 }
 
-int Solve(const std::string& file, size_t maxStates) {
+// How much a search may hold, from --max-memory and --max-states.
+struct Limits {
+    size_t maxBytes = DEFAULT_MAX_SEARCH_BYTES;
+    size_t maxStates = NO_STATE_LIMIT;
+
+    GraderOptions Grader() const {
+        GraderOptions options;
+        options.maxBytes = maxBytes;
+        options.maxStates = maxStates;
+        return options;
+    }
+    std::string Text() const {
+        std::string text = (maxBytes >= (size_t{1} << 20) ? std::to_string(maxBytes >> 20) + " MiB"
+                                                          : std::to_string(maxBytes >> 10) + " KiB") +
+                           " (--max-memory)";
+        if (maxStates != NO_STATE_LIMIT)
+            text += " or " + std::to_string(maxStates) + " states (--max-states)";
+        return text;
+    }
+};
+
+std::string TooBig(const std::string& file, size_t states, const Limits& limits) {
+    return "level '" + file + "' is too big to decide: its search stopped at " + limits.Text() + " after " +
+           std::to_string(states) + " states";
+}
+
+int Solve(const std::string& file, const Limits& limits) {
     const auto grid = LoadLevelFile(file);
     if (!grid) return EXIT_BAD_INPUT;
     SolverOptions options;
-    options.maxStates = maxStates;
+    options.maxStates = limits.maxStates;
+    options.maxBytes = limits.maxBytes;
     const SolveResult result = SolveLevel(*grid, options);
     switch (result.status) {
         case SolveStatus::Solved:
@@ -124,7 +183,8 @@ int Solve(const std::string& file, size_t maxStates) {
             std::printf("unsolvable\n");
             return EXIT_UNSOLVED;
         case SolveStatus::GaveUp:
-            std::printf("gave up after %zu states\n", result.statesExplored);
+            std::printf("too big to decide\n");
+            ReportLevelError(TooBig(file, result.statesExplored, limits));
             return EXIT_GAVE_UP;
     }
     return EXIT_UNSOLVED;
@@ -142,12 +202,16 @@ nlohmann::json GradeJson(const LevelGrade& g) {
     j["branching"] = value(searched, std::round(g.branching * 1e3) / 1e3);
     j["mechanics"] = g.mechanics.Names();
     j["difficulty"] = value(graded, g.difficulty);
+    j["decision_steps"] = value(graded, g.decisionSteps);
+    j["trap_steps"] = value(graded, g.trapSteps);
+    j["forced_share"] = value(graded, std::round(g.forcedShare * 1e3) / 1e3);
+    j["mechanics_met"] = value(searched, g.mechanicsMet.Names());
+    j["choice_difficulty"] = value(graded, g.choiceDifficulty);
     return j;
 }
 
-int Grade(const std::vector<std::string>& files, bool json, size_t maxStates) {
-    GraderOptions options;
-    options.maxStates = maxStates;
+int Grade(const std::vector<std::string>& files, bool json, const Limits& limits) {
+    const GraderOptions options = limits.Grader();
     nlohmann::json list = nlohmann::json::array();
     int exitCode = EXIT_OK;
     auto worse = [&](int code) {
@@ -156,8 +220,9 @@ int Grade(const std::vector<std::string>& files, bool json, size_t maxStates) {
         if (rank.at(code) > rank.at(exitCode)) exitCode = code;
     };
     if (!json)
-        std::printf("%-40s %6s %9s %9s %8s %9s %10s  %s\n", "file", "swipes", "states", "solutions",
-                    "dead_end", "branching", "difficulty", "mechanics");
+        std::printf("%-40s %6s %9s %9s %8s %9s %10s %9s %5s %6s  %s\n", "file", "swipes", "states",
+                    "solutions", "dead_end", "branching", "difficulty", "decisions", "traps", "choice",
+                    "mechanics");
     for (const auto& file : files) {
         const auto grid = LoadLevelFile(file);
         if (!grid) {
@@ -167,8 +232,7 @@ int Grade(const std::vector<std::string>& files, bool json, size_t maxStates) {
         }
         const LevelGrade g = GradeLevel(*grid, options);
         if (g.status == GradeStatus::GaveUp) {
-            ReportLevelError("level '" + file + "' has more than " + std::to_string(g.states) +
-                             " reachable states (--max-states): not graded");
+            ReportLevelError(TooBig(file, g.states, limits) + ": not graded");
             worse(EXIT_GAVE_UP);
         } else if (g.status == GradeStatus::Unsolvable) {
             ReportLevelError("level '" + file + "' cannot be won");
@@ -180,10 +244,12 @@ int Grade(const std::vector<std::string>& files, bool json, size_t maxStates) {
             continue;
         }
         auto text = [](const nlohmann::json& v) { return v.is_null() ? std::string("-") : v.dump(); };
-        std::printf("%-40s %6s %9s %9s %8s %9s %10s  %s\n", file.c_str(), text(j["fewest_swipes"]).c_str(),
-                    text(j["states"]).c_str(), text(j["solutions"]).c_str(),
+        std::printf("%-40s %6s %9s %9s %8s %9s %10s %9s %5s %6s  %s\n", file.c_str(),
+                    text(j["fewest_swipes"]).c_str(), text(j["states"]).c_str(), text(j["solutions"]).c_str(),
                     text(j["dead_end_ratio"]).c_str(), text(j["branching"]).c_str(),
-                    text(j["difficulty"]).c_str(), MechanicsText(g.mechanics).c_str());
+                    text(j["difficulty"]).c_str(), text(j["decision_steps"]).c_str(),
+                    text(j["trap_steps"]).c_str(), text(j["choice_difficulty"]).c_str(),
+                    MechanicsText(g.mechanics).c_str());
     }
     if (json) std::printf("%s\n", (files.size() == 1 ? list[0] : list).dump(2).c_str());
     return exitCode;
@@ -207,11 +273,20 @@ std::string Slug(const std::string& name) {
 int Generate(GeneratorOptions options, const fs::path& outDir, const fs::path& assets) {
     Catalogue shipped;
     if (!ReadCatalogue(assets / "levels", false, {}, shipped)) return EXIT_BAD_INPUT;
+    // A level with more states than a candidate may have can never be the same puzzle as one.
+    GraderOptions limits;
+    limits.maxBytes = options.maxBytes;
+    limits.maxStates = options.maxStates;
+    PuzzleIndex shippedPuzzles(limits);
+    std::set<std::string> files;
     for (const auto& e : shipped.entries) {
-        if (!e.grid) continue;
+        if (!e.grid || !files.insert(e.file).second) continue;
         options.avoidKeys.push_back(CanonicalKey(*e.grid));
         options.avoidNames.push_back(e.grid->name);
+        if (auto graph = BuildStateGraph(*e.grid, limits))
+            shippedPuzzles.Add(std::move(*graph), files.size());
     }
+    options.avoidPuzzles = &shippedPuzzles;
     std::error_code ec;
     fs::create_directories(outDir, ec);
     if (ec || !fs::is_directory(outDir)) {
@@ -243,36 +318,104 @@ int Generate(GeneratorOptions options, const fs::path& outDir, const fs::path& a
     return EXIT_OK;
 }
 
-int Check(const fs::path& assets, size_t maxStates) {
-    GraderOptions options;
-    options.maxStates = maxStates;
+// Which catalogue files are the same puzzle as an earlier one: each such file with the first file of
+// its puzzle. Levels that cannot be graded are left to the other checks.
+std::map<std::string, std::string> SamePuzzles(const Catalogue& catalogue, const Limits& limits) {
+    PuzzleIndex index(limits.Grader());
+    std::vector<std::string> firsts;
+    std::map<std::string, std::string> firstOf;
+    std::set<std::string> done;
+    for (const auto& e : catalogue.entries) {
+        if (!e.grid || e.grade.status != GradeStatus::Graded || !done.insert(e.file).second) continue;
+        auto graph = BuildStateGraph(*e.grid, limits.Grader());
+        if (!graph) continue;
+        if (const auto same = index.FindSame(*graph)) {
+            firstOf[e.file] = firsts[*same];
+        } else {
+            index.Add(*e.grid, *graph, firsts.size());
+            firsts.push_back(e.file);
+        }
+    }
+    return firstOf;
+}
+
+// The allow-list's groups that are not (or no longer) one puzzle, one line each; the count of them.
+int StaleAllowListGroups(const std::vector<std::vector<std::string>>& groups,
+                         const std::map<std::string, std::string>& firstOf, const Catalogue& catalogue) {
+    std::set<std::string> files;
+    for (const auto& e : catalogue.entries) files.insert(e.file);
+    auto puzzleOf = [&](const std::string& file) {
+        const auto it = firstOf.find(file);
+        return it == firstOf.end() ? file : it->second;
+    };
+    int stale = 0;
+    for (const auto& group : groups) {
+        for (const auto& file : group) {
+            if (files.count(file) && puzzleOf(file) == puzzleOf(group[0])) continue;
+            std::printf("%s lists '%s' as the same puzzle as '%s', which it is not: mend the list\n",
+                        SAME_PUZZLES_FILE, file.c_str(), group[0].c_str());
+            ++stale;
+        }
+    }
+    return stale;
+}
+
+void PrintSamePuzzleGroups(const std::map<std::string, std::string>& firstOf) {
+    std::map<std::string, std::vector<std::string>> groups;
+    for (const auto& [file, first] : firstOf) groups[first].push_back(file);
+    size_t levels = 0;
+    for (const auto& [first, others] : groups) {
+        levels += others.size() + 1;
+        std::string line = first;
+        for (const auto& other : others) line += " = " + other;
+        std::printf("same puzzle: %s\n", line.c_str());
+    }
+    std::printf("%zu groups of levels that are the same puzzle, %zu levels in them\n", groups.size(), levels);
+}
+
+int Check(const fs::path& assets, const Limits& limits) {
+    const GraderOptions options = limits.Grader();
     Catalogue catalogue;
-    if (!ReadCatalogue(assets / "levels", true, options, catalogue)) return EXIT_BAD_INPUT;
+    std::vector<std::vector<std::string>> allowed;
+    if (!ReadCatalogue(assets / "levels", true, options, catalogue) ||
+        !ReadSamePuzzleAllowList(assets / "levels", allowed))
+        return EXIT_BAD_INPUT;
+    const auto firstOf = SamePuzzles(catalogue, limits);
+    std::map<std::string, size_t> allowedGroupOf;
+    for (size_t i = 0; i < allowed.size(); ++i)
+        for (const auto& file : allowed[i]) allowedGroupOf[file] = i;
+    auto isAllowed = [&](const std::string& a, const std::string& b) {
+        const auto ia = allowedGroupOf.find(a), ib = allowedGroupOf.find(b);
+        return ia != allowedGroupOf.end() && ib != allowedGroupOf.end() && ia->second == ib->second;
+    };
 
     std::printf("%-5s %-4s %-40s %-22s %6s %9s %10s  %s\n", "list", "#", "file", "name", "swipes", "states",
                 "difficulty", "result");
-    int failures = 0;
-    std::map<std::string, std::string> fileOfKey;
+    int failures = 0, tooBig = 0;
     std::map<std::string, int> timesListed;  // "list/file"
+    std::set<std::string> seenFiles;
     std::vector<double> ordered;
     for (const auto& e : catalogue.entries) {
         std::string result = "ok";
         const auto& g = e.grade;
+        const auto same = firstOf.find(e.file);
+        const bool firstListing = seenFiles.insert(e.file).second;
         if (!e.grid) {
             result = "unreadable";
         } else if (g.status == GradeStatus::Unsolvable) {
             result = "unsolvable";
         } else if (g.status == GradeStatus::GaveUp) {
-            result = "not graded: more than " + std::to_string(g.states) + " states";
+            result = "too big to decide: stopped after " + std::to_string(g.states) + " states";
+            ++tooBig;
         } else if (++timesListed[e.list + "/" + e.file] > 1) {
             result = "listed twice";
-        } else {
-            const std::string key = CanonicalKey(*e.grid);
-            const auto [it, isNew] = fileOfKey.emplace(key, e.file);
-            if (!isNew && it->second != e.file) result = "alike " + it->second;
+        } else if (same != firstOf.end() && firstListing) {
+            result = isAllowed(e.file, same->second)
+                         ? "ok (the same puzzle as " + same->second + ", known in " + SAME_PUZZLES_FILE + ")"
+                         : "the same puzzle as " + same->second;
         }
         if (e.list == "order" && e.grid && g.status == GradeStatus::Graded) {
-            if (e.position >= TREND_FROM && result == "ok") {
+            if (e.position >= TREND_FROM && result.rfind("ok", 0) == 0) {
                 const size_t n = std::min<size_t>(ordered.size(), TREND_WINDOW);
                 double sum = 0;
                 for (size_t i = ordered.size() - n; i < ordered.size(); ++i) sum += ordered[i];
@@ -286,7 +429,7 @@ int Check(const fs::path& assets, size_t maxStates) {
             }
             ordered.push_back(g.difficulty);
         }
-        if (result != "ok") ++failures;
+        if (result.rfind("ok", 0) != 0) ++failures;
         const bool graded = e.grid && g.status == GradeStatus::Graded;
         std::printf("%-5s %-4d %-40s %-22s %6s %9zu %10s  %s\n", e.list.c_str(), e.position, e.file.c_str(),
                     e.grid ? e.grid->name.c_str() : "-",
@@ -305,8 +448,11 @@ int Check(const fs::path& assets, size_t maxStates) {
         std::printf("ordered %3zu-%-3zu difficulty mean %6.1f  min %6.1f  max %6.1f\n", from + 1, to,
                     sum / static_cast<double>(to - from), lo, hi);
     }
+    PrintSamePuzzleGroups(firstOf);
+    failures += StaleAllowListGroups(allowed, firstOf, catalogue);
     std::printf("%zu levels, %d failed\n", catalogue.entries.size(), failures);
-    return failures == 0 ? EXIT_OK : EXIT_UNSOLVED;
+    if (tooBig > 0) std::printf("%d too big to decide within %s\n", tooBig, limits.Text().c_str());
+    return failures > tooBig ? EXIT_UNSOLVED : tooBig > 0 ? EXIT_GAVE_UP : EXIT_OK;
 }
 
 bool ParseMechanics(const std::string& text, LevelMechanics& out) {
@@ -330,101 +476,228 @@ bool ParseMechanics(const std::string& text, LevelMechanics& out) {
     return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty()) return Usage("missing command");
-    const std::string command = args[0];
-    if (command == "help" || command == "--help" || command == "-h") {
-        std::printf("%s%s%s\n", USAGE, HELP_DETAILS, DIFFICULTY_FORMULA);
-        return EXIT_OK;
+// --max-memory: bytes, or a count of KiB, MiB or GiB with a K, M or G after it.
+bool ParseBytes(const std::string& text, uint64_t& out) {
+    std::string digits = text;
+    int shift = 0;
+    if (!digits.empty()) {
+        const char unit = digits.back();
+        shift = unit == 'K' || unit == 'k'   ? 10
+                : unit == 'M' || unit == 'm' ? 20
+                : unit == 'G' || unit == 'g' ? 30
+                                             : 0;
+        if (shift) digits.pop_back();
     }
-    static const std::map<std::string, std::vector<std::string>> FLAGS{
-        {"solve", {"--max-states"}},
-        {"grade", {"--max-states", "--json"}},
-        {"generate",
-         {"--seed", "--width", "--height", "--count", "--out", "--difficulty", "--mechanics", "--assets",
-          "--max-states"}},
-        {"check", {"--assets", "--max-states"}},
-        {"atlas", {"--out", "--assets", "--max-states"}},
-    };
-    const auto known = FLAGS.find(command);
-    if (known == FLAGS.end()) return Usage("unknown command '" + command + "'");
+    uint64_t value = 0;
+    if (!ParseCount(digits, value) || value > (std::numeric_limits<size_t>::max() >> shift)) return false;
+    out = value << shift;
+    return true;
+}
 
+// A command line taken apart: the command's own flags with their values, and the files.
+struct Args {
+    std::string command;
     std::map<std::string, std::string> flags;
     std::vector<std::string> positional;
-    for (size_t i = 1; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg.size() > 1 && arg[0] == '-') {
-            if (std::find(known->second.begin(), known->second.end(), arg) == known->second.end())
-                return Usage("unknown flag '" + arg + "' for " + command);
-            if (arg == "--json") {
-                flags[arg] = "1";
-                continue;
-            }
-            if (i + 1 >= args.size()) return Usage("flag '" + arg + "' needs a value");
-            flags[arg] = args[++i];
-        } else {
-            positional.push_back(arg);
-        }
-    }
-    uint64_t maxStates = command == "solve" ? SolverOptions{}.maxStates : GraderOptions{}.maxStates;
-    if (flags.count("--max-states") && !ParseCount(flags["--max-states"], maxStates))
-        return Usage("bad value '" + flags["--max-states"] + "' for --max-states (a positive whole number)");
-    const fs::path assets = flags.count("--assets") ? fs::path(flags["--assets"]) : DefaultAssetsDir(argv[0]);
+    fs::path assets;
+    Limits limits;
 
-    if (command == "solve") {
-        if (positional.size() != 1) return Usage("solve takes exactly one level file");
-        return Solve(positional[0], maxStates);
-    }
-    if (command == "grade") {
-        if (positional.empty()) return Usage("grade takes one or more level files");
-        return Grade(positional, flags.count("--json") != 0, maxStates);
-    }
-    if (!positional.empty()) return Usage(command + " takes no file, got '" + positional[0] + "'");
-    if (command == "check") return Check(assets, maxStates);
-    if (command == "atlas") {
-        const fs::path out = flags.count("--out") ? fs::path(flags["--out"]) : fs::path("levels-atlas.png");
-        GraderOptions options;
-        options.maxStates = maxStates;
-        Catalogue catalogue;
-        if (!ReadCatalogue(assets / "levels", true, options, catalogue)) return EXIT_BAD_INPUT;
-        return WriteAtlas(catalogue, out) ? EXIT_OK : EXIT_BAD_INPUT;
-    }
+    bool Has(const char* flag) const { return flags.count(flag) != 0; }
+    const std::string& Flag(const char* flag) const { return flags.at(flag); }
+};
 
-    GeneratorOptions options;
-    options.maxStates = flags.count("--max-states") ? maxStates : options.maxStates;
+using CommandRun = int (*)(const Args&);
+
+struct Command {
+    const char* name;
+    std::vector<std::string> flags;  // every flag takes a value except those in SWITCHES
+    CommandRun run;
+};
+
+const std::vector<std::string> SWITCHES{"--json"};
+
+int RunSolve(const Args& a) {
+    if (a.positional.size() != 1) return Usage("solve takes exactly one level file");
+    return Solve(a.positional[0], a.limits);
+}
+
+int RunGrade(const Args& a) {
+    if (a.positional.empty()) return Usage("grade takes one or more level files");
+    return Grade(a.positional, a.Has("--json"), a.limits);
+}
+
+// Exit codes as cmp's: 0 the same puzzle, 1 different puzzles; 3 when either level is too big to tell.
+int RunSame(const Args& a) {
+    if (a.positional.size() != 2) return Usage("same takes exactly two level files");
+    const auto first = LoadLevelFile(a.positional[0]);
+    const auto second = LoadLevelFile(a.positional[1]);
+    if (!first || !second) return EXIT_BAD_INPUT;
+    switch (SamePuzzle(*first, *second, a.limits.Grader())) {
+        case Sameness::Same:
+            std::printf("same puzzle\n");
+            return EXIT_OK;
+        case Sameness::Different:
+            std::printf("different puzzles\n");
+            return EXIT_UNSOLVED;
+        case Sameness::TooBig:
+            std::printf("too big to decide\n");
+            return EXIT_GAVE_UP;
+    }
+    return EXIT_UNSOLVED;
+}
+
+int RunCheck(const Args& a) {
+    if (!a.positional.empty()) return Usage("check takes no file, got '" + a.positional[0] + "'");
+    return Check(a.assets, a.limits);
+}
+
+int RunAtlas(const Args& a) {
+    if (!a.positional.empty()) return Usage("atlas takes no file, got '" + a.positional[0] + "'");
+    const fs::path out = a.Has("--out") ? fs::path(a.Flag("--out")) : fs::path("levels-atlas.png");
+    Catalogue catalogue;
+    if (!ReadCatalogue(a.assets / "levels", true, a.limits.Grader(), catalogue)) return EXIT_BAD_INPUT;
+    return WriteAtlas(catalogue, out) ? EXIT_OK : EXIT_BAD_INPUT;
+}
+
+int RunPars(const Args& a) {
+    if (!a.positional.empty()) return Usage("pars takes no file, got '" + a.positional[0] + "'");
+    if (!a.Has("--out")) return Usage("pars needs --out");
+    return WritePars(a.assets, a.Flag("--out"), a.limits.maxStates);
+}
+
+int RunDaily(const Args& a) {
+    if (!a.positional.empty()) return Usage("daily takes no file, got '" + a.positional[0] + "'");
+    if (!a.Has("--date")) return Usage("daily needs --date");
+    return WriteDaily(a.Flag("--date"), a.Has("--out") ? fs::path(a.Flag("--out")) : fs::path(), a.assets);
+}
+
+// The generator's options from the command line; an error text when a flag is missing or bad.
+std::optional<std::string> ReadGeneratorOptions(const Args& a, GeneratorOptions& options) {
+    if (a.Has("--max-states")) options.maxStates = a.limits.maxStates;
+    options.maxBytes = a.limits.maxBytes;
     for (const char* required : {"--seed", "--width", "--height", "--count", "--out"})
-        if (!flags.count(required)) return Usage(std::string("generate needs ") + required);
+        if (!a.Has(required)) return std::string("generate needs ") + required;
     uint64_t width = 0, height = 0, count = 0;
-    if (!ParseCount(flags["--seed"], options.seed, true))
-        return Usage("bad value '" + flags["--seed"] + "' for --seed (a whole number)");
-    if (!ParseCount(flags["--width"], width) || width < 2 ||
+    if (!ParseCount(a.Flag("--seed"), options.seed, true))
+        return "bad value '" + a.Flag("--seed") + "' for --seed (a whole number)";
+    if (!ParseCount(a.Flag("--width"), width) || width < 2 ||
         width > static_cast<uint64_t>(LevelGrid::MAX_SIDE))
-        return Usage("bad value '" + flags["--width"] + "' for --width (2 to 64)");
-    if (!ParseCount(flags["--height"], height) || height < 2 ||
+        return "bad value '" + a.Flag("--width") + "' for --width (2 to 64)";
+    if (!ParseCount(a.Flag("--height"), height) || height < 2 ||
         height > static_cast<uint64_t>(LevelGrid::MAX_SIDE))
-        return Usage("bad value '" + flags["--height"] + "' for --height (2 to 64)");
-    if (!ParseCount(flags["--count"], count) || count > 10000)
-        return Usage("bad value '" + flags["--count"] + "' for --count (1 to 10000)");
+        return "bad value '" + a.Flag("--height") + "' for --height (2 to 64)";
+    if (!ParseCount(a.Flag("--count"), count) || count > 10000)
+        return "bad value '" + a.Flag("--count") + "' for --count (1 to 10000)";
     options.width = static_cast<int>(width);
     options.height = static_cast<int>(height);
     options.count = static_cast<int>(count);
-    if (flags.count("--difficulty")) {
-        const std::string& band = flags["--difficulty"];
+    if (a.Has("--difficulty")) {
+        const std::string& band = a.Flag("--difficulty");
         const size_t dots = band.find("..");
         if (dots == std::string::npos || !ParseNumber(band.substr(0, dots), options.minDifficulty) ||
             !ParseNumber(band.substr(dots + 2), options.maxDifficulty) ||
             options.minDifficulty > options.maxDifficulty)
-            return Usage("bad value '" + band + "' for --difficulty (MIN..MAX, e.g. 30..60)");
+            return "bad value '" + band + "' for --difficulty (MIN..MAX, e.g. 30..60)";
     }
-    if (flags.count("--mechanics")) {
+    if (a.Has("--traps")) {
+        const std::string& band = a.Flag("--traps");
+        const size_t dots = band.find("..");
+        uint64_t least = 0, most = 0;
+        if (dots == std::string::npos || !ParseCount(band.substr(0, dots), least, true) ||
+            !ParseCount(band.substr(dots + 2), most, true) || least > most || most > 1'000'000)
+            return "bad value '" + band + "' for --traps (MIN..MAX trap steps, e.g. 1..3)";
+        options.minTraps = static_cast<int>(least);
+        options.maxTraps = static_cast<int>(most);
+    }
+    if (a.Has("--mechanics")) {
         LevelMechanics mechanics;
-        if (!ParseMechanics(flags["--mechanics"], mechanics))
-            return Usage("bad value '" + flags["--mechanics"] +
-                         "' for --mechanics (none, or a comma list of holes, hard_blocks, hit_points)");
+        if (!ParseMechanics(a.Flag("--mechanics"), mechanics))
+            return "bad value '" + a.Flag("--mechanics") +
+                   "' for --mechanics (none, or a comma list of holes, hard_blocks, hit_points)";
         options.mechanics = mechanics;
     }
-    return Generate(options, flags["--out"], assets);
+    return std::nullopt;
+}
+
+int RunGenerate(const Args& a) {
+    if (!a.positional.empty()) return Usage("generate takes no file, got '" + a.positional[0] + "'");
+    GeneratorOptions options;
+    if (const auto error = ReadGeneratorOptions(a, options)) return Usage(*error);
+    return Generate(options, a.Flag("--out"), a.assets);
+}
+
+// Every command with the flags it takes; a new command is one more line here.
+const std::vector<Command>& Commands() {
+    static const std::vector<Command> commands{
+        {"solve", {"--max-states", "--max-memory"}, RunSolve},
+        {"grade", {"--max-states", "--max-memory", "--json"}, RunGrade},
+        {"generate",
+         {"--seed", "--width", "--height", "--count", "--out", "--difficulty", "--traps", "--mechanics",
+          "--assets", "--max-states", "--max-memory"},
+         RunGenerate},
+        {"check", {"--assets", "--max-states", "--max-memory"}, RunCheck},
+        {"same", {"--max-states", "--max-memory"}, RunSame},
+        {"atlas", {"--out", "--assets", "--max-states", "--max-memory"}, RunAtlas},
+        {"pars", {"--out", "--assets", "--max-states", "--max-memory"}, RunPars},
+        {"daily", {"--date", "--out", "--assets"}, RunDaily},
+    };
+    return commands;
+}
+
+// Splits the words after the command into flags and files; an error text on an unknown or valueless flag.
+std::optional<std::string> SplitArgs(const Command& command, const std::vector<std::string>& words,
+                                     Args& out) {
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        if (word.size() < 2 || word[0] != '-') {
+            out.positional.push_back(word);
+            continue;
+        }
+        if (std::find(command.flags.begin(), command.flags.end(), word) == command.flags.end())
+            return "unknown flag '" + word + "' for " + out.command;
+        if (std::find(SWITCHES.begin(), SWITCHES.end(), word) != SWITCHES.end()) {
+            out.flags[word] = "1";
+            continue;
+        }
+        if (i + 1 >= words.size()) return "flag '" + word + "' needs a value";
+        out.flags[word] = words[++i];
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> ReadLimits(Args& a) {
+    uint64_t value = 0;
+    if (a.Has("--max-states")) {
+        if (!ParseCount(a.Flag("--max-states"), value))
+            return "bad value '" + a.Flag("--max-states") + "' for --max-states (a positive whole number)";
+        a.limits.maxStates = static_cast<size_t>(value);
+    }
+    if (a.Has("--max-memory")) {
+        if (!ParseBytes(a.Flag("--max-memory"), value))
+            return "bad value '" + a.Flag("--max-memory") +
+                   "' for --max-memory (bytes, or a number with K, M or G)";
+        a.limits.maxBytes = static_cast<size_t>(value);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> words(argv + 1, argv + argc);
+    if (words.empty()) return Usage("missing command");
+    Args args;
+    args.command = words[0];
+    if (args.command == "help" || args.command == "--help" || args.command == "-h") {
+        std::printf("%s%s%s\n\n%s\n", USAGE, HELP_DETAILS, DIFFICULTY_FORMULA, CHOICE_DIFFICULTY_FORMULA);
+        return EXIT_OK;
+    }
+    const auto& commands = Commands();
+    const auto command = std::find_if(commands.begin(), commands.end(),
+                                      [&](const Command& c) { return args.command == c.name; });
+    if (command == commands.end()) return Usage("unknown command '" + args.command + "'");
+    if (auto error = SplitArgs(*command, {words.begin() + 1, words.end()}, args)) return Usage(*error);
+    if (auto error = ReadLimits(args)) return Usage(*error);
+    args.assets = args.Has("--assets") ? fs::path(args.Flag("--assets")) : DefaultAssetsDir(argv[0]);
+    return command->run(args);
 }

@@ -1,6 +1,7 @@
 // The base of every behaviour attached to a scene object. It owns the lifecycle flags and the hooks the
 // frame loop calls; it does not own its object (the object owns it) and it holds no other state.
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "platform/scene/Object.h"
@@ -45,18 +46,27 @@ public:
     virtual void OnStart() {}
     virtual void OnEnable() {}
     virtual void OnDisable() {}
-    virtual void OnFrame() {}
-    virtual void OnFixedStep() {}
-    virtual void OnAfterFrame() {}
+    // The frame loop's hooks. The plain ones note that this component does nothing in them; one that
+    // does nothing in any of the three leaves the loop, so thousands of still parts cost no frame time.
+    virtual void OnFrame() { _unusedHooks |= FRAME_HOOK; }
+    virtual void OnFixedStep() { _unusedHooks |= FIXED_STEP_HOOK; }
+    virtual void OnAfterFrame() { _unusedHooks |= AFTER_FRAME_HOOK; }
     virtual void OnDestroy() {}
     virtual void OnTriggerEnter(Collider&) {}
     virtual void OnTriggerExit(Collider&) {}
     virtual void OnCollisionEnter(const Collision&) {}
     virtual void OnCollisionExit(const Collision&) {}
 
+protected:
+    // For hooks that only forward: says none of the three does anything for this component.
+    void SkipFrameHooks() { _unusedHooks = ALL_FRAME_HOOKS; }
+
 private:
     friend class SceneObject;
     friend class Scene;
+
+    static constexpr std::uint8_t FRAME_HOOK = 1, FIXED_STEP_HOOK = 2, AFTER_FRAME_HOOK = 4,
+                                  ALL_FRAME_HOOKS = 7;
 
     SceneObject* _object = nullptr;
     bool _enabled = true;
@@ -66,6 +76,7 @@ private:
     bool _destroyed = false;
     bool _markedForDestruction = false;
     bool _inUpdateList = false;
+    std::uint8_t _unusedHooks = 0;
 };
 
 }  // namespace Platform

@@ -6,6 +6,10 @@
 
 namespace Platform {
 
+namespace detail {
+struct CloneMarks;
+}
+
 class Object : public std::enable_shared_from_this<Object> {
 public:
     Object() = default;
@@ -19,6 +23,12 @@ public:
 
 protected:
     std::string _name;
+
+private:
+    friend struct detail::CloneMarks;
+    // While the scene clones a tree that holds this object: the object's copy (so references into
+    // the tree are redirected without a lookup table); null otherwise.
+    Object* _cloneCopy = nullptr;
 };
 
 }  // namespace Platform

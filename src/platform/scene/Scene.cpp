@@ -1,7 +1,6 @@
 #include "platform/scene/Scene.h"
 
 #include <algorithm>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/log/Log.h"
@@ -95,7 +94,7 @@ void Scene::RefreshComponent(Component& c) {
     bool shouldBeEnabled = live && c._enabled;
     if (shouldBeEnabled && !c._enabledNotified) {
         c._enabledNotified = true;
-        if (!c._inUpdateList) {
+        if (!c._inUpdateList && c._unusedHooks != Component::ALL_FRAME_HOOKS) {
             c._inUpdateList = true;
             _updateList.push_back(&c);
             if (!c._started) _pendingStarts.push_back(&c);
@@ -138,14 +137,25 @@ void Scene::RunStarts() {
     --_inPass;
 }
 
+// A component whose three frame hooks all do nothing leaves the loop (a destroy or a re-enable then
+// has nothing to do for it there).
+void Scene::Retire(size_t index) {
+    _updateList[index]->_inUpdateList = false;
+    _updateList[index] = nullptr;
+    _updateListDirty = true;
+}
+
 void Scene::RunFrameHooks() {
     ++_inPass;
     size_t count = _updateList.size();  // components enabled during the pass run next frame
     for (size_t i = 0; i < count; ++i) {
         Component* c = _updateList[i];
-        if (c && c->_started && c->IsActiveAndEnabled()) c->OnFrame();
+        if (!c || !c->_started || !c->IsActiveAndEnabled()) continue;
+        c->OnFrame();
+        if (_updateList[i] == c && c->_unusedHooks == Component::ALL_FRAME_HOOKS) Retire(i);
     }
     --_inPass;
+    CompactUpdateList();
 }
 
 void Scene::RunFixedStepHooks() {
@@ -153,9 +163,12 @@ void Scene::RunFixedStepHooks() {
     size_t count = _updateList.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = _updateList[i];
-        if (c && c->_started && c->IsActiveAndEnabled()) c->OnFixedStep();
+        if (!c || !c->_started || !c->IsActiveAndEnabled()) continue;
+        c->OnFixedStep();
+        if (_updateList[i] == c && c->_unusedHooks == Component::ALL_FRAME_HOOKS) Retire(i);
     }
     --_inPass;
+    CompactUpdateList();
 }
 
 void Scene::RunAfterFrameHooks() {
@@ -163,9 +176,12 @@ void Scene::RunAfterFrameHooks() {
     size_t count = _updateList.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = _updateList[i];
-        if (c && c->_started && c->IsActiveAndEnabled()) c->OnAfterFrame();
+        if (!c || !c->_started || !c->IsActiveAndEnabled()) continue;
+        c->OnAfterFrame();
+        if (_updateList[i] == c && c->_unusedHooks == Component::ALL_FRAME_HOOKS) Retire(i);
     }
     --_inPass;
+    CompactUpdateList();
 }
 
 // --- destruction ---
@@ -300,28 +316,44 @@ void Scene::EndOfFrame(float scaledDelta) {
 
 // --- cloning ---
 
+namespace detail {
+// The originals of a clone in progress, each marked with its copy, and unmarked again when the clone
+// is done (or fails), so a later clone never follows a stale mark. Main thread only, as cloning is.
+struct CloneMarks {
+    explicit CloneMarks(size_t count) { _marked.reserve(count); }
+    ~CloneMarks() {
+        for (const Object* o : _marked) const_cast<Object*>(o)->_cloneCopy = nullptr;
+    }
+    CloneMarks(const CloneMarks&) = delete;
+    CloneMarks& operator=(const CloneMarks&) = delete;
+
+    void Mark(const Object& original, Object& copy) {
+        const_cast<Object&>(original)._cloneCopy = &copy;
+        _marked.push_back(&original);
+    }
+    static Object* CopyOf(const Object& original) { return original._cloneCopy; }
+
+private:
+    std::vector<const Object*> _marked;
+};
+}  // namespace detail
+
 namespace {
 class RemapReflector final : public Reflector {
-public:
-    explicit RemapReflector(const std::unordered_map<const Object*, Object*>& map) : _map(map) {}
-
 protected:
     void Reference(const char*, const RefSlot& slot) override {
         Object* target = slot.get(slot.field);
         if (!target) return;
-        if (auto it = _map.find(target); it != _map.end()) slot.set(slot.field, it->second);
+        if (Object* copy = detail::CloneMarks::CopyOf(*target)) slot.set(slot.field, copy);
     }
     void ReferenceList(const char*, const RefListSlot& slot) override {
         size_t n = slot.size(slot.field);
         for (size_t i = 0; i < n; ++i) {
             Object* target = slot.get(slot.field, i);
             if (!target) continue;
-            if (auto it = _map.find(target); it != _map.end()) slot.set(slot.field, i, it->second);
+            if (Object* copy = detail::CloneMarks::CopyOf(*target)) slot.set(slot.field, i, copy);
         }
     }
-
-private:
-    const std::unordered_map<const Object*, Object*>& _map;
 };
 
 // Lists where each declared field lives and how it is copied, in declaration order.
@@ -375,22 +407,22 @@ std::shared_ptr<Component> CloneComponent(const Component& original, const std::
     return copy;
 }
 
-std::shared_ptr<SceneObject> CopyTree(const SceneObject& src, std::unordered_map<const Object*, Object*>& map,
+std::shared_ptr<SceneObject> CopyTree(const SceneObject& src, detail::CloneMarks& marks,
                                       std::vector<Component*>& copies) {
     auto dst = std::make_shared<SceneObject>(src.Name());
     dst->SetTag(src.Tag());
     dst->SetLayer(src.Layer());
-    map[&src] = dst.get();
+    marks.Mark(src, *dst);
     for (auto& c : src.Components()) {
         std::shared_ptr<Component> copy = CloneComponent(*c, src.Name());
         if (!copy) continue;
         copy->SetName(c->Name());
         copy->SetEnabled(c->Enabled());
-        map[c.get()] = copy.get();
+        marks.Mark(*c, *copy);
         copies.push_back(copy.get());
         dst->AttachComponent(std::move(copy));
     }
-    for (auto& child : src.Children()) dst->AddChild(CopyTree(*child, map, copies));
+    for (auto& child : src.Children()) dst->AddChild(CopyTree(*child, marks, copies));
     // Active flags last, so AddChild saw the copy active while it was being built.
     if (!src.ActiveSelf()) dst->SetActive(false);
     return dst;
@@ -408,12 +440,11 @@ size_t CountTree(const SceneObject& o, size_t& components) {
 std::shared_ptr<SceneObject> Scene::CloneDetached(const SceneObject& original) {
     size_t components = 0;
     const size_t objects = CountTree(original, components);
-    std::unordered_map<const Object*, Object*> map;
-    map.reserve(objects + components);
+    detail::CloneMarks marks(objects + components);
     std::vector<Component*> copies;
     copies.reserve(components);
-    auto copy = CopyTree(original, map, copies);
-    RemapReflector remap(map);
+    auto copy = CopyTree(original, marks, copies);
+    RemapReflector remap;
     for (Component* c : copies) c->Reflect(remap);
     return copy;
 }

@@ -68,6 +68,7 @@ private:
     void ReleaseObject(SceneObject& object);
     void ReleaseComponent(Component& c);
     void CompactUpdateList();
+    void Retire(size_t index);
     void RemoveFromRoots(SceneObject& object);
 
     std::string _name;

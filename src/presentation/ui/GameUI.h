@@ -6,7 +6,9 @@
 //   "ContinueButton" (under WinPanel), "RestartButton" (under LosePanel and under GameplayPanel) -
 //     each a Platform::Button; press one with Button::Press() while its panel is open;
 //   "LevelLabel" (under GameplayPanel) - the TextLabel with "LEVEL {n}"; LevelLabelText() reads it;
-//   "TapToStart", "SwipeRight" (under TutorialPanel) - the two hints.
+//   "TapToStart", "SwipeRight" (under TutorialPanel) - the two hints;
+//   "BlocksLeft" (under GameplayPanel, where the hints stand) - the blocks-to-go counter;
+//   "Celebration" (under GameplayPanel) - the WinCelebration and its confetti pieces.
 // The buttons raise GameUI's PressedContinueEvent / PressedReplayEvent through OnPressedContinue and
 // OnPressedReplay; the scene wires those to Game's continue and restart handlers.
 #pragma once

@@ -16,27 +16,43 @@ void WinCard::Reflect(Platform::Reflector& r) {
 }
 
 namespace {
-std::string Swipes(int n) { return std::to_string(n) + (n == 1 ? " swipe" : " swipes"); }
+// The card's words, in one place for translation. Every card sets a pause in a line with a spaced
+// em dash, never a hyphen.
+constexpr const char* DASH = " \u2014 ";
+constexpr const char* LEVEL = "LEVEL ";
+constexpr const char* ALL_CLEARED = "Every block cleared";
+constexpr const char* CLEARED = "Cleared";
+constexpr const char* ONE_LEFT = "one block left";
+constexpr const char* MANY_LEFT = " blocks left";
+constexpr const char* ONE_SWIPE = " swipe";
+constexpr const char* MANY_SWIPES = " swipes";
+constexpr const char* FEWEST_POSSIBLE = "the fewest possible!";
+constexpr const char* FEWEST = " (fewest ";
+constexpr const char* FIRST_CLEAR = "First clear of this level";
+constexpr const char* NEW_BEST = "New best! (was ";
+constexpr const char* YOUR_BEST = "Your best: ";
+
+std::string Swipes(int n) { return std::to_string(n) + (n == 1 ? ONE_SWIPE : MANY_SWIPES); }
 }  // namespace
 
-std::string WinCard::TitleText(const Result& r) { return "LEVEL " + std::to_string(r.LevelNumber); }
+std::string WinCard::TitleText(const Result& r) { return LEVEL + std::to_string(r.LevelNumber); }
 
 std::string WinCard::SubtitleText(const Result& r) {
-    if (r.BlocksLeft <= 0) return "Every block cleared";
-    if (r.BlocksLeft == 1) return "Cleared - one block left";
-    return "Cleared - " + std::to_string(r.BlocksLeft) + " blocks left";
+    if (r.BlocksLeft <= 0) return ALL_CLEARED;
+    if (r.BlocksLeft == 1) return std::string(CLEARED) + DASH + ONE_LEFT;
+    return std::string(CLEARED) + DASH + std::to_string(r.BlocksLeft) + MANY_LEFT;
 }
 
 std::string WinCard::SwipesText(const Result& r) {
     if (r.Fewest < 0) return Swipes(r.Swipes);
-    if (r.Swipes <= r.Fewest) return Swipes(r.Swipes) + " - the fewest possible!";
-    return Swipes(r.Swipes) + " (fewest " + std::to_string(r.Fewest) + ")";
+    if (r.Swipes <= r.Fewest) return Swipes(r.Swipes) + DASH + FEWEST_POSSIBLE;
+    return Swipes(r.Swipes) + FEWEST + std::to_string(r.Fewest) + ")";
 }
 
 std::string WinCard::BestText(const Result& r) {
-    if (r.Best < 0) return "First clear of this level";
-    if (r.Swipes < r.Best) return "New best! (was " + std::to_string(r.Best) + ")";
-    return "Your best: " + Swipes(r.Best);
+    if (r.Best < 0) return FIRST_CLEAR;
+    if (r.Swipes < r.Best) return NEW_BEST + std::to_string(r.Best) + ")";
+    return YOUR_BEST + Swipes(r.Best);
 }
 
 void WinCard::SetResult(const Result& result) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "platform/assets/JsonFieldReader.h"
 #include "platform/engine/Engine.h"
 #include "platform/render/scene/MergedMesh.h"
 #include "platform/render/scene/MeshRenderer.h"
 #include "platform/render/scene/RenderWorld.h"
+#include "platform/scene/Json.h"
 #include "platform/scene/Transform.h"
 
 using namespace Platform;
@@ -78,4 +80,42 @@ TEST(MergedMesh, DrawsThePartsAsOneMeshInPlaceWithTheirColours) {
     const std::string key = frame.Items[0].MeshKey;
     a.GetComponent<MergedMesh>()->Merge();
     EXPECT_EQ(RenderWorld::Gather(scene).Items[0].MeshKey, key);
+}
+
+// A renderer keeps what the library gave for its shape; every way of changing the shape must drop it.
+TEST(MeshRendererShape, MeshKeyAndBoundsFollowEveryChangeOfShape) {
+    Engine engine;
+    SceneObject& object = engine.GetScene().CreateObject("Thing");
+    MeshShape small;
+    small.Kind = MeshKind::Cube;
+    small.Size = glm::vec3(1.0f);
+    auto& renderer = object.AddComponent<MeshRenderer>(small);
+    const auto first = renderer.Mesh();
+    const std::string firstKey = renderer.MeshKey();
+    EXPECT_NEAR(renderer.LocalBounds().Max.x, 0.5f, 1e-6f);
+
+    MeshShape wide = small;
+    wide.Size = glm::vec3(4.0f, 1.0f, 1.0f);
+    renderer.SetShape(wide);
+    EXPECT_NE(renderer.Mesh(), first);
+    EXPECT_NE(renderer.MeshKey(), firstKey);
+    EXPECT_NEAR(renderer.LocalBounds().Max.x, 2.0f, 1e-6f);
+
+    // Data read into the fields (a template, the editor) changes the shape behind the renderer's back.
+    const Json fields = Json::parse(R"({"Mesh": "Sphere", "Radius": 3.0})");
+    JsonFieldReader reader(fields, "test");
+    renderer.Reflect(reader);
+    ASSERT_TRUE(reader.Ok());
+    EXPECT_NEAR(renderer.LocalBounds().Max.y, 3.0f, 1e-4f);
+    EXPECT_EQ(renderer.MeshKey().rfind("Sphere:", 0), 0u) << renderer.MeshKey();
+
+    // Equal shapes share one mesh; a named mesh registered late is found once it exists.
+    MeshShape again = wide;
+    EXPECT_EQ(MeshLibrary::Get(again), MeshLibrary::Get(wide));
+    renderer.SetNamedMesh("test/late");
+    EXPECT_EQ(renderer.Mesh(), nullptr);
+    EXPECT_EQ(renderer.MeshKey(), "");
+    MeshLibrary::Register("test/late", MeshLibrary::Get(small));
+    EXPECT_EQ(renderer.Mesh(), first);
+    EXPECT_EQ(renderer.MeshKey(), "named:test/late");
 }

@@ -69,6 +69,31 @@ public:
 };
 PLATFORM_COMPONENT(Tuned);
 
+// Counts the calls of the one frame hook it overrides.
+template <int Hook>
+class OneHook : public Component {
+public:
+    int Calls = 0;
+    void OnFrame() override {
+        if constexpr (Hook == 0)
+            ++Calls;
+        else
+            Component::OnFrame();
+    }
+    void OnFixedStep() override {
+        if constexpr (Hook == 1)
+            ++Calls;
+        else
+            Component::OnFixedStep();
+    }
+    void OnAfterFrame() override {
+        if constexpr (Hook == 2)
+            ++Calls;
+        else
+            Component::OnAfterFrame();
+    }
+};
+
 class SceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -260,4 +285,43 @@ TEST_F(SceneTest, CloneRemapsInsideReferencesAndKeepsOutsideOnes) {
     EXPECT_FALSE(copyPart->ActiveSelf());
     EXPECT_EQ(rootProbe.Other.Get(), &partProbe) << "the template is untouched";
     EXPECT_EQ(copy.Parent(), &outside);
+}
+
+// A component that does nothing in any frame hook leaves the loop after its first frame; one that uses
+// any of the three keeps getting it, and a left one is not taken back in when it is enabled again.
+TEST_F(SceneTest, OnlyComponentsWithAFrameHookStayInTheLoop) {
+    auto& object = scene.CreateObject("parts");
+    auto& frame = object.AddComponent<OneHook<0>>();
+    auto& fixed = object.AddComponent<OneHook<1>>();
+    auto& after = object.AddComponent<OneHook<2>>();
+    auto& still = object.AddComponent<Tuned>();
+    engine.Step(3, 1.0f / 60.0f);
+    const size_t kept = scene.UpdateListSize();
+    const int fixedSteps = fixed.Calls;
+    ASSERT_GT(fixedSteps, 0);
+    still.SetEnabled(false);
+    still.SetEnabled(true);
+    engine.Step(3, 1.0f / 60.0f);
+    EXPECT_EQ(scene.UpdateListSize(), kept) << "the plain component stays out";
+    EXPECT_EQ(frame.Calls, 6);
+    EXPECT_GT(fixed.Calls, fixedSteps);
+    EXPECT_EQ(after.Calls, 6);
+    object.GetComponent<Tuned>()->SetEnabled(false);
+    scene.DestroyImmediate(object);
+    EXPECT_EQ(scene.UpdateListSize(), kept - 3);
+}
+
+// The marks a clone leaves on its template's parts are gone once it is done: a second clone's
+// references go to its own parts, never to the first clone's.
+TEST_F(SceneTest, EveryCloneOfATemplateReferencesItsOwnParts) {
+    auto tmpl = SceneObject::Create("template");
+    auto part = SceneObject::Create("part");
+    auto& partProbe = AddProbe(*part, "part");
+    tmpl->AddChild(part);
+    AddProbe(*tmpl, "root").Other = Ref<Probe>(&partProbe);
+    for (int i = 0; i < 2; ++i) {
+        auto& copy = scene.Instantiate(*tmpl);
+        EXPECT_EQ(copy.GetComponent<Probe>()->Other.Get(), copy.FindChild("part")->GetComponent<Probe>())
+            << i;
+    }
 }

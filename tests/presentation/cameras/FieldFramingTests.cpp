@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <glm/geometric.hpp>
 #include <vector>
 
@@ -11,6 +12,9 @@
 #include "field/Field.h"
 #include "field/FieldFraming.h"
 #include "levels/Level.h"
+#include "levels/LevelGrid.h"
+#include "levels/LevelImporter.h"
+#include "levels/LevelsStorage.h"
 #include "levels/Stage.h"
 #include "platform/cameras/CameraBrain.h"
 #include "platform/cameras/VirtualCamera.h"
@@ -114,7 +118,7 @@ TEST_P(FieldFramingTest, FieldStaysBetweenTheHudAndThePromptAndAsLargeAsTheBandA
         EXPECT_FALSE(f.Overlaps(hud)) << "the field runs under " << name;
         if (f.SharesColumns(hud)) top = std::max(top, hud.bottom);
     }
-    for (const char* name : {"TapToStart", "SwipeRight"}) {
+    for (const char* name : {"TapToStart", "SwipeRight", "BlocksLeft"}) {
         const Box prompt = UiOnScreen(name);
         EXPECT_FALSE(f.Overlaps(prompt)) << "the field runs under " << name;
         if (f.SharesColumns(prompt)) bottom = std::min(bottom, prompt.top);
@@ -137,3 +141,99 @@ TEST_P(FieldFramingTest, FieldStaysBetweenTheHudAndThePromptAndAsLargeAsTheBandA
 INSTANTIATE_TEST_SUITE_P(Shapes, FieldFramingTest, ::testing::ValuesIn(Cases()), [](const auto& info) {
     return std::string(info.param.shape.name) + (info.param.level.empty() ? "_Level1" : "_Big15");
 });
+
+namespace {
+
+// The ground a level's grid covers (holes inside included), on the heights the real blocks reach.
+Vantrel::Levels::Objects::FieldFootprint FootprintOfGrid(const Vantrel::Levels::LevelGrid& grid, float lowY,
+                                                         float highY) {
+    Vantrel::Levels::Objects::FieldFootprint f;
+    for (const auto& cell : grid.cells) {
+        const float x = static_cast<float>(cell.col) * grid.pitch;
+        const float z = static_cast<float>(grid.height - 1 - cell.row) * grid.pitch;
+        const glm::vec3 lo(x - grid.pitch * 0.5f, lowY, z - grid.pitch * 0.5f);
+        const glm::vec3 hi(x + grid.pitch * 0.5f, highY, z + grid.pitch * 0.5f);
+        f.Min = f.Empty ? lo : glm::min(f.Min, lo);
+        f.Max = f.Empty ? hi : glm::max(f.Max, hi);
+        f.Empty = false;
+    }
+    return f;
+}
+
+class FieldFillTest : public ::testing::TestWithParam<LayoutShape> {
+protected:
+    void TearDown() override { PresentationTests::ResetScreen(); }
+};
+
+}  // namespace
+
+// Every shipped level, framed with the HUD and prompts of the real scene on this screen shape, fills
+// most of the free band in the direction that limits it, unless the zoom limit for small fields holds
+// it back; and no block is ever wider than that limit allows.
+TEST_P(FieldFillTest, EveryShippedLevelFillsItsBandUpToTheZoomLimit) {
+    using namespace Vantrel::Levels::Objects;
+    const LayoutShape& shape = GetParam();
+    GameRun run;
+    PresentationTests::UseScreen(shape);
+    PresentationTests::SettleCamera(run);
+    auto* framing = GameRun::Find<FieldFraming>();
+    ASSERT_NE(framing, nullptr);
+    const FramingProblem scene = framing->CurrentProblem(*run.Game().CurrentLevel()->Stage()->Field());
+    const float margin = framing->Margin;
+    const glm::vec2 viewport(shape.width, shape.height);
+
+    auto storage = Vantrel::Levels::Storage::LevelsStorage::Instance();
+    ASSERT_NE(storage, nullptr);
+    auto levels = storage->LevelsByOrder();
+    levels.insert(levels.end(), storage->Items.begin(), storage->Items.end());
+    ASSERT_GE(levels.size(), 140u);
+    float least = 1.0f;
+    std::string leastLevel;
+    for (const auto& level : levels) {
+        const std::string& path = level->StagePath();
+        SCOPED_TRACE(path);
+        auto grid = Vantrel::Levels::LevelImporter::ReadFile(path);
+        ASSERT_TRUE(grid);
+        FramingProblem p = scene;
+        const FieldFootprint blocks = FootprintOfGrid(*grid, scene.Footprint.Min.y, scene.Footprint.Max.y);
+        p.Footprint = blocks.Grown(margin);
+        p.BlockSize = grid->pitch;
+        const FramedView view = FieldFraming::Solve(p);
+        const Platform::Camera cam = view.CameraFor(p.Offset, p.VerticalFov);
+        const ScreenBox f = FieldFraming::Project(blocks, cam, viewport);
+
+        float top = viewport.y * p.TopInset, bottom = viewport.y * (1.0f - p.BottomInset);
+        const ::Box field{f.Left, f.Top, f.Right, f.Bottom};
+        for (const ScreenBox& b : p.Above)
+            if (field.SharesColumns({b.Left, b.Top, b.Right, b.Bottom})) top = std::max(top, b.Bottom);
+        for (const ScreenBox& b : p.Below)
+            if (field.SharesColumns({b.Left, b.Top, b.Right, b.Bottom})) bottom = std::min(bottom, b.Top);
+        EXPECT_GE(f.Left, 0.0f);
+        EXPECT_LE(f.Right, viewport.x);
+        EXPECT_GE(f.Top, top - 1.0f);
+        EXPECT_LE(f.Bottom, bottom + 1.0f);
+
+        // One block in the middle of the field, as wide as the grid's pitch.
+        FieldFootprint one = blocks;
+        const glm::vec3 c = blocks.Centre(), half(grid->pitch * 0.5f, 0.0f, grid->pitch * 0.5f);
+        one.Min = glm::vec3(c.x, blocks.Min.y, c.z) - half;
+        one.Max = glm::vec3(c.x, blocks.Max.y, c.z) + half;
+        const ScreenBox b = FieldFraming::Project(one, cam, viewport);
+        const float blockShare = (b.Right - b.Left) / viewport.x;
+        EXPECT_LE(blockShare, framing->MaxBlockShare * 1.02f) << "a block is wider than the zoom limit";
+
+        const float fill = std::max((f.Right - f.Left) / viewport.x, (f.Bottom - f.Top) / (bottom - top));
+        // The zoom limit holds the field back when loosening it brings the camera closer.
+        FramingProblem looser = p;
+        looser.MaxBlockShare *= 1.1f;
+        const bool atZoomLimit = FieldFraming::Solve(looser).Scale < view.Scale * 0.999f;
+        if (!atZoomLimit) {
+            EXPECT_GE(fill, 0.85f) << grid->width << "x" << grid->height;
+            if (fill < least) least = fill, leastLevel = path;
+        }
+    }
+    std::printf("%s: least fill %.3f (%s)\n", shape.name, least, leastLevel.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, FieldFillTest, ::testing::ValuesIn(PresentationTests::LAYOUT_SHAPES),
+                         [](const auto& info) { return std::string(info.param.name); });

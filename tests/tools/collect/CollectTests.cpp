@@ -2,10 +2,13 @@
 #include <httplib.h>
 #include <unistd.h>
 
+#include <climits>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "CollectFixture.h"
 #include "CollectServer.h"
 #include "EventStore.h"
 #include "Report.h"
@@ -16,71 +19,19 @@
 #include "platform/storage/PreferenceStore.h"
 #include "support/PostgresServer.h"
 
-namespace fs = std::filesystem;
-using Json = nlohmann::json;
+using namespace CollectFixture;
 
 namespace {
-
-fs::path TempPath(const std::string& what) {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "-" + info->name();
-    for (char& c : name)
-        if (c == '/') c = '_';
-    auto dir = fs::temp_directory_path() / ("vantrel-collect-" + std::to_string(::getpid()) + "-" + name);
-    fs::create_directories(dir);
-    return dir / what;
-}
-
-// One event as the game writes it: every field a string, the level event inside ue_pr.
-Json GameEvent(const std::string& eid, const std::string& name, const Json& data) {
-    const Json ue = {
-        {"schema", "iglu:com.snowplowanalytics.snowplow/unstruct_event/jsonschema/1-0-0"},
-        {"data", {{"schema", "iglu:app.vantrel/" + name + "/jsonschema/1-0-0"}, {"data", data}}}};
-    return {{"e", "ue"},        {"eid", eid},          {"dtm", "1700000000000"}, {"p", "pc"},
-            {"aid", "vantrel"}, {"tv", "vantrel-0.1"}, {"duid", "d1"},           {"sid", "s1"},
-            {"vid", "1"},       {"ue_pr", ue.dump()}};
-}
-std::string Body(const Json& events) {
-    return Json{{"schema", "iglu:com.snowplowanalytics.snowplow/payload_data/jsonschema/1-0-4"},
-                {"data", events}}
-        .dump();
-}
-std::string Eid(int n) {
-    char text[40];
-    std::snprintf(text, sizeof(text), "00000000-0000-4000-8000-%012d", n);
-    return text;
-}
-
-// A collector serving on a free port in this process.
-struct RunningCollector {
-    explicit RunningCollector(Collect::EventStore& store, Collect::ServerOptions options = {})
-        : server(store, options) {
-        std::string error;
-        EXPECT_TRUE(server.Bind(error)) << error;
-        thread = std::thread([this] { server.Serve(); });
-        httplib::Client probe("127.0.0.1", server.Port());
-        for (int i = 0; i < 200 && !probe.Get("/health"); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ~RunningCollector() {
-        server.Stop();
-        thread.join();
-    }
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(server.Port()); }
-    httplib::Client Client() const { return httplib::Client("127.0.0.1", server.Port()); }
-
-    Collect::CollectServer server;
-    std::thread thread;
-};
 
 TEST(CollectValidation, EachEventIsAcceptedOrRefusedWithItsReason) {
     Json ok = GameEvent(Eid(1), "level_start", {{"level_number", 1}, {"seq", 7}});
     Json px = ok;
     px.erase("ue_pr");
-    // base64url of the same unstruct document, as trackers send with encodeBase64
+    // base64url of an unstruct document, as trackers send with encodeBase64
     px["ue_px"] =
         "eyJzY2hlbWEiOiJpZ2x1OmNvbS5zbm93cGxvd2FuYWx5dGljcy5zbm93cGxvdy91bnN0cnVjdF9ldmVudC9qc29uc2NoZW1hLzEt"
-        "MC0wIiwiZGF0YSI6eyJzY2hlbWEiOiJpZ2x1OmFwcC52YW50cmVsL3gvanNvbnNjaGVtYS8xLTAtMCIsImRhdGEiOnt9fX0";
+        "MC0wIiwiZGF0YSI6eyJzY2hlbWEiOiJpZ2x1OmFwcC52YW50cmVsL2FuYWx5dGljc19kcm9wcGVkL2pzb25zY2hlbWEvMS0wLTAi"
+        "LCJkYXRhIjp7ImNvdW50IjozfX19";
     px["eid"] = Eid(2);
     struct Case {
         std::string what;
@@ -176,7 +127,9 @@ TEST_P(StoreTest, KeepsOneRowPerEventIdAndCountsTheCopies) {
     std::vector<std::string> names;
     store->ForEach({"level_finish"},
                    [&](const Collect::StoredEvent& e) { names.push_back(e.Name + "/" + e.Data); });
-    EXPECT_EQ(names, (std::vector<std::string>{R"(level_finish/{"level_number":1,"result":"win","seq":2})"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"level_finish/" +
+                                        LevelData("level_finish", {{"result", "win"}, {"seq", 2}}).dump()}));
 
     // The GET pixel carries one event in its query.
     const Json pixel = GameEvent(Eid(4), "level_start", {{"level_number", 3}});
@@ -225,55 +178,97 @@ TEST(CollectServerTest, RefusalsCarryRetryAfterAndPagesMayAsk) {
     EXPECT_NE(r->get_header_value("Access-Control-Allow-Headers").find("Content-Type"), std::string::npos);
 }
 
-TEST(CollectReport, CountsPerLevelMediansAndTheFunnel) {
+TEST(CollectReport, LevelsByFileRetentionQuitsAndWhoStopped) {
     std::string error;
     auto store = Collect::OpenSqliteStore(TempPath("events.db").string(), error);
     std::vector<Collect::StoredEvent> events;
     int n = 0;
-    auto add = [&](const std::string& player, const std::string& name, const Json& data) {
+    const std::int64_t day = Collect::DAY_MS, t0 = 1'800'000'000'000 - 1'800'000'000'000 % day;
+    auto add = [&](const std::string& player, const std::string& session, std::int64_t at,
+                   const std::string& name, const Json& data, const std::string& platform = "pc") {
         Collect::StoredEvent e;
         e.EventId = Eid(++n);
         e.Kind = "ue";
         e.Name = name;
         e.Data = data.dump();
         e.InstallId = player;
-        e.SessionId = player + "-s";
+        e.SessionId = session;
+        e.Platform = platform;
+        e.AppVersion = "1.2.0";
+        e.EventTimeMs = at;
         e.Payload = "{}";
         events.push_back(e);
     };
-    // a and b play level 1; a wins it and loses level 2 twice; b gives up on level 1.
-    add("a", "level_start", {{"level_number", 1}, {"level_file", "01-<first>.level"}});
-    add("a", "level_finish", {{"level_number", 1}, {"result", "win"}, {"swipes", 4}, {"duration_ms", 3000}});
-    add("b", "level_start", {{"level_number", 1}});
-    add("b", "level_finish", {{"level_number", 1}, {"result", "lose"}, {"swipes", 2}, {"duration_ms", 1000}});
-    add("a", "level_start", {{"level_number", 2}});
-    add("a", "level_finish", {{"level_number", 2}, {"result", "lose"}, {"swipes", 1}, {"duration_ms", 500}});
-    add("a", "level_start", {{"level_number", 2}});
-    add("a", "level_finish", {{"level_number", 2}, {"result", "lose"}, {"swipes", 3}, {"duration_ms", 700}});
-    add("a", "other_event", {{"level_number", 9}});
+    auto level = [](int number, const std::string& file, const Json& more = Json::object()) {
+        Json d = {{"level_number", number}, {"level_file", file}};
+        d.update(more);
+        return d;
+    };
+    // a: wins level 1 on the second try, leaves level 2 mid-level, comes back the next day and a week
+    // later, and then replays level 1 (its file, listed under another number).
+    add("a", "a1", t0, "level_start", level(1, "01-<first>.level"));
+    add("a", "a1", t0 + 1000, "level_finish",
+        level(1, "01-<first>.level", {{"result", "lose"}, {"swipes", 2}, {"duration_ms", 1000}}));
+    add("a", "a1", t0 + 2000, "level_start", level(1, "01-<first>.level"));
+    add("a", "a1", t0 + 3000, "level_finish",
+        level(1, "01-<first>.level",
+              {{"result", "win"}, {"swipes", 4}, {"duration_ms", 3000}, {"stars", 3}, {"hints_used", 1}}));
+    add("a", "a1", t0 + 4000, "level_start", level(2, "02.level"));
+    add("a", "a2", t0 + day, "level_start", level(2, "02.level"));
+    add("a", "a2", t0 + day + 1000, "level_finish", level(2, "02.level", {{"result", "quit"}}));
+    add("a", "a3", t0 + 7 * day, "level_start", level(5, "01-<first>.level"));
+    add("a", "a3", t0 + 7 * day + 1000, "level_finish",
+        level(5, "01-<first>.level",
+              {{"result", "win"}, {"swipes", 6}, {"duration_ms", 5000}, {"stars", 1}}));
+    // b, on the web, loses level 1 once and is not seen again for more than a week.
+    add("b", "b1", t0, "level_start", level(1, "01-<first>.level"), "web");
+    add("b", "b1", t0 + 500, "level_finish",
+        level(1, "01-<first>.level", {{"result", "lose"}, {"swipes", 2}, {"duration_ms", 900}}), "web");
+    // Rows from before events were checked against their schemas: left out, never drawn.
+    add("b", "b1", t0 + 600, "level_finish",
+        {{"level_number", INT_MIN}, {"swipes", -1e308}, {"result", "win"}}, "web");
+    add("b", "b1", t0 + 700, "level_start", {{"level_number", "seven"}}, "web");
+    // c began the day a was last seen: still playing, stopped nowhere.
+    add("c", "c1", t0 + 7 * day, "level_start", level(1, "01-<first>.level"));
+    add("c", "c1", t0 + 7 * day + 2000, "other_event", Json::object());
     Collect::InsertResult result;
     ASSERT_TRUE(store->Insert(events, result, error)) << error;
 
     const Collect::ReportData data = Collect::BuildReport(*store);
     ASSERT_EQ(data.Levels.size(), 2u);
     const auto& one = data.Levels[0];
-    EXPECT_EQ(one.Number, 1);
     EXPECT_EQ(one.File, "01-<first>.level");
-    EXPECT_EQ(one.Starts, 2u);
-    EXPECT_EQ(one.Wins, 1u);
-    EXPECT_EQ(one.Losses, 1u);
+    EXPECT_EQ(one.Number, 1);
+    EXPECT_EQ(one.Starts, 5u);
+    EXPECT_EQ(one.Wins, 2u);
+    EXPECT_EQ(one.Losses, 2u);
+    EXPECT_EQ(one.Quits, 0u) << "c is still in its session";
     EXPECT_DOUBLE_EQ(one.WinRate, 0.5);
+    EXPECT_DOUBLE_EQ(one.MedianAttemptsToWin, 2.0);
     EXPECT_DOUBLE_EQ(one.MedianSwipes, 3.0);
     EXPECT_DOUBLE_EQ(one.MedianDurationMs, 2000.0);
-    EXPECT_EQ(one.Players, 2u);
-    EXPECT_EQ(one.StoppedHere, 1u);  // b
+    EXPECT_DOUBLE_EQ(one.MeanStars, 2.0);
+    EXPECT_EQ(one.Hints, 1u);
+    EXPECT_EQ(one.Players, 3u);
+    EXPECT_EQ(one.StoppedHere, 1u) << "b only: a and c were active in the last 7 days";
     const auto& two = data.Levels[1];
+    EXPECT_EQ(two.File, "02.level");
     EXPECT_EQ(two.Starts, 2u);
-    EXPECT_DOUBLE_EQ(two.WinRate, 0.0);
-    EXPECT_DOUBLE_EQ(two.MedianSwipes, 2.0);
-    EXPECT_EQ(two.Players, 1u);
-    EXPECT_EQ(two.StoppedHere, 1u);  // a
-    EXPECT_EQ(data.Players, 2u);
+    EXPECT_EQ(two.Quits, 2u) << "left when its session ended, and left with a quit";
+    EXPECT_EQ(two.StoppedHere, 0u);
+
+    EXPECT_EQ(data.Players, 3u);
+    EXPECT_EQ(data.Sessions, 5u);
+    ASSERT_EQ(data.Cohorts.size(), 2u);
+    EXPECT_EQ(data.Cohorts[0].Installs, 2u);
+    EXPECT_EQ(data.Cohorts[0].Day1, 1u);
+    EXPECT_EQ(data.Cohorts[0].Day7, 1u);
+    EXPECT_TRUE(data.Cohorts[0].Day7Known);
+    EXPECT_FALSE(data.Cohorts[1].Day1Known) << "c's next day has not come yet";
+    ASSERT_EQ(data.Days.size(), 3u);
+    EXPECT_EQ(data.Days[0].Installs, 2u);
+    EXPECT_EQ(data.Days[2].Active, 2u);
+    ASSERT_EQ(data.Segments.size(), 2u);
 
     const std::string html = Collect::RenderReportHtml(data);
     EXPECT_NE(html.find("01-&lt;first&gt;.level"), std::string::npos);
@@ -324,7 +319,7 @@ protected:
 TEST_F(ClientToCollector, ReportsArriveInBatchesAndLeaveTheQueue) {
     RunningCollector collector(*store);
     auto client = MakeClient(collector.Url());
-    for (int i = 0; i < 120; ++i) client->Report("level_start", {{"level_number", i + 1}});
+    for (int i = 0; i < 120; ++i) client->Report("level_start", LevelParams(i + 1));
     client->SendBuffered();
     ASSERT_TRUE(Until([&] { return client->Stats().Sent == 120 && client->QueuedCount() == 0; }, 30.0));
     EXPECT_EQ(store->Totals().Events, 120u);
@@ -342,7 +337,7 @@ TEST_F(ClientToCollector, RefusalsAreRetriedAfterTheAskedWaitAndExitWaitsAtMostT
     auto refusing = std::make_unique<RunningCollector>(*store, options);
     const std::string url = refusing->Url();
     auto client = MakeClient(url);
-    client->Report("level_start", {{"level_number", 1}});
+    client->Report("level_start", LevelParams(1));
     client->SendBuffered();
     ASSERT_TRUE(Until([&] { return client->Stats().Refused >= 1; }, 5.0));
     client->SendBuffered();  // within the asked wait: nothing goes
@@ -373,8 +368,8 @@ TEST_F(ClientToCollector, ARejectedBatchIsDroppedWithOneLogLine) {
     Platform::LogCapture log;
     {
         auto client = MakeClient("http://127.0.0.1:" + std::to_string(port));
-        client->Report("level_start", {{"level_number", 1}});
-        client->Report("level_start", {{"level_number", 2}});
+        client->Report("level_start", LevelParams(1));
+        client->Report("level_start", LevelParams(2));
         client->SendBuffered();
         ASSERT_TRUE(Until([&] { return client->Stats().Dropped == 2 && client->QueuedCount() == 0; }, 30.0));
     }
@@ -383,6 +378,58 @@ TEST_F(ClientToCollector, ARejectedBatchIsDroppedWithOneLogLine) {
     EXPECT_EQ(posts, 1);
     EXPECT_EQ(log.Errors().size(), 1u);
     EXPECT_TRUE(log.HasError("status 400"));
+}
+
+}  // namespace
+
+namespace {
+
+// Forgetting an install and expiring old rows, on both stores: the rows go, refused ones with them,
+// and on SQLite the file no longer holds their text.
+TEST_P(StoreTest, ForgottenAndExpiredRowsAreRemovedForGood) {
+    const std::int64_t now = 1'800'000'000'000, day = 86'400'000;
+    std::vector<Collect::StoredEvent> events;
+    auto add = [&](int n, const std::string& install, std::int64_t receivedMs) {
+        Collect::StoredEvent e;
+        e.EventId = Eid(n);
+        e.Kind = "ue";
+        e.Name = "level_start";
+        e.Data = R"({"level_file":"secret-of-)" + install + R"("})";
+        e.InstallId = install;
+        e.Payload = "{}";
+        e.ReceivedMs = receivedMs;
+        events.push_back(e);
+    };
+    add(1, "install-forget-me", now);
+    add(2, "install-forget-me", now);
+    add(3, "install-keep", now);
+    add(4, "install-old", now - 40 * day);
+    Collect::InsertResult result;
+    std::string error;
+    ASSERT_TRUE(store->Insert(events, result, error)) << error;
+    ASSERT_TRUE(store->InsertBad({{"a reason", "", R"({"duid":"install-forget-me"})"}}, error)) << error;
+
+    std::uint64_t removed = 0;
+    ASSERT_TRUE(store->Forget("install-forget-me", removed, error)) << error;
+    EXPECT_EQ(removed, 3u);
+    ASSERT_TRUE(store->Expire(now - 30 * day, removed, error)) << error;
+    EXPECT_EQ(removed, 1u);
+    std::vector<std::string> left;
+    store->ForEach({}, [&](const Collect::StoredEvent& e) { left.push_back(e.InstallId); });
+    EXPECT_EQ(left, std::vector<std::string>{"install-keep"});
+    EXPECT_TRUE(store->RefusedSample().empty());
+    EXPECT_EQ(store->Totals().Bad, 1u) << "the count by reason stays: it names nobody";
+
+    if (GetParam() == "sqlite") {
+        std::string bytes;
+        for (const char* suffix : {"", "-wal"}) {
+            std::ifstream in(TempPath(std::string("events.db") + suffix), std::ios::binary);
+            bytes += std::string(std::istreambuf_iterator<char>(in), {});
+        }
+        EXPECT_EQ(bytes.find("secret-of-install-forget-me"), std::string::npos);
+        EXPECT_EQ(bytes.find("secret-of-install-old"), std::string::npos);
+        EXPECT_NE(bytes.find("secret-of-install-keep"), std::string::npos);
+    }
 }
 
 }  // namespace

@@ -37,7 +37,8 @@ test("the report shows every level's numbers and charts in Chromium", async () =
     const rows = await page.locator("#levels tbody tr").count();
     assert.equal(rows, 5);
     assert.equal(await page.locator("#players b").textContent(), "2");
-    assert.equal(await page.locator("figure svg").count(), 3);
+    assert.equal(await page.locator("figure svg").count(), 4);
+    assert.equal(await page.locator("#retention tbody tr").count(), 1, "one install day");
     const first = await page.locator("#levels tbody tr").first().locator("td").allTextContents();
     assert.equal(first[0], "1");
     assert.equal(first[2], "2", "both players started level 1");

@@ -32,9 +32,10 @@ test("events from the Node tracker are stored once and reported", async () => {
       tracker.setSessionId("00000000-0000-4000-8000-000000000001");
       tracker.setSessionIndex(1);
       tracker.setPlatform("pc");
-      tracker.track(buildSelfDescribingEvent({ event: { schema: schema("level_start"), data: { level_number: level, level_file: `node-${level}.level` } } }));
+      const base = { level_number: level, level_file: `node-${level}.level`, blocks_left: 3, highest_combo: 1 };
+      tracker.track(buildSelfDescribingEvent({ event: { schema: schema("level_start"), data: { ...base, swipes: 0, duration_ms: 0 } } }));
       tracker.track(buildSelfDescribingEvent({ event: { schema: schema("level_finish"),
-        data: { level_number: level, result: level === 2 ? "lose" : "win", swipes: 3 * level, duration_ms: 1000 * level } } }));
+        data: { ...base, result: level === 2 ? "lose" : "win", swipes: 3 * level, duration_ms: 1000 * level } } }));
       await tracker.flush();
     }
     const health = await collector.health();

@@ -1,6 +1,7 @@
 #include "platform/render/scene/MergedMesh.h"
 
-#include <cstdio>
+#include <cmath>
+#include <cstdint>
 
 #include "platform/render/scene/MeshRenderer.h"
 #include "platform/scene/ComponentRegistry.h"
@@ -24,11 +25,18 @@ glm::vec4 Relative(glm::vec4 colour, glm::vec4 reference) {
     return out;
 }
 
+// Numbers go into the key as their value rounded to a ten-thousandth, in hexadecimal digits, so
+// placements that differ only by rounding noise (the same parts under blocks at different places)
+// share one mesh, and activating a block formats no floating-point text.
 void AppendNumbers(std::string& key, const float* values, int count) {
-    char buf[24];
+    static constexpr char DIGITS[] = "0123456789abcdef";
     for (int i = 0; i < count; ++i) {
-        std::snprintf(buf, sizeof buf, "%.4g,", values[i]);
-        key += buf;
+        const auto q = static_cast<std::uint32_t>(
+            static_cast<std::int32_t>(std::lround(static_cast<double>(values[i]) * 1e4)));
+        char digits[9];
+        for (int d = 0; d < 8; ++d) digits[d] = DIGITS[(q >> (28 - 4 * d)) & 0xF];
+        digits[8] = ',';
+        key.append(digits, sizeof digits);
     }
 }
 }  // namespace
@@ -70,10 +78,14 @@ void MergedMesh::Merge() {
     const glm::mat4 rootWorldToLocal = self.GetTransform().WorldToLocal();
     // Objects with the same parts in the same places share the geometry (and its upload).
     std::string key = "merged:";
+    key.reserve(64 * parts.size());
     bool castsShadows = false;
     for (const MeshRenderer* part : parts) {
         const auto material = part->SharedMaterial();
-        key += part->MeshKey() + "|" + (material ? material->Name() : std::string()) + "|";
+        key += part->MeshKey();
+        key += '|';
+        if (material) key += material->Name();
+        key += '|';
         const glm::mat4 place = rootWorldToLocal * part->GetTransform().LocalToWorld();
         AppendNumbers(key, &place[0][0], 16);
         if (material) {

@@ -1,15 +1,41 @@
 #include "platform/render/scene/MeshLibrary.h"
 
 #include <cstdio>
+#include <cstring>
 #include <unordered_map>
 
 #include "platform/render/MeshBuilder.h"
 
 namespace Platform {
 namespace {
-std::unordered_map<std::string, std::shared_ptr<const MeshData>>& Cache() {
-    static std::unordered_map<std::string, std::shared_ptr<const MeshData>> cache;
+struct ShapeHash {
+    std::size_t operator()(const MeshShape& s) const { return s.Hash(); }
+};
+struct ShapeEqual {
+    bool operator()(const MeshShape& a, const MeshShape& b) const { return a.SameGeometry(b); }
+};
+// Built shapes by their parameters (looked up on every renderer's first draw, so no text is made),
+// and registered meshes by name.
+std::unordered_map<MeshShape, std::shared_ptr<const MeshEntry>, ShapeHash, ShapeEqual>& Built() {
+    static std::unordered_map<MeshShape, std::shared_ptr<const MeshEntry>, ShapeHash, ShapeEqual> cache;
     return cache;
+}
+std::unordered_map<std::string, std::shared_ptr<const MeshEntry>>& Named() {
+    static std::unordered_map<std::string, std::shared_ptr<const MeshEntry>> cache;
+    return cache;
+}
+std::shared_ptr<const MeshEntry> MakeEntry(std::shared_ptr<const MeshData> mesh, std::string key) {
+    auto entry = std::make_shared<MeshEntry>();
+    if (mesh) entry->LocalBounds = mesh->ComputeBounds();
+    entry->Mesh = std::move(mesh);
+    entry->Key = std::move(key);
+    return entry;
+}
+// Float bits for hashing, with both zeros alike as == has them.
+std::uint32_t Bits(float v) {
+    std::uint32_t bits = 0;
+    if (v != 0.0f) std::memcpy(&bits, &v, sizeof bits);
+    return bits;
 }
 std::string Num(float v) {
     char buf[32];
@@ -46,12 +72,84 @@ std::string MeshShape::Key() const {
     return "";
 }
 
+bool MeshShape::SameGeometry(const MeshShape& o) const {
+    if (Kind != o.Kind) return false;
+    const bool seg = Segments == o.Segments;
+    switch (Kind) {
+        case MeshKind::None:
+            return true;
+        case MeshKind::Named:
+            return Name == o.Name;
+        case MeshKind::BevelCube:
+            return Size == o.Size && Bevel == o.Bevel && seg;
+        case MeshKind::Cube:
+            return Size == o.Size;
+        case MeshKind::Sphere:
+            return Radius == o.Radius && seg;
+        case MeshKind::Capsule:
+        case MeshKind::Cylinder:
+        case MeshKind::Cone:
+            return Radius == o.Radius && Height == o.Height && seg;
+        case MeshKind::Plane:
+            return Size.x == o.Size.x && Size.z == o.Size.z && seg;
+        case MeshKind::Ring:
+            return InnerRadius == o.InnerRadius && Radius == o.Radius && seg;
+    }
+    return false;
+}
+
+std::size_t MeshShape::Hash() const {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    auto mix = [&h](std::uint64_t v) { h = (h ^ v) * 0x100000001b3ull; };
+    mix(static_cast<std::uint64_t>(Kind));
+    switch (Kind) {
+        case MeshKind::None:
+            break;
+        case MeshKind::Named:
+            return std::hash<std::string>{}(Name);
+        case MeshKind::BevelCube:
+            mix(Bits(Bevel));
+            [[fallthrough]];
+        case MeshKind::Cube:
+            mix(Bits(Size.x));
+            mix(Bits(Size.y));
+            mix(Bits(Size.z));
+            break;
+        case MeshKind::Capsule:
+        case MeshKind::Cylinder:
+        case MeshKind::Cone:
+            mix(Bits(Height));
+            [[fallthrough]];
+        case MeshKind::Sphere:
+            mix(Bits(Radius));
+            break;
+        case MeshKind::Plane:
+            mix(Bits(Size.x));
+            mix(Bits(Size.z));
+            break;
+        case MeshKind::Ring:
+            mix(Bits(InnerRadius));
+            mix(Bits(Radius));
+            break;
+    }
+    mix(static_cast<std::uint32_t>(Segments));
+    return static_cast<std::size_t>(h);
+}
+
 std::shared_ptr<const MeshData> MeshLibrary::Get(const MeshShape& shape) {
+    auto entry = Entry(shape);
+    return entry ? entry->Mesh : nullptr;
+}
+
+std::shared_ptr<const MeshEntry> MeshLibrary::Entry(const MeshShape& shape) {
     if (shape.Kind == MeshKind::None) return nullptr;
-    if (shape.Kind == MeshKind::Named) return Find(shape.Name);
-    const std::string key = shape.Key();
-    auto& cache = Cache();
-    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    if (shape.Kind == MeshKind::Named) {
+        auto& named = Named();
+        auto it = named.find(shape.Name);
+        return it == named.end() ? nullptr : it->second;
+    }
+    auto& cache = Built();
+    if (auto it = cache.find(shape); it != cache.end()) return it->second;
     const int s = shape.Segments;
     MeshData mesh;
     switch (shape.Kind) {
@@ -84,21 +182,24 @@ std::shared_ptr<const MeshData> MeshLibrary::Get(const MeshShape& shape) {
         default:
             return nullptr;
     }
-    auto ptr = std::make_shared<const MeshData>(std::move(mesh));
-    cache[key] = ptr;
-    return ptr;
+    auto entry = MakeEntry(std::make_shared<const MeshData>(std::move(mesh)), shape.Key());
+    cache.emplace(shape, entry);
+    return entry;
 }
 
 std::shared_ptr<const MeshData> MeshLibrary::Find(const std::string& name) {
-    auto& cache = Cache();
-    auto it = cache.find("named:" + name);
-    return it == cache.end() ? nullptr : it->second;
+    auto& named = Named();
+    auto it = named.find(name);
+    return it == named.end() ? nullptr : it->second->Mesh;
 }
 
 void MeshLibrary::Register(const std::string& name, std::shared_ptr<const MeshData> mesh) {
-    Cache()["named:" + name] = std::move(mesh);
+    Named()[name] = MakeEntry(std::move(mesh), "named:" + name);
 }
 
-void MeshLibrary::Clear() { Cache().clear(); }
+void MeshLibrary::Clear() {
+    Built().clear();
+    Named().clear();
+}
 
 }  // namespace Platform

@@ -32,14 +32,27 @@ struct MeshShape {
     float Height = 1.0f;        // Capsule (full height), Cylinder, Cone
     int Segments = 0;           // 0: the builder's default detail
 
-    // Identifies the geometry: equal keys give the same mesh.
+    // Identifies the geometry: equal keys give the same mesh. Text, so it is built once per distinct
+    // shape (the library keeps it with the mesh), never per renderer or per frame.
     std::string Key() const;
+    // The same identity without text: equal for shapes whose keys are equal.
+    bool SameGeometry(const MeshShape& other) const;
+    std::size_t Hash() const;
+};
+
+// A mesh of the library with what is worked out once for it: its key and its bounds.
+struct MeshEntry {
+    std::shared_ptr<const MeshData> Mesh;
+    std::string Key;
+    Bounds LocalBounds;
 };
 
 class MeshLibrary {
 public:
     // The mesh for a shape (built and cached on first use); null for None or an unknown name.
     static std::shared_ptr<const MeshData> Get(const MeshShape& shape);
+    // The same with its key and bounds; null where Get gives null.
+    static std::shared_ptr<const MeshEntry> Entry(const MeshShape& shape);
     static std::shared_ptr<const MeshData> Find(const std::string& name);
     // Registers geometry under a name (replacing any earlier one of that name).
     static void Register(const std::string& name, std::shared_ptr<const MeshData> mesh);

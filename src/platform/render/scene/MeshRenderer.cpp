@@ -11,7 +11,7 @@ PLATFORM_COMPONENT(MeshRenderer);
 void MeshRenderer::SetShape(const MeshShape& shape) {
     _shape = shape;
     _customMesh.reset();
-    _cached.reset();
+    _entry.reset();
 }
 
 void MeshRenderer::SetNamedMesh(const std::string& name) {
@@ -24,27 +24,37 @@ void MeshRenderer::SetNamedMesh(const std::string& name) {
 void MeshRenderer::SetMesh(std::shared_ptr<const MeshData> mesh, std::string key) {
     _customMesh = std::move(mesh);
     _customKey = "custom:" + std::move(key);
-    _cached.reset();
+    _customBoundsKnown = false;
+    _entry.reset();
+}
+
+const MeshEntry* MeshRenderer::Entry() const {
+    // Named meshes may be registered after the renderer was made, so only hits are kept.
+    if (!_entry) _entry = MeshLibrary::Entry(_shape);
+    return _entry.get();
 }
 
 std::shared_ptr<const MeshData> MeshRenderer::Mesh() const {
     if (_customMesh) return _customMesh;
-    // Named meshes may be registered after the renderer was made, so only hits are cached.
-    const std::string key = _shape.Key();
-    if (_cached && _cachedKey == key) return _cached;
-    _cached = MeshLibrary::Get(_shape);
-    _cachedKey = key;
-    return _cached;
+    const MeshEntry* entry = Entry();
+    return entry ? entry->Mesh : nullptr;
 }
 
-std::string MeshRenderer::MeshKey() const {
+const std::string& MeshRenderer::MeshKey() const {
+    static const std::string none;
     if (_customMesh) return _customKey;
-    return Mesh() ? _shape.Key() : std::string();
+    const MeshEntry* entry = Entry();
+    return entry && entry->Mesh ? entry->Key : none;
 }
 
 Bounds MeshRenderer::LocalBounds() const {
-    auto mesh = Mesh();
-    return mesh ? mesh->ComputeBounds() : Bounds{};
+    if (_customMesh) {
+        if (!_customBoundsKnown) _customBounds = _customMesh->ComputeBounds();
+        _customBoundsKnown = true;
+        return _customBounds;
+    }
+    const MeshEntry* entry = Entry();
+    return entry && entry->Mesh ? entry->LocalBounds : Bounds{};
 }
 
 Bounds MeshRenderer::WorldBounds() const {
@@ -65,6 +75,8 @@ Bounds MeshRenderer::WorldBounds() const {
 
 void MeshRenderer::Reflect(Reflector& r) {
     SurfaceRenderer::Reflect(r);
+    // A reflector may write the shape's fields.
+    _entry.reset();
     r.Field("Mesh", _shape.Kind);
     r.Field("MeshName", _shape.Name);
     r.Field("Size", _shape.Size);

@@ -24,7 +24,7 @@ public:
     // The geometry drawn (null when there is none or the name is unknown).
     std::shared_ptr<const MeshData> Mesh() const;
     // Identifies the geometry for upload caches ("" without a mesh).
-    std::string MeshKey() const;
+    const std::string& MeshKey() const;
     // Bounds in the object's local space, and the box around them in world space.
     Bounds LocalBounds() const;
     Bounds WorldBounds() const;
@@ -32,11 +32,15 @@ public:
     void Reflect(Reflector& r) override;
 
 private:
+    // What the library gave for the shape, kept until the shape changes.
+    const MeshEntry* Entry() const;
+
     MeshShape _shape;
     std::shared_ptr<const MeshData> _customMesh;
     std::string _customKey;
-    mutable std::shared_ptr<const MeshData> _cached;
-    mutable std::string _cachedKey;
+    mutable std::shared_ptr<const MeshEntry> _entry;
+    mutable Bounds _customBounds;
+    mutable bool _customBoundsKnown = false;
 };
 
 }  // namespace Platform

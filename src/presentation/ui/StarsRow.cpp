@@ -1,0 +1,69 @@
+#include "presentation/ui/StarsRow.h"
+
+#include "platform/animation/ReducedMotion.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/tween/Tween.h"
+#include "presentation/ui/CodeWidgets.h"
+#include "presentation/ui/PictureShapes.h"
+
+namespace Pellomar::UI {
+
+PLATFORM_COMPONENT(StarsRow);
+
+namespace {
+constexpr float STAR_SIZE = 170.0f;
+constexpr float STAR_GAP = 190.0f;
+constexpr float POP_DELAY = 0.18f;
+}  // namespace
+
+void StarsRow::Build(Platform::SceneObject& card) {
+    if (_stars[0]) return;
+    for (int i = 0; i < 3; ++i) {
+        // The middle star sits a little higher, as a crown over the card.
+        auto& e = Widgets::Element(card, "Star" + std::to_string(i), {0.5f, 1.0f},
+                                   {(static_cast<float>(i) - 1.0f) * STAR_GAP, i == 1 ? 30.0f : 0.0f},
+                                   {STAR_SIZE, STAR_SIZE});
+        auto& image = Widgets::Image(e, {1, 1, 1, 1});
+        image.SetTexture(StarPicture(false));
+        image.SetRaycastTarget(false);
+        _stars[i] = Platform::Ref<Platform::UiImage>(&image);
+    }
+    auto& line = Widgets::Element(card, "StarsRule", {0.5f, 1.0f}, {0.0f, -545.0f}, {780.0f, 60.0f});
+    auto& label = Widgets::Label(line, "Label", "", 36.0f, Widgets::Hex(0x6B6B8AFF));
+    _rule = Platform::Ref<Platform::TextLabel>(&label);
+}
+
+std::string StarsRow::RuleText(const Result& r) {
+    if (r.TooBig) return "Too big to find the fewest swipes: no stars";
+    if (r.Par < 0) return "";
+    const std::string rule =
+        "3 stars: " + std::to_string(r.Par) + " - 2 stars: up to " + std::to_string(r.Par + r.Margin);
+    if (r.HintUsed) return "A hint was used: 1 star (" + rule + ")";
+    return rule;
+}
+
+void StarsRow::Show(const Result& result) {
+    _shown = result.Stars;
+    if (_rule) _rule->SetText(RuleText(result));
+    const bool calm = Platform::ReducedMotion::On();
+    for (int i = 0; i < 3; ++i) {
+        Platform::UiImage* star = _stars[i].Get();
+        if (!star) continue;
+        star->GetObject().SetActive(result.Par >= 0 || result.Stars > 0);
+        star->SetTexture(StarPicture(i < result.Stars));
+        Platform::Transform& t = star->GetTransform();
+        Platform::Tween::KillTweensOf(&t);
+        if (calm || i >= result.Stars) {
+            t.SetLocalScale(glm::vec3(1.0f));
+            continue;
+        }
+        // The earned stars pop in one after the other: the celebration of the win.
+        t.SetLocalScale(glm::vec3(0.0f));
+        Platform::Tween::Scale(t, glm::vec3(1.0f), 0.35f)
+            .SetDelay(0.35f + POP_DELAY * static_cast<float>(i))
+            .SetEase(Platform::Ease::OutBack)
+            .SetUpdateUnscaled();
+    }
+}
+
+}  // namespace Pellomar::UI
