@@ -51,11 +51,11 @@ const ROWS = [
   ["triangles, 15x15 frame", "<= 80000", bench("bench_screen", "PlayFrame15x15/msaa:4", "triangles", "")],
   ["solver, catalogue", "report states/s",
    bench("bench_solver", "BM_SolveCatalogue", "states_per_s", "states/s")],
-  ["solver peak memory, unsolvable 64x64", "<= 512 MiB", processes("MiB", "tools/levels/vantrel-levels solve @LEVEL64")],
+  ["solver peak memory, unsolvable 64x64", "<= 512 MiB", processes("MiB", "tools/vantrel-levels solve @LEVEL64")],
   ["solver, unsolvable 64x64 (whole process)", "<= 60000 ms",
-   processes("ms", "tools/levels/vantrel-levels solve @LEVEL64")],
+   processes("ms", "tools/vantrel-levels solve @LEVEL64")],
   ["small solve vs /bin/true (whole processes)", "<= 1.1 x",
-   processes("x", "tools/levels/vantrel-levels solve @LEVEL_SMALL", "/bin/true")],
+   processes("x", "tools/vantrel-levels solve @LEVEL_SMALL", "/bin/true")],
   ["collector events into SQLite over HTTP", ">= 20000 events/s",
    bench("bench_collect", "BM_CollectorHttpIntoSqlite/real_time", "items_per_second", "events/s")],
   ["collector events into PostgreSQL over HTTP", ">= 20000 events/s",
@@ -183,7 +183,9 @@ function processFigure(how) {
     // A start as the player meets it: one run first to warm the file cache and write the data folder.
     const rounds = how.value === "MiB" || how.commands[0].includes("@LEVEL64") ? 1 : 10 * repetitions;
     process.stderr.write(`figures: timing ${how.commands.join(" vs ")} (${rounds} rounds)\n`);
-    const r = spawnSync(timer, ["--rounds", String(rounds), "--warmup", rounds > 1 ? "1" : "0", ...argv],
+    // The level tools answer 1 (no win) and 3 (too big to decide) as well as 0.
+    const r = spawnSync(timer, ["--rounds", String(rounds), "--warmup", rounds > 1 ? "1" : "0", "--accept", "0,1,3",
+                                "--timeout-ms", "120000", ...argv],
                         { encoding: "utf8", maxBuffer: 16 << 20 });
     try {
       processRuns[key] = JSON.parse(r.stdout);
@@ -195,7 +197,7 @@ function processFigure(how) {
   if (run.error) return { failed: run.error };
   const [first, second] = run.commands;
   const bad = run.commands.find((c) => c.failed);
-  if (bad) return { failed: `${bad.command[0]} exited ${bad.failed}` };
+  if (bad) return { failed: `${path.basename(bad.command[0])}: ${bad.failed}` };
   if (how.value === "ms") return { value: first.wall_ms };
   if (how.value === "MiB") return { value: first.max_rss_kib / 1024 };
   if (how.value === "x") return { value: first.wall_ms / second.wall_ms, note: `${first.wall_ms.toFixed(1)} vs ${second.wall_ms.toFixed(1)} ms` };
