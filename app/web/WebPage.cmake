@@ -94,3 +94,15 @@ endif()
 # The level editor beside the game (app/web/editor).
 include("${CMAKE_CURRENT_LIST_DIR}/editor/EditorPage.cmake")
 add_dependencies(vantrel_web_site vantrel_editor_site)
+
+# The yardstick of the page's start (web/tests/measure.mjs): a bare SDL2 program that clears its WebGL 2
+# canvas once, in bare-site/ beside the page (never part of it).
+set(VANTREL_BARE_SITE_DIR "${CMAKE_BINARY_DIR}/bare-site")
+add_executable(vantrel_web_bare "${CMAKE_CURRENT_LIST_DIR}/bare/BareFirstFrame.cpp")
+set_target_properties(vantrel_web_bare PROPERTIES OUTPUT_NAME bare SUFFIX ".js"
+  RUNTIME_OUTPUT_DIRECTORY "${VANTREL_BARE_SITE_DIR}")
+target_link_libraries(vantrel_web_bare PRIVATE SDL2::SDL2 PkgConfig::GLES)
+target_link_options(vantrel_web_bare PRIVATE -sENVIRONMENT=web)
+add_custom_command(TARGET vantrel_web_bare POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_CURRENT_LIST_DIR}/bare/bare.html" "${VANTREL_BARE_SITE_DIR}/index.html")
+add_dependencies(vantrel_web_site vantrel_web_bare)

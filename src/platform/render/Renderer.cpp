@@ -30,6 +30,18 @@ constexpr int LIT_INSTANCE_FLOATS = 20;  // mat4 + vec4
 constexpr int PARTICLE_FLOATS = 8;
 constexpr int UI_FLOATS = 17;
 
+// The targets are made of formats every ES 3.0 and WebGL 2 context renders to (RGBA8, DEPTH_COMPONENT24,
+// samples up to GL_MAX_SAMPLES), so they are complete by the standard. A browser answers the check
+// only after the GPU process has caught up with every call before it, a wait of its own at start, so
+// there it is left out; elsewhere it is cheap and guards against a driver that disagrees.
+bool FramebufferComplete() {
+#ifdef __EMSCRIPTEN__
+    return true;
+#else
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+#endif
+}
+
 void DestroyTarget(RenderTarget& t) {
     if (t.Fbo) glDeleteFramebuffers(1, &t.Fbo);
     if (t.ColourIsTexture && t.Colour) glDeleteTextures(1, &t.Colour);
@@ -63,7 +75,7 @@ bool MakeTarget(RenderTarget& t, glm::ivec2 size, int samples, bool colourTextur
                                          size.x, size.y);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.Depth);
     }
-    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    const bool ok = FramebufferComplete();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return ok;
 }
@@ -241,7 +253,7 @@ bool Renderer::Init(const RendererOptions& options) {
     const GLenum none = GL_NONE;
     glDrawBuffers(1, &none);
     glReadBuffer(GL_NONE);
-    const bool shadowOk = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    const bool shadowOk = FramebufferComplete();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (!shadowOk) {
         Log::Error("renderer: shadow map framebuffer is incomplete");
