@@ -74,7 +74,8 @@ const ROWS = [
   ["headless start to the first level (in process)", "report ms", bench("bench_game", "BM_HeadlessStartToFirstLevel")],
   ["browser: first interactive frame, fresh", "<= 500 ms", browser("first_frame_ms", "ms")],
   ["browser: first frame vs bare Emscripten SDL2 page", "<= 2 x", browser("first_frame_vs_bare", "x")],
-  ["browser: getExtension calls at start", "report", browser("get_extension_calls", "")],
+  ["browser: getExtension calls at start (uses none)", "<= 0", browser("get_extension_calls", "")],
+  ["browser: checkFramebufferStatus calls at start", "<= 0", browser("check_framebuffer_calls", "")],
   ["browser: game page download, gzip -9", "<= 450 KiB", browser("download_gzip_kib", "KiB")],
   ["browser: game page download, brotli", "<= 400 KiB", browser("download_brotli_kib", "KiB")],
 ];

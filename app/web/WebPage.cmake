@@ -23,6 +23,13 @@ set(json_steps)
 if(VANTREL_NODE)
   set(json_steps COMMAND "${VANTREL_NODE}" "${CMAKE_CURRENT_LIST_DIR}/MinifyJsonAssets.cjs" "${VANTREL_SITE_ASSETS}")
 endif()
+# The index of typed assets, of the files as the page ships them (after the steps above), from the
+# host's own build of vantrel-assetindex (scripts/build-web makes it); without it the page scans.
+set(VANTREL_HOST_ASSETINDEX "" CACHE FILEPATH "vantrel-assetindex built for the machine that builds the page")
+set(index_steps)
+if(VANTREL_HOST_ASSETINDEX)
+  set(index_steps COMMAND "${VANTREL_HOST_ASSETINDEX}" "${VANTREL_SITE_ASSETS}")
+endif()
 set(VANTREL_SITE_ASSETS_STAMP "${CMAKE_BINARY_DIR}/site-assets.stamp")
 add_custom_command(OUTPUT "${VANTREL_SITE_ASSETS_STAMP}"
   COMMAND ${CMAKE_COMMAND} -E rm -rf "${VANTREL_SITE_ASSETS}"
@@ -30,8 +37,10 @@ add_custom_command(OUTPUT "${VANTREL_SITE_ASSETS_STAMP}"
   COMMAND ${CMAKE_COMMAND} -E make_directory "${VANTREL_SITE_ASSETS}/fonts"
   ${font_steps}
   ${json_steps}
+  ${index_steps}
   COMMAND ${CMAKE_COMMAND} -E touch "${VANTREL_SITE_ASSETS_STAMP}"
   DEPENDS ${VANTREL_ASSET_FILES} ${VANTREL_FONT_FILE} "${CMAKE_CURRENT_LIST_DIR}/MinifyJsonAssets.cjs"
+    ${VANTREL_HOST_ASSETINDEX}
   COMMENT "Preparing the page's assets")
 add_custom_target(vantrel_web_assets DEPENDS "${VANTREL_SITE_ASSETS_STAMP}")
 

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "platform/scene/Json.h"
+#include <nlohmann/json.hpp>
 
 namespace Platform {
 namespace fs = std::filesystem;
