@@ -29,7 +29,8 @@ const asJson = args.includes("--json");
 const bench = (program, name, value = "time", unit = "ms") => ({ kind: "bench", program, name, value, unit });
 // Whole processes, alternated round by round and timed from fork to exit (bench/process/time_processes):
 // "ms" reads the first command's median wall time, "x" the first over the second, "cpu x" the same in
-// CPU time, "MiB" the first's peak resident set. A command's first word is a path under the build or an
+// CPU time, "cpu ms" the first's median CPU time, "MiB" the first's peak resident set. CPU time holds
+// steadier than wall time on a busy machine. A command's first word is a path under the build or an
 // absolute path; @LEVEL64, @LEVEL_SMALL and @DATA stand for the fixtures made below.
 const processes = (value, ...commands) => ({ kind: "processes", value, commands });
 // The page in headless Chromium (web/tests/measure.mjs --json): one of the figures it reports.
@@ -65,8 +66,12 @@ const ROWS = [
   ["collector p99, 64 concurrent clients", "< 100 ms",
    bench("bench_collect", "BM_ConcurrentClients/64/real_time", "p99_ms")],
   ["headless start (whole process)", "<= 15 ms", processes("ms", "app/vantrel --headless --data-dir @DATA --autoplay 0")],
+  ["headless start (whole process, CPU time)", "report ms",
+   processes("cpu ms", "app/vantrel --headless --data-dir @DATA --autoplay 0")],
   ["native start to first frame vs bare SDL2+GL (whole processes)", "<= 1.5 x",
    processes("x", "app/vantrel --data-dir @DATA --quit-after-frames 1", "bench/process/bare_first_frame")],
+  ["native start to first frame vs bare SDL2+GL (whole processes, CPU time)", "report x",
+   processes("cpu x", "app/vantrel --data-dir @DATA --quit-after-frames 1", "bench/process/bare_first_frame")],
   ["native start to first frame (whole process)", "report ms",
    processes("ms", "app/vantrel --data-dir @DATA --quit-after-frames 1", "bench/process/bare_first_frame")],
   ["native start to first frame vs bare window (in process)", "report x",
@@ -202,7 +207,8 @@ function processFigure(how) {
   if (how.value === "ms") return { value: first.wall_ms };
   if (how.value === "MiB") return { value: first.max_rss_kib / 1024 };
   if (how.value === "x") return { value: first.wall_ms / second.wall_ms, note: `${first.wall_ms.toFixed(1)} vs ${second.wall_ms.toFixed(1)} ms` };
-  if (how.value === "cpu x") return { value: first.cpu_ms / second.cpu_ms };
+  if (how.value === "cpu x") return { value: first.cpu_ms / second.cpu_ms, note: `${first.cpu_ms.toFixed(1)} vs ${second.cpu_ms.toFixed(1)} ms` };
+  if (how.value === "cpu ms") return { value: first.cpu_ms };
   return { failed: `unknown value ${how.value}` };
 }
 
