@@ -221,7 +221,8 @@ function browserFigure(how) {
     else {
       process.stderr.write("figures: the page in headless Chromium\n");
       const r = spawnSync(process.execPath, [path.join(root, "web/tests/measure.mjs"), String(Math.max(5, repetitions)), "--json"],
-                          { cwd: root, encoding: "utf8", maxBuffer: 16 << 20 });
+                          { cwd: root, encoding: "utf8", maxBuffer: 16 << 20,
+                            env: { ...process.env, VANTREL_SITE: webSite } });
       try {
         browserRun = JSON.parse(r.stdout.trim().split("\n").pop());
       } catch {
