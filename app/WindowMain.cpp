@@ -1,6 +1,7 @@
 #include "WindowMain.h"
 
 #include <unistd.h>
+#include <cstdio>
 #include <filesystem>
 #include <ostream>
 #include <system_error>
@@ -42,6 +43,8 @@ struct WindowCommand {
     std::string dataDir;
     std::string simulateDevice;
     std::string language;
+    // Above 0: the game quits once it has shown this many frames (timing its start as a whole process).
+    int quitAfterFrames = 0;
 };
 
 bool Parse(std::vector<std::string> args, WindowCommand& command, std::string& error) {
@@ -50,6 +53,17 @@ bool Parse(std::vector<std::string> args, WindowCommand& command, std::string& e
     command.sizeGiven = command.window.Size != defaultSize;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        if (a == "--quit-after-frames") {
+            char tail = 0;
+            if (i + 1 >= args.size() ||
+                std::sscanf(args[i + 1].c_str(), "%d%c", &command.quitAfterFrames, &tail) != 1 ||
+                command.quitAfterFrames < 1) {
+                error = "--quit-after-frames needs a number of frames above 0";
+                return false;
+            }
+            ++i;
+            continue;
+        }
         std::string* into = a == "--screenshot"        ? &command.screenshot
                             : a == "--script"          ? &command.script
                             : a == "--level"           ? &command.levelFile
@@ -220,6 +234,10 @@ int Play(const WindowCommand& command, std::ostream& err) {
     if (!session.Store().Notice().empty()) app.GetWindow().SetTitle("Vantrel - " + session.Store().Notice());
     app.AttachEngine(session.GetEngine());
     FollowQualitySetting(command, app);
+    if (command.quitAfterFrames > 0) {
+        while (app.Running() && app.FramesShown() < command.quitAfterFrames) app.Frame();
+        return 0;
+    }
     app.Run();
     return 0;
 }
@@ -235,7 +253,7 @@ bool WantsWindow(const std::vector<std::string>& args) {
 std::string WindowUsageLine() {
     return "usage: vantrel [--window WxH] [--fullscreen] [--quality auto|high|medium|low] [--level FILE] "
            "[--daily YYYY-MM-DD] [--data-dir DIR] [--simulate-device "
-           "NAME] [--language CODE]\n"
+           "NAME] [--quit-after-frames N] [--language CODE]\n"
            "       vantrel --screenshot FILE [--script \"TOKENS\"] [--level FILE] [--window WxH] "
            "[--simulate-device NAME]\n"
            "       vantrel --headless ... (see below)";

@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
             << "Which flags combine:\n"
             << "  --window WxH, --fullscreen, --level, --daily, --data-dir, --simulate-device: playing in a "
                "window\n"
+            << "  --quit-after-frames N: the window closes once N frames are shown (timing a start)\n"
             << "  --screenshot FILE takes --script, --level, --window, --simulate-device (its data folder "
                "is\n"
             << "    a fresh one; a level of the game's own shows its own number)\n"

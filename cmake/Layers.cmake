@@ -50,7 +50,14 @@ endfunction()
 file(GLOB_RECURSE VANTREL_PLATFORM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/*.cpp)
 add_library(vantrel_platform STATIC ${VANTREL_PLATFORM_SOURCES})
 target_link_libraries(vantrel_platform PUBLIC vantrel_platform_api
-  PRIVATE SDL2::SDL2 OpenAL::OpenAL PkgConfig::BULLET PkgConfig::GLES)
+  PRIVATE OpenAL::OpenAL PkgConfig::BULLET PkgConfig::GLES)
+# Natively SDL is loaded when first called (src/platform/window/SdlLibrary.cpp): only its headers here.
+if(EMSCRIPTEN)
+  target_link_libraries(vantrel_platform PRIVATE SDL2::SDL2)
+else()
+  target_include_directories(vantrel_platform SYSTEM PRIVATE $<TARGET_PROPERTY:SDL2::SDL2,INTERFACE_INCLUDE_DIRECTORIES>)
+  target_compile_definitions(vantrel_platform PRIVATE $<TARGET_PROPERTY:SDL2::SDL2,INTERFACE_COMPILE_DEFINITIONS>)
+endif()
 vantrel_warnings(vantrel_platform)
 vantrel_std_pch(vantrel_platform)
 # The analytics client names its version in every event and sends with libcurl (fetch in the browser).

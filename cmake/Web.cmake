@@ -76,7 +76,10 @@ target_link_libraries(PkgConfig::BULLET INTERFACE
 add_library(OpenAL::OpenAL INTERFACE IMPORTED GLOBAL)
 target_link_options(OpenAL::OpenAL INTERFACE "-lopenal")
 add_library(PkgConfig::GLES INTERFACE IMPORTED GLOBAL)
-target_link_options(PkgConfig::GLES INTERFACE "-sMIN_WEBGL_VERSION=2" "-sMAX_WEBGL_VERSION=2")
+# WebGL 2 alone covers what the renderer draws with: the context enables no extension it would
+# otherwise ask for one by one at start (each getExtension is a round trip to the GPU process).
+target_link_options(PkgConfig::GLES INTERFACE "-sMIN_WEBGL_VERSION=2" "-sMAX_WEBGL_VERSION=2"
+  "-sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0" "-sGL_SUPPORT_SIMPLE_ENABLE_EXTENSIONS=0")
 
 find_file(VANTREL_FONT_FILE DejaVuSans-Bold.ttf PATHS /usr/share/fonts/truetype/dejavu
   NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)

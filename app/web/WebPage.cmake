@@ -32,6 +32,13 @@ if(VANTREL_NODE AND TARGET vantrel-levels)
     --out "${VANTREL_SITE_ASSETS}/levels/pars.json")
   set(pars_depends vantrel-levels)
 endif()
+# The index of typed assets, of the files as the page ships them (after the steps above), from the
+# host's own build of vantrel-assetindex (scripts/build-web makes it); without it the page scans.
+set(VANTREL_HOST_ASSETINDEX "" CACHE FILEPATH "vantrel-assetindex built for the machine that builds the page")
+set(index_steps)
+if(VANTREL_HOST_ASSETINDEX)
+  set(index_steps COMMAND "${VANTREL_HOST_ASSETINDEX}" "${VANTREL_SITE_ASSETS}")
+endif()
 set(VANTREL_SITE_ASSETS_STAMP "${CMAKE_BINARY_DIR}/site-assets.stamp")
 add_custom_command(OUTPUT "${VANTREL_SITE_ASSETS_STAMP}"
   COMMAND ${CMAKE_COMMAND} -E rm -rf "${VANTREL_SITE_ASSETS}"
@@ -40,8 +47,10 @@ add_custom_command(OUTPUT "${VANTREL_SITE_ASSETS_STAMP}"
   ${font_steps}
   ${pars_steps}
   ${json_steps}
+  ${index_steps}
   COMMAND ${CMAKE_COMMAND} -E touch "${VANTREL_SITE_ASSETS_STAMP}"
   DEPENDS ${VANTREL_ASSET_FILES} ${VANTREL_FONT_FILE} "${CMAKE_CURRENT_LIST_DIR}/MinifyJsonAssets.cjs" ${pars_depends}
+    ${VANTREL_HOST_ASSETINDEX}
   COMMENT "Preparing the page's assets")
 add_custom_target(vantrel_web_assets DEPENDS "${VANTREL_SITE_ASSETS_STAMP}")
 
@@ -104,3 +113,15 @@ endif()
 # The level editor beside the game (app/web/editor).
 include("${CMAKE_CURRENT_LIST_DIR}/editor/EditorPage.cmake")
 add_dependencies(vantrel_web_site vantrel_editor_site)
+
+# The yardstick of the page's start (web/tests/measure.mjs): a bare SDL2 program that clears its WebGL 2
+# canvas once, in bare-site/ beside the page (never part of it).
+set(VANTREL_BARE_SITE_DIR "${CMAKE_BINARY_DIR}/bare-site")
+add_executable(vantrel_web_bare "${CMAKE_CURRENT_LIST_DIR}/bare/BareFirstFrame.cpp")
+set_target_properties(vantrel_web_bare PROPERTIES OUTPUT_NAME bare SUFFIX ".js"
+  RUNTIME_OUTPUT_DIRECTORY "${VANTREL_BARE_SITE_DIR}")
+target_link_libraries(vantrel_web_bare PRIVATE SDL2::SDL2 PkgConfig::GLES)
+target_link_options(vantrel_web_bare PRIVATE -sENVIRONMENT=web)
+add_custom_command(TARGET vantrel_web_bare POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_CURRENT_LIST_DIR}/bare/bare.html" "${VANTREL_BARE_SITE_DIR}/index.html")
+add_dependencies(vantrel_web_site vantrel_web_bare)

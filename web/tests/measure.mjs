@@ -3,13 +3,50 @@
 // the wire (the server compresses) and unpacked, the time from navigation to the first interactive
 // frame over several fresh loads, and the game's WebAssembly memory once it runs. A measurement, not a
 // test: it prints figures and asserts nothing.
-// Usage: node web/tests/measure.mjs [LOADS]   (default 5)
+// Each fresh load of the game is paired with a fresh load of a bare Emscripten SDL2 page that clears its
+// canvas once (build/web/bare-site), so the ratio of the two is taken in the same run; the WebGL calls
+// the page makes at start that wait on the GPU process are counted. --json prints the figures as one
+// JSON line for scripts/bench instead of the report.
+// Usage: node web/tests/measure.mjs [LOADS] [--json]   (default 5)
+import fs from "node:fs";
 import path from "node:path";
-import { openBrowser, waitReady } from "./browser.mjs";
+import zlib from "node:zlib";
+import { openBrowser, siteDir, waitReady } from "./browser.mjs";
+import { startServer } from "../serve.mjs";
 
-const loads = Number(process.argv[2] || 5);
+const args = process.argv.slice(2);
+const asJson = args.includes("--json");
+const loads = Number(args.find((a) => /^\d+$/.test(a)) || 5);
+const bareDir = path.join(siteDir, "..", "bare-site");
+const gzip9 = (b) => zlib.gzipSync(b, { level: 9 }).length;
+const brotli = (b) => zlib.brotliCompressSync(b, {
+  params: { [zlib.constants.BROTLI_PARAM_QUALITY]: 11, [zlib.constants.BROTLI_PARAM_SIZE_HINT]: b.length },
+}).length;
+// Counts the WebGL calls that wait on the GPU process or ask it for something at start.
+const COUNT_GL_CALLS = () => {
+  window.__glCalls = {};
+  for (const proto of [window.WebGL2RenderingContext && WebGL2RenderingContext.prototype,
+                       window.WebGLRenderingContext && WebGLRenderingContext.prototype].filter(Boolean))
+    for (const name of ["getExtension", "checkFramebufferStatus", "getError", "getShaderParameter",
+                        "getProgramParameter", "getSupportedExtensions"]) {
+      const original = proto[name];
+      if (!original) continue;
+      proto[name] = function (...a) {
+        window.__glCalls[name] = (window.__glCalls[name] || 0) + 1;
+        return original.apply(this, a);
+      };
+    }
+};
 const session = await openBrowser();
+const bareServer = fs.existsSync(path.join(bareDir, "index.html")) ? await startServer(bareDir, 0, "127.0.0.1") : null;
+const bareUrl = bareServer ? `http://127.0.0.1:${bareServer.address().port}/` : null;
+const median = (values) => {
+  const v = values.slice().sort((a, b) => a - b);
+  return v.length ? v[Math.floor(v.length / 2)] : null;
+};
 try {
+  const bareTimes = [];
+  const glCalls = [];
   const times = [];
   const marks = [];
   const memories = [];
@@ -17,7 +54,15 @@ try {
   let files = [];
   for (let i = 0; i < loads; ++i) {
     // A new context each time: nothing cached, nothing stored, as on a first visit.
+    if (bareUrl) {
+      const bareContext = await session.browser.newContext({ viewport: { width: 405, height: 720 }, isMobile: true, hasTouch: true });
+      const barePage = await bareContext.newPage();
+      await barePage.goto(bareUrl);
+      bareTimes.push(await waitReady(barePage, 60000));
+      await bareContext.close();
+    }
     const context = await session.browser.newContext({ viewport: { width: 405, height: 720 }, isMobile: true, hasTouch: true });
+    await context.addInitScript(COUNT_GL_CALLS);
     const page = await context.newPage();
     const responses = [];
     page.on("requestfinished", async (request) => {
@@ -28,16 +73,20 @@ try {
         status: response ? response.status() : 0,
         encoding: response ? (await response.allHeaders())["content-encoding"] || "identity" : "",
         wire: sizes.responseBodySize,
-        body: response ? (await response.body()).length : 0,
+        ...(await (async () => {
+          const body = response ? await response.body() : Buffer.alloc(0);
+          return { body: body.length, gzip: gzip9(body), brotli: brotli(body) };
+        })()),
       });
     });
     await page.goto(session.url);
     times.push(await waitReady(page, 60000));
     marks.push(await page.evaluate(() => window.vantrel.marks || {}));
+    glCalls.push(await page.evaluate(() => window.__glCalls || {}));
     await page.waitForTimeout(200);
     memories.push(await page.evaluate(() => (window.Module && window.Module.HEAP8 ? window.Module.HEAP8.length : 0)));
     // Level 1 on screen: the intervals between the page's animation frames over three seconds.
-    p95s.push(await page.evaluate(() => new Promise((resolve) => {
+    if (!asJson) p95s.push(await page.evaluate(() => new Promise((resolve) => {
       const intervals = [];
       let last = performance.now();
       const end = last + 3000;
@@ -54,6 +103,24 @@ try {
     await context.close();
   }
   files.sort((a, b) => b.wire - a.wire);
+  const sum = (key) => files.reduce((n, f) => n + f[key], 0);
+  const first = median(times);
+  const bare = median(bareTimes);
+  const calls = glCalls[0] || {};
+  if (asJson) {
+    console.log(JSON.stringify({
+      loads: times.length,
+      first_frame_ms: first,
+      bare_first_frame_ms: bare,
+      first_frame_vs_bare: bare ? first / bare : null,
+      get_extension_calls: calls.getExtension || 0,
+      check_framebuffer_calls: calls.checkFramebufferStatus || 0,
+      download_files: files.length,
+      download_gzip_kib: sum("gzip") / 1024,
+      download_brotli_kib: sum("brotli") / 1024,
+    }));
+    process.exit(0);
+  }
   const kb = (n) => (n / 1024).toFixed(1).padStart(8) + " KB";
   console.log("file            on the wire    unpacked  encoding");
   let wire = 0, body = 0;
@@ -64,19 +131,23 @@ try {
   }
   console.log(`${"total".padEnd(14)} ${kb(wire)} ${kb(body)}`);
   times.sort((a, b) => a - b);
-  const median = times[Math.floor(times.length / 2)];
-  console.log(`navigation to first interactive frame: median ${median.toFixed(0)} ms over ${times.length} loads ` +
+  if (bare) console.log(`bare Emscripten SDL2 page, navigation to its cleared frame: median ${bare.toFixed(0)} ms; ` +
+                       `the game takes ${(first / bare).toFixed(2)}x`);
+  console.log(`WebGL calls at start: ${JSON.stringify(calls)}`);
+  console.log(`total of the files downloaded, gzip -9: ${(sum("gzip") / 1024).toFixed(1)} KiB, brotli: ${(sum("brotli") / 1024).toFixed(1)} KiB`);
+  console.log(`navigation to first interactive frame: median ${first.toFixed(0)} ms over ${times.length} loads ` +
               `(min ${times[0].toFixed(0)}, max ${times[times.length - 1].toFixed(0)})`);
   // Each step of the start, as the median time since navigation over the loads.
   const steps = ["glue", "runtime", "main", "window", "session"];
   const medianOf = (values) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
   console.log("  steps (median ms since navigation): " +
               steps.filter((s) => marks.every((m) => s in m)).map((s) => `${s} ${medianOf(marks.map((m) => m[s])).toFixed(0)}`)
-                .concat([`first frame ${median.toFixed(0)}`]).join(", "));
+                .concat([`first frame ${first.toFixed(0)}`]).join(", "));
   p95s.sort((a, b) => a - b);
   console.log(`level 1 frame interval p95: median ${p95s[Math.floor(p95s.length / 2)].toFixed(1)} ms over ${p95s.length} loads`);
   memories.sort((a, b) => a - b);
   console.log(`WebAssembly memory once running: ${(memories[memories.length - 1] / (1024 * 1024)).toFixed(1)} MiB`);
 } finally {
   await session.close();
+  if (bareServer) await new Promise((resolve) => bareServer.close(resolve));
 }

@@ -47,6 +47,7 @@ bool WindowApp::Open(const Options& options) {
     _error = WindowError::None;
     _errorMessage.clear();
     _quit = _focusLost = _minimised = _drewFrame = _shownFrame = false;
+    _framesShown = 0;
 
     WindowOptions wo;
     wo.Title = options.Title;
@@ -271,6 +272,7 @@ void WindowApp::Frame() {
     }
     if (_drewFrame) _window.SwapBuffers();
     _shownFrame = _shownFrame || _drewFrame;
+    if (_drewFrame) ++_framesShown;
     // The governor judges the frame's own work, up to its picture being shown: not the wait for the
     // next frame's turn below.
     if (_drewFrame) {
@@ -317,6 +319,7 @@ void WindowApp::Step(float delta) {
     _engine->Frame(delta);
     if (_engine->QuitRequested()) _quit = true;
     if (_drewFrame) _window.SwapBuffers();
+    if (_drewFrame) ++_framesShown;
     // The governor judges whole frames, from one drawn frame to the next.
     const auto now = std::chrono::steady_clock::now();
     const bool timed = _lastStep != std::chrono::steady_clock::time_point{};

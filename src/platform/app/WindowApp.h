@@ -90,6 +90,8 @@ public:
     // Frames until the window is closed or the engine asks to quit.
     void Run();
     bool Running() const { return _open && !_quit; }
+    // Frames drawn and shown since Open().
+    int FramesShown() const { return _framesShown; }
 
     // A frame of exactly `delta` seconds, paused or not, without waiting (scripted runs, pictures).
     void Step(float delta);
@@ -144,6 +146,7 @@ private:
     Options _options;
     bool _soundsPending = false;
     bool _shownFrame = false;  // a frame has been drawn and shown since Open()
+    int _framesShown = 0;
     Window _window;
     Renderer _renderer;
     SceneDrawer _sceneDrawer;

@@ -47,14 +47,46 @@ std::vector<char32_t> DecodeUtf8(std::string_view text) {
     return out;
 }
 
-bool Font::LoadFile(const std::string& path, float pixelHeight) {
+bool Font::LoadFile(const std::string& path, float pixelHeight, bool deferPixels) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         Log::Error("font: cannot open " + (path.empty() ? std::string("(no path)") : path));
         return false;
     }
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return LoadMemory(std::move(bytes), pixelHeight);
+    if (!deferPixels) return LoadMemory(std::move(bytes), pixelHeight);
+    _glyphs.clear();
+    _atlas.clear();
+    _pixelSource.clear();
+    _deferredTtf.clear();
+    _atlasWidth = _atlasHeight = 0;
+    stbtt_fontinfo info;
+    if (bytes.empty() || pixelHeight <= 0.0f || stbtt_GetFontOffsetForIndex(bytes.data(), 0) < 0 ||
+        !stbtt_InitFont(&info, bytes.data(), stbtt_GetFontOffsetForIndex(bytes.data(), 0))) {
+        Log::Error("font: not a TrueType font");
+        return false;
+    }
+    // The same metrics the bake computes (its advances are scale x advance width, a missing glyph's
+    // those of glyph 0); the boxes and texture coordinates come with the bake.
+    const float scale = stbtt_ScaleForPixelHeight(&info, pixelHeight);
+    int ascent = 0, descent = 0, gap = 0;
+    stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
+    _pixelHeight = pixelHeight;
+    _ascent = ascent * scale;
+    _descent = descent * scale;
+    _lineHeight = (ascent - descent + gap) * scale;
+    const auto glyphOf = [&](char32_t codepoint) {
+        int advance = 0, lsb = 0;
+        stbtt_GetGlyphHMetrics(&info, stbtt_FindGlyphIndex(&info, static_cast<int>(codepoint)), &advance,
+                               &lsb);
+        Glyph g{};
+        g.Advance = scale * static_cast<float>(advance);
+        return g;
+    };
+    for (char32_t c = FIRST; c <= LAST; ++c) _glyphs.push_back(glyphOf(c));
+    for (char32_t c : EXTRA) _glyphs.push_back(glyphOf(c));
+    _deferredTtf = std::move(bytes);
+    return true;
 }
 
 bool Font::LoadMemory(std::vector<std::uint8_t> ttf, float pixelHeight, std::vector<char32_t> more) {
@@ -223,6 +255,7 @@ bool Font::LoadBaked(const std::string& path, bool deferPixels) {
     _more.clear();
     _atlas.clear();
     _pixelSource.clear();
+    _deferredTtf.clear();
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         Log::Error("font: cannot open " + (path.empty() ? std::string("(no path)") : path));
@@ -293,6 +326,11 @@ bool Font::LoadBaked(const std::string& path, bool deferPixels) {
 
 bool Font::LoadPixels() {
     if (!_atlas.empty()) return true;
+    if (!_deferredTtf.empty()) {
+        std::vector<std::uint8_t> ttf = std::move(_deferredTtf);
+        _deferredTtf.clear();
+        return LoadMemory(std::move(ttf), _pixelHeight);
+    }
     if (_glyphs.empty() || _pixelSource.empty()) {
         Log::Error("font: no atlas to read for the " + std::to_string(static_cast<int>(_pixelHeight)) +
                    " px font");

@@ -33,7 +33,10 @@ std::vector<char32_t> DecodeUtf8(std::string_view text);
 class Font {
 public:
     // Bakes Latin-1 (U+0020..U+00FF) at pixelHeight; logs one error line and returns false on failure.
-    bool LoadFile(const std::string& path, float pixelHeight);
+    // With deferPixels only the metrics are read now (text measures as the bake will); the glyphs are
+    // rasterised by LoadPixels when a renderer first draws this size, so sizes not drawn yet cost no
+    // time at start.
+    bool LoadFile(const std::string& path, float pixelHeight, bool deferPixels = false);
     // `more` adds code points beyond Latin-1 (a language's letters); such a bake is not saved.
     bool LoadMemory(std::vector<std::uint8_t> ttf, float pixelHeight, std::vector<char32_t> more = {});
     // A bake written by SaveBaked; a missing, damaged or foreign file logs one error line and returns
@@ -80,7 +83,8 @@ private:
     std::vector<Glyph> _glyphs;
     std::vector<char32_t> _more;  // sorted; their glyphs follow Latin-1 and EXTRA in _glyphs
     std::vector<std::uint8_t> _atlas;
-    std::string _pixelSource;  // the bake the atlas can be read again from
+    std::string _pixelSource;                // the bake the atlas can be read again from
+    std::vector<std::uint8_t> _deferredTtf;  // the font the atlas is still to be rasterised from
     long long _pixelOffset = 0;
     int _atlasWidth = 0, _atlasHeight = 0;
     float _pixelHeight = 0, _ascent = 0, _descent = 0, _lineHeight = 0;

@@ -61,6 +61,21 @@ bool GlProgram::Build(const std::string& name, const char* vertexSource, const c
     return true;
 }
 
+void GlProgram::Define(std::string name, const char* vertexSource, const char* fragmentSource) {
+    Destroy();
+    _name = std::move(name);
+    _vertexSource = vertexSource;
+    _fragmentSource = fragmentSource;
+    _failed = false;
+}
+
+bool GlProgram::Ready() {
+    if (_program) return true;
+    if (_failed || !_vertexSource || !_fragmentSource) return false;
+    _failed = !Build(_name, _vertexSource, _fragmentSource);
+    return !_failed;
+}
+
 GLint GlProgram::Uniform(const char* name) {
     auto it = _uniforms.find(name);
     if (it != _uniforms.end()) return it->second;

@@ -30,6 +30,18 @@ constexpr int LIT_INSTANCE_FLOATS = 20;  // mat4 + vec4
 constexpr int PARTICLE_FLOATS = 8;
 constexpr int UI_FLOATS = 17;
 
+// The targets are made of formats every ES 3.0 and WebGL 2 context renders to (RGBA8, DEPTH_COMPONENT24,
+// samples up to GL_MAX_SAMPLES), so they are complete by the standard. A browser answers the check
+// only after the GPU process has caught up with every call before it, a wait of its own at start, so
+// there it is left out; elsewhere it is cheap and guards against a driver that disagrees.
+bool FramebufferComplete() {
+#ifdef __EMSCRIPTEN__
+    return true;
+#else
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+#endif
+}
+
 void DestroyTarget(RenderTarget& t) {
     if (t.Fbo) glDeleteFramebuffers(1, &t.Fbo);
     if (t.ColourIsTexture && t.Colour) glDeleteTextures(1, &t.Colour);
@@ -63,7 +75,7 @@ bool MakeTarget(RenderTarget& t, glm::ivec2 size, int samples, bool colourTextur
                                          size.x, size.y);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.Depth);
     }
-    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    const bool ok = FramebufferComplete();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return ok;
 }
@@ -78,6 +90,18 @@ void InstanceAttrib(GLuint location, GLint components, GLsizei stride, std::size
 void SetVec3(GLint loc, glm::vec3 v) { glUniform3fv(loc, 1, glm::value_ptr(v)); }
 void SetVec4(GLint loc, glm::vec4 v) { glUniform4fv(loc, 1, glm::value_ptr(v)); }
 void SetMat4(GLint loc, const glm::mat4& m) { glUniformMatrix4fv(loc, 1, GL_FALSE, glm::value_ptr(m)); }
+
+// What one frame draws and where: worked out first, then drawn pass by pass.
+struct FramePlan {
+    glm::ivec2 SceneSize{0};  // the 3D passes' size (below the frame's at a render scale under 1)
+    bool Scaled = false;
+    bool Direct = false;  // the scaled-up world goes straight into the window
+    GLuint FrameFbo = 0;  // where the finished frame is put together
+    glm::mat4 ViewProj{1.0f}, LightViewProj{1.0f};
+    bool Shadows = false;
+    // Indices of the items, in batching order: those the camera sees, those that cast into the map.
+    std::vector<std::size_t> Visible, Casters;
+};
 
 }  // namespace
 
@@ -117,12 +141,21 @@ struct Renderer::State {
         return it == Textures.end() ? WhiteTexture : it->second;
     }
     bool EnsureTargets(glm::ivec2 size, glm::ivec2 sceneSize);
+    // The steps of a frame, in the order EndFrame takes them.
+    glm::ivec2 SceneSizeFor(glm::ivec2 frameSize) const;
+    static glm::mat4 LightViewProjection(const DirectionalLight& light);
+    void PlanDraws(FramePlan& plan) const;
+    void UploadInstances(const FramePlan& plan);
     void DrawShadowPass(const std::vector<std::size_t>& order, std::size_t base,
                         const glm::mat4& lightViewProj);
     void DrawMeshes(const std::vector<std::size_t>& order, std::size_t base, bool transparent,
                     const glm::mat4& viewProj, const glm::mat4& lightViewProj, bool shadows);
+    void DrawSky();
+    void DrawWorld(const FramePlan& plan);
     void DrawParticles(const glm::mat4& viewProj);
     void DrawUi();
+    void FinishPicture(const FramePlan& plan);
+    void CopyToWindow(glm::ivec2 windowSize);
     void BindInstances(std::size_t firstInstance);
 };
 
@@ -161,11 +194,15 @@ bool Renderer::Init(const RendererOptions& options) {
     Shutdown();
     State& s = *_state;
     s.Options = options;
-    if (!s.Lit.Build("lit", Shaders::LIT_VERTEX, Shaders::LIT_FRAGMENT) ||
-        !s.Shadow.Build("shadow", Shaders::SHADOW_VERTEX, Shaders::SHADOW_FRAGMENT) ||
-        !s.SkyPass.Build("sky", Shaders::SKY_VERTEX, Shaders::SKY_FRAGMENT) ||
-        !s.Particles.Build("particles", Shaders::PARTICLE_VERTEX, Shaders::PARTICLE_FRAGMENT) ||
-        !s.Ui2D.Build("ui", Shaders::UI_VERTEX, Shaders::UI_FRAGMENT)) {
+    s.Lit.Define("lit", Shaders::LIT_VERTEX, Shaders::LIT_FRAGMENT);
+    s.Shadow.Define("shadow", Shaders::SHADOW_VERTEX, Shaders::SHADOW_FRAGMENT);
+    s.SkyPass.Define("sky", Shaders::SKY_VERTEX, Shaders::SKY_FRAGMENT);
+    s.Particles.Define("particles", Shaders::PARTICLE_VERTEX, Shaders::PARTICLE_FRAGMENT);
+    s.Ui2D.Define("ui", Shaders::UI_VERTEX, Shaders::UI_FRAGMENT);
+    // Every frame draws with these; the shadow and particle programs are built by the first frame that
+    // draws shadows or particles, so a start (or a device on low quality) does not compile what it does
+    // not draw. A program that fails then logs its line and its pass is left out.
+    if (!s.Lit.Ready() || !s.SkyPass.Ready() || !s.Ui2D.Ready()) {
         Log::Error("renderer: shaders failed to build");
         return false;
     }
@@ -216,7 +253,7 @@ bool Renderer::Init(const RendererOptions& options) {
     const GLenum none = GL_NONE;
     glDrawBuffers(1, &none);
     glReadBuffer(GL_NONE);
-    const bool shadowOk = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    const bool shadowOk = FramebufferComplete();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (!shadowOk) {
         Log::Error("renderer: shadow map framebuffer is incomplete");
@@ -529,7 +566,7 @@ void Renderer::State::DrawParticles(const glm::mat4& viewProj) {
                                      p.Colour.b, p.Colour.a});
         runs.emplace_back(material, list.size());
     }
-    if (runs.empty()) return;
+    if (runs.empty() || !Particles.Ready()) return;
     glBindBuffer(GL_ARRAY_BUFFER, ParticleBuffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
                  GL_STREAM_DRAW);
@@ -619,145 +656,167 @@ void Renderer::State::DrawUi() {
     glDisable(GL_BLEND);
 }
 
-void Renderer::EndFrame(glm::ivec2 windowSize) {
-    State& s = *_state;
-    const glm::ivec2 sceneSize =
-        s.RenderScale < 1.0f
-            ? glm::max(glm::ivec2(glm::round(glm::vec2(s.FrameSize) * s.RenderScale)), glm::ivec2(1))
-            : s.FrameSize;
-    if (!s.Ready || !s.EnsureTargets(s.FrameSize, sceneSize)) return;
-    const FrameSettings& f = s.Settings;
-    const bool scaled = sceneSize != s.FrameSize;
-    // A scaled-up world goes straight to the window when nobody reads the picture back: one
-    // full-screen copy less. (The window has no depth buffer, so a full-size world keeps its target.)
-    const bool direct = scaled && !s.KeepPicture && windowSize == s.FrameSize;
-    const GLuint frameFbo = direct ? 0 : s.Resolved.Fbo;
+glm::ivec2 Renderer::State::SceneSizeFor(glm::ivec2 frameSize) const {
+    if (RenderScale >= 1.0f) return frameSize;
+    return glm::max(glm::ivec2(glm::round(glm::vec2(frameSize) * RenderScale)), glm::ivec2(1));
+}
 
+glm::mat4 Renderer::State::LightViewProjection(const DirectionalLight& light) {
+    const glm::vec3 lightDir =
+        glm::length(light.Direction) > 1e-6f ? glm::normalize(light.Direction) : glm::vec3(0, -1, 0);
+    const float radius = std::max(light.ShadowRadius, 0.01f);
+    const glm::vec3 up = std::abs(lightDir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    const glm::mat4 lightView =
+        glm::lookAtLH(light.ShadowCentre - lightDir * radius * 2.0f, light.ShadowCentre, up);
+    return glm::orthoLH_NO(-radius, radius, -radius, radius, 0.01f, radius * 4.0f) * lightView;
+}
+
+void Renderer::State::PlanDraws(FramePlan& plan) const {
     // Sort by (transparent, mesh, material) so equal pairs are adjacent; transparent runs go last.
-    std::vector<std::size_t> order(s.Items.size());
+    std::vector<std::size_t> order(Items.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::vector<const Material*> materials(s.Items.size());
-    std::vector<Bounds> bounds(s.Items.size());
-    for (std::size_t i = 0; i < s.Items.size(); ++i) {
-        auto it = s.Materials.find(s.Items[i].Material.Id);
-        materials[i] = it == s.Materials.end() ? nullptr : &it->second;
-        auto mesh = s.Meshes.find(s.Items[i].Mesh.Id);
-        bounds[i] = mesh == s.Meshes.end() ? Bounds{} : mesh->second.Box;
+    std::vector<const Material*> materials(Items.size());
+    std::vector<Bounds> bounds(Items.size());
+    for (std::size_t i = 0; i < Items.size(); ++i) {
+        auto it = Materials.find(Items[i].Material.Id);
+        materials[i] = it == Materials.end() ? nullptr : &it->second;
+        auto mesh = Meshes.find(Items[i].Mesh.Id);
+        bounds[i] = mesh == Meshes.end() ? Bounds{} : mesh->second.Box;
     }
     auto transparent = [&](std::size_t i) { return materials[i] && materials[i]->Transparent; };
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        const DrawItem &x = s.Items[a], &y = s.Items[b];
+        const DrawItem &x = Items[a], &y = Items[b];
         if (transparent(a) != transparent(b)) return transparent(a) < transparent(b);
         if (x.Mesh.Id != y.Mesh.Id) return x.Mesh.Id < y.Mesh.Id;
         return x.Material.Id < y.Material.Id;
     });
-
-    const glm::mat4 viewProj = ViewProjection(f.View, glm::vec2(s.FrameSize));
-    glm::vec3 lightDir =
-        glm::length(f.Light.Direction) > 1e-6f ? glm::normalize(f.Light.Direction) : glm::vec3(0, -1, 0);
-    const float radius = std::max(f.Light.ShadowRadius, 0.01f);
-    const glm::vec3 up = std::abs(lightDir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
-    const glm::mat4 lightView =
-        glm::lookAtLH(f.Light.ShadowCentre - lightDir * radius * 2.0f, f.Light.ShadowCentre, up);
-    const glm::mat4 lightViewProj =
-        glm::orthoLH_NO(-radius, radius, -radius, radius, 0.01f, radius * 4.0f) * lightView;
-    const bool shadows = f.Light.Shadows && s.ShadowsAllowed && !s.Items.empty();
-
     // Each pass draws only what it can see: the camera's view for the picture, the shadow map's volume
     // for the casters (which may stand outside the picture and still throw a shadow into it).
-    const Frustum view(viewProj), shadowVolume(lightViewProj);
-    std::vector<std::size_t> visible, casters;
-    visible.reserve(order.size());
+    const Frustum view(plan.ViewProj), shadowVolume(plan.LightViewProj);
+    plan.Visible.reserve(order.size());
     for (std::size_t idx : order) {
-        const DrawItem& d = s.Items[idx];
+        const DrawItem& d = Items[idx];
         if (!materials[idx]) continue;
-        if (view.Intersects(bounds[idx], d.Model)) visible.push_back(idx);
-        if (shadows && materials[idx]->CastsShadow && !materials[idx]->Transparent &&
+        if (view.Intersects(bounds[idx], d.Model)) plan.Visible.push_back(idx);
+        if (plan.Shadows && materials[idx]->CastsShadow && !materials[idx]->Transparent &&
             shadowVolume.Intersects(bounds[idx], d.Model))
-            casters.push_back(idx);
+            plan.Casters.push_back(idx);
     }
+}
+
+void Renderer::State::UploadInstances(const FramePlan& plan) {
     std::vector<float> instances;
-    instances.reserve((visible.size() + casters.size()) * LIT_INSTANCE_FLOATS);
-    for (const auto* list : {&visible, &casters})
+    instances.reserve((plan.Visible.size() + plan.Casters.size()) * LIT_INSTANCE_FLOATS);
+    for (const auto* list : {&plan.Visible, &plan.Casters})
         for (std::size_t idx : *list) {
-            const DrawItem& d = s.Items[idx];
+            const DrawItem& d = Items[idx];
             const float* m = glm::value_ptr(d.Model);
             instances.insert(instances.end(), m, m + 16);
             instances.insert(instances.end(), {d.Colour.r, d.Colour.g, d.Colour.b, d.Colour.a});
         }
-    glBindBuffer(GL_ARRAY_BUFFER, s.InstanceBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, InstanceBuffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(float)),
                  instances.empty() ? nullptr : instances.data(), GL_STREAM_DRAW);
-    if (shadows) s.DrawShadowPass(casters, visible.size(), lightViewProj);
+}
 
-    const GLuint sceneFbo = s.Samples > 1 ? s.Multisampled.Fbo : scaled ? s.Scaled.Fbo : s.Resolved.Fbo;
+void Renderer::State::DrawSky() {
+    const Sky& b = Settings.Background;
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glUseProgram(SkyPass.Id());
+    SetVec3(SkyPass.Uniform("uTop"), b.Top);
+    SetVec3(SkyPass.Uniform("uBottom"), b.Bottom);
+    SetVec3(SkyPass.Uniform("uHorizon"), b.Horizon);
+    glUniform1f(SkyPass.Uniform("uHorizonHeight"),
+                b.UseHorizon ? glm::clamp(b.HorizonHeight, 0.001f, 0.999f) : -1.0f);
+    glBindVertexArray(EmptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++Stats.DrawCalls;
+}
+
+void Renderer::State::DrawWorld(const FramePlan& plan) {
+    const GLuint sceneFbo = Samples > 1 ? Multisampled.Fbo : plan.Scaled ? Scaled.Fbo : Resolved.Fbo;
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
-    glViewport(0, 0, sceneSize.x, sceneSize.y);
+    glViewport(0, 0, plan.SceneSize.x, plan.SceneSize.y);
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glUseProgram(s.SkyPass.Id());
-    SetVec3(s.SkyPass.Uniform("uTop"), f.Background.Top);
-    SetVec3(s.SkyPass.Uniform("uBottom"), f.Background.Bottom);
-    SetVec3(s.SkyPass.Uniform("uHorizon"), f.Background.Horizon);
-    glUniform1f(s.SkyPass.Uniform("uHorizonHeight"),
-                f.Background.UseHorizon ? glm::clamp(f.Background.HorizonHeight, 0.001f, 0.999f) : -1.0f);
-    glBindVertexArray(s.EmptyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    ++s.Stats.DrawCalls;
-
+    DrawSky();
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     // The view is left-handed (camera looks along +Z), which mirrors counter-clockwise outward faces.
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
-    s.DrawMeshes(visible, 0, false, viewProj, lightViewProj, shadows);
+    DrawMeshes(plan.Visible, 0, false, plan.ViewProj, plan.LightViewProj, plan.Shadows);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    s.DrawMeshes(visible, 0, true, viewProj, lightViewProj, shadows);
+    DrawMeshes(plan.Visible, 0, true, plan.ViewProj, plan.LightViewProj, plan.Shadows);
     glDepthMask(GL_TRUE);
-    s.DrawParticles(viewProj);
+    DrawParticles(plan.ViewProj);
+}
 
-    if (scaled) {
+void Renderer::State::FinishPicture(const FramePlan& plan) {
+    const glm::ivec2 scene = plan.SceneSize;
+    if (plan.Scaled) {
         // The smaller picture of the world is resolved, scaled up into the frame, and the 2D layer
         // is drawn over it at full size so text stays sharp.
-        if (s.Samples > 1) {
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, s.Multisampled.Fbo);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.Scaled.Fbo);
-            glBlitFramebuffer(0, 0, sceneSize.x, sceneSize.y, 0, 0, sceneSize.x, sceneSize.y,
-                              GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        if (Samples > 1) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, Multisampled.Fbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, Scaled.Fbo);
+            glBlitFramebuffer(0, 0, scene.x, scene.y, 0, 0, scene.x, scene.y, GL_COLOR_BUFFER_BIT,
+                              GL_NEAREST);
         }
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, s.Scaled.Fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frameFbo);
-        glBlitFramebuffer(0, 0, sceneSize.x, sceneSize.y, 0, 0, s.FrameSize.x, s.FrameSize.y,
-                          GL_COLOR_BUFFER_BIT, GL_LINEAR);
-        glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
-        glViewport(0, 0, s.FrameSize.x, s.FrameSize.y);
-        s.DrawUi();
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, Scaled.Fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, plan.FrameFbo);
+        glBlitFramebuffer(0, 0, scene.x, scene.y, 0, 0, FrameSize.x, FrameSize.y, GL_COLOR_BUFFER_BIT,
+                          GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, plan.FrameFbo);
+        glViewport(0, 0, FrameSize.x, FrameSize.y);
+        DrawUi();
     } else {
-        s.DrawUi();
-        if (s.Samples > 1) {
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, s.Multisampled.Fbo);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.Resolved.Fbo);
-            glBlitFramebuffer(0, 0, s.FrameSize.x, s.FrameSize.y, 0, 0, s.FrameSize.x, s.FrameSize.y,
+        DrawUi();
+        if (Samples > 1) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, Multisampled.Fbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, Resolved.Fbo);
+            glBlitFramebuffer(0, 0, FrameSize.x, FrameSize.y, 0, 0, FrameSize.x, FrameSize.y,
                               GL_COLOR_BUFFER_BIT, GL_NEAREST);
         }
     }
     glBindVertexArray(0);
-    if (windowSize.x > 0 && windowSize.y > 0 && !direct) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, s.Resolved.Fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, s.FrameSize.x, s.FrameSize.y, 0, 0, windowSize.x, windowSize.y,
-                          GL_COLOR_BUFFER_BIT, windowSize == s.FrameSize ? GL_NEAREST : GL_LINEAR);
-    }
+}
+
+void Renderer::State::CopyToWindow(glm::ivec2 windowSize) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, Resolved.Fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, FrameSize.x, FrameSize.y, 0, 0, windowSize.x, windowSize.y, GL_COLOR_BUFFER_BIT,
+                      windowSize == FrameSize ? GL_NEAREST : GL_LINEAR);
+}
+
+void Renderer::EndFrame(glm::ivec2 windowSize) {
+    State& s = *_state;
+    FramePlan plan;
+    plan.SceneSize = s.SceneSizeFor(s.FrameSize);
+    if (!s.Ready || !s.EnsureTargets(s.FrameSize, plan.SceneSize)) return;
+    plan.Scaled = plan.SceneSize != s.FrameSize;
+    // A scaled-up world goes straight to the window when nobody reads the picture back: one
+    // full-screen copy less. (The window has no depth buffer, so a full-size world keeps its target.)
+    plan.Direct = plan.Scaled && !s.KeepPicture && windowSize == s.FrameSize;
+    plan.FrameFbo = plan.Direct ? 0 : s.Resolved.Fbo;
+    plan.ViewProj = ViewProjection(s.Settings.View, glm::vec2(s.FrameSize));
+    plan.LightViewProj = State::LightViewProjection(s.Settings.Light);
+    plan.Shadows = s.Settings.Light.Shadows && s.ShadowsAllowed && !s.Items.empty() && s.Shadow.Ready();
+
+    s.PlanDraws(plan);
+    s.UploadInstances(plan);
+    if (plan.Shadows) s.DrawShadowPass(plan.Casters, plan.Visible.size(), plan.LightViewProj);
+    s.DrawWorld(plan);
+    s.FinishPicture(plan);
+    if (windowSize.x > 0 && windowSize.y > 0 && !plan.Direct) s.CopyToWindow(windowSize);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     s.LastStats = s.Stats;
-    s.HasFrame = !direct;
+    s.HasFrame = !plan.Direct;
 }
 
 Image Renderer::ReadPixels() const {

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
 #include "core/config/GameConfig.h"
 #include "platform/assets/AssetDatabase.h"
+#include "platform/assets/AssetTypeIndex.h"
 #include "platform/log/Log.h"
 #include "support/TempAssetRoot.h"
 
@@ -101,4 +106,37 @@ TEST_F(GameConfigTest, InstanceTakesTheFirstAssetFoundAndSearchesAgainWhileNone)
     root.Write("a/first.json", R"({"$type": "GameConfig", "ShowLevelWinDelay": 5})");
     AssetDatabase::ClearCache();
     EXPECT_EQ(GameConfig::Instance(), first) << "a stored instance is never replaced";
+}
+
+TEST_F(GameConfigTest, TheBuildsTypeIndexIsUsedWhileCurrentAndAStaleOneIsSaidOnce) {
+    AssetsTest::TempAssetRoot root;
+    root.Write("a/first.json", R"({"$type": "GameConfig", "ShowLevelWinDelay": 1})");
+    namespace fs = std::filesystem;
+    const auto past = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const auto& entry : fs::recursive_directory_iterator(root.Dir())) fs::last_write_time(entry, past);
+    std::string error;
+    ASSERT_TRUE(
+        Platform::AssetTypeIndex::Scan(root.Dir(), Platform::AssetTypeIndex::StampJsonFiles(root.Dir()))
+            .Write(root.Dir(), error))
+        << error;
+    {
+        Platform::LogCapture log;
+        ASSERT_TRUE(GameConfig::Instance());
+        EXPECT_TRUE(log.Infos().empty()) << log.Infos().front();
+    }
+
+    // A copy whose index no longer matches: its files are read instead, said in one line.
+    const fs::path copy = root.Dir().string() + "-copy";
+    fs::copy(root.Dir(), copy, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    std::ofstream(copy / "a/first.json") << R"({"$type": "GameConfig", "ShowLevelWinDelay": 3})";
+    AssetDatabase::SetRoot(copy.string());
+    AssetDatabase::ClearCache();
+    GameConfig::ForgetInstance();
+    Platform::LogCapture log;
+    auto config = GameConfig::Instance();
+    ASSERT_TRUE(config);
+    EXPECT_FLOAT_EQ(config->ShowLevelWinDelay, 3.0f);
+    ASSERT_EQ(log.Infos().size(), 1u);
+    EXPECT_NE(log.Infos()[0].find("reading every asset file"), std::string::npos) << log.Infos()[0];
+    fs::remove_all(copy);
 }

@@ -67,6 +67,25 @@ TEST_F(FontTest, MeasureScalesAndStacksLines) {
     EXPECT_EQ(_font.Measure("").x, 0.0f);
 }
 
+TEST_F(FontTest, ADeferredBakeMeasuresAsTheBakeAndLaysOutTheSameOnceRasterised) {
+    Font deferred;
+    ASSERT_TRUE(deferred.LoadFile(ResolveAssetPath("fonts/ui.ttf"), 48.0f, true));
+    EXPECT_TRUE(deferred.AtlasPixels().empty());
+    // Latin-1, a sign beyond it, and one the font cannot show (drawn as '?').
+    for (const char* text : {"LEVEL 1", "\xC3\xA9t\xC3\xA9 \xE2\x80\xA6", "\xE4\xB8\xAD", "a\nbb"}) {
+        EXPECT_EQ(deferred.Measure(text), _font.Measure(text)) << text;
+    }
+    EXPECT_EQ(deferred.LineHeight(), _font.LineHeight());
+    ASSERT_TRUE(deferred.LoadPixels());
+    EXPECT_EQ(deferred.AtlasPixels(), _font.AtlasPixels());
+    const auto a = deferred.Layout("HELLO", {10, 20}), b = _font.Layout("HELLO", {10, 20});
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i].Position, b[i].Position);
+        EXPECT_EQ(a[i].Uv, b[i].Uv);
+    }
+}
+
 TEST_F(FontTest, AlignmentPlacesTheTextAroundTheAnchor) {
     const glm::vec2 anchor(300, 200);
     auto span = [&](TextAlign align) {

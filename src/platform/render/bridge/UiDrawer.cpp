@@ -67,7 +67,9 @@ bool UiDrawer::LoadFont(const std::string& path) {
                 return false;
             }
         }
-        if (!font->LoadFile(ttf, size)) return false;  // the font logged why
+        // Rasterised when text of this size is first drawn: a start bakes only the sizes its first
+        // frame shows.
+        if (!font->LoadFile(ttf, size, true)) return false;  // the font logged why
         fonts.push_back(std::move(font));
     }
     _fonts = std::move(fonts);

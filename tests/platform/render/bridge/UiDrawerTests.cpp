@@ -197,7 +197,11 @@ TEST_F(UiDrawerTest, ADamagedBakeFallsBackToTheTrueTypeFont) {
     ASSERT_TRUE(loaded);
     EXPECT_EQ(log.Errors().size(), 1u);
     EXPECT_EQ(drawer.FontFor(1.0f)->PixelHeight(), UiDrawer::FONT_SIZES[0]);
-    EXPECT_FALSE(drawer.FontFor(1.0f)->AtlasPixels().empty());
+    // The size is rasterised from the font when first drawn, even with the file gone by then.
+    auto* font = const_cast<Font*>(drawer.FontFor(1.0f));
+    EXPECT_TRUE(font->AtlasPixels().empty());
+    ASSERT_TRUE(font->LoadPixels());
+    EXPECT_FALSE(font->AtlasPixels().empty());
 }
 
 // Everything below needs a GL ES context; one window for the whole group keeps it quick.
