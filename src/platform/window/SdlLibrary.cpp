@@ -50,6 +50,7 @@ VANTREL_SDL(SDL_bool, SDL_SetHint, (const char* name, const char* value), (name,
 VANTREL_SDL(char*, SDL_GetPrefPath, (const char* org, const char* app), (org, app))
 VANTREL_SDL(char*, SDL_GetBasePath, (void), ())
 VANTREL_SDL(void, SDL_free, (void* mem), (mem))
+VANTREL_SDL(SDL_Locale*, SDL_GetPreferredLocales, (void), ())
 VANTREL_SDL(void, SDL_Delay, (Uint32 ms), (ms))
 VANTREL_SDL(Uint32, SDL_GetTicks, (void), ())
 VANTREL_SDL(Uint64, SDL_GetPerformanceCounter, (void), ())
