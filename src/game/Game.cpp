@@ -177,6 +177,9 @@ void Game::OnLevelCleared() {
 
 void Game::ShowLevelWin() {
     _state = GameState::ShowingWinResult;
+    // The event is in the durable queue before the win is stored: a game killed between the two has
+    // an event for a level it will play again, never a stored win without its event.
+    ReportLevelEvent("level_finish", "win");
     // The win is stored now, not when Continue's fade ends: a game closed on the win panel starts at
     // the next level. The record keeps its meaning (the level to play next).
     if (_save->Level() == _levelIndex) _save->IncreaseLevel();
@@ -187,7 +190,6 @@ void Game::ShowLevelWin() {
         self->_ui->Hide<GameplayPanel>();
         self->_ui->Show<WinPanel>(false);
     });
-    ReportLevelEvent("level_finish", "win");
 }
 
 void Game::OnLevelFailed() {

@@ -9,6 +9,7 @@
 #include "platform/analytics/TrackerProtocol.h"
 #include "platform/analytics/Uuid.h"
 #include "platform/log/Log.h"
+#include "platform/storage/DiskSpace.h"
 #include "platform/storage/PreferenceStore.h"
 
 namespace Platform {
@@ -28,7 +29,7 @@ TrackerClient::TrackerClient(TrackerOptions options) : _options(std::move(option
     _version = Tracker::ClientVersion();
     PreferenceStore& store = _options.Store ? *_options.Store : PreferenceStore::Current();
     _identity = std::make_unique<AnalyticsIdentity>(store);
-    _queue = MakeDurableEventQueue(_options.Directory, _options.Capacity);
+    _queue = MakeDurableEventQueue(_options.Directory, _options.Capacity, Tracker::IsEventText);
     if (!_options.Collector.empty()) {
         if (auto url = Tracker::PostUrl(_options.Collector)) {
             _sender = MakeEventSender(*_queue, *url);
@@ -131,6 +132,9 @@ void TrackerClient::AppendToLog(const AnalyticsEvent& event) {
     if (path.empty()) return;
     std::error_code ec;
     std::filesystem::create_directories(_options.Directory, ec);
+    // The readable log gives way first on a nearly full disk, as the queue does (which says so).
+    const auto free = DiskSpace::Available(_options.Directory);
+    if (free && *free < EventQueue::FREE_SPACE_FLOOR) return;
     std::ofstream out(path, std::ios::binary | std::ios::app);
     if (out) {
         const std::string line = AnalyticsEventToJsonLine(event) + '\n';

@@ -40,6 +40,96 @@ bool IsValidEventName(std::string_view name) {
     });
 }
 
+namespace {
+// A string of JSON text from `i` (at its opening quote), escapes and UTF-8 checked; `i` ends past it.
+bool SkipJsonString(std::string_view t, std::size_t& i) {
+    if (i >= t.size() || t[i] != '"') return false;
+    ++i;
+    while (i < t.size()) {
+        const auto c = static_cast<unsigned char>(t[i]);
+        if (c == '"') {
+            ++i;
+            return true;
+        }
+        if (c < 0x20) return false;
+        if (c == '\\') {
+            if (++i >= t.size()) return false;
+            const char e = t[i];
+            if (e == 'u') {
+                if (t.size() - i <= 4) return false;
+                for (std::size_t k = 1; k <= 4; ++k)
+                    if (!std::isxdigit(static_cast<unsigned char>(t[i + k]))) return false;
+                i += 5;
+            } else if (std::string_view("\"\\/bfnrt").find(e) != std::string_view::npos) {
+                ++i;
+            } else {
+                return false;
+            }
+            continue;
+        }
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        // UTF-8: the lead byte says how many continuation bytes follow; overlong forms, surrogates
+        // and values past U+10FFFF are refused.
+        std::size_t extra;
+        std::uint32_t code;
+        if ((c & 0xE0) == 0xC0) {
+            extra = 1;
+            code = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2;
+            code = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            extra = 3;
+            code = c & 0x07;
+        } else {
+            return false;
+        }
+        if (t.size() - i <= extra) return false;
+        for (std::size_t k = 1; k <= extra; ++k) {
+            const auto cc = static_cast<unsigned char>(t[i + k]);
+            if ((cc & 0xC0) != 0x80) return false;
+            code = (code << 6) | (cc & 0x3F);
+        }
+        static constexpr std::uint32_t MIN_CODE[] = {0, 0x80, 0x800, 0x10000};
+        if (code < MIN_CODE[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+        i += extra + 1;
+    }
+    return false;
+}
+
+void SkipSpace(std::string_view t, std::size_t& i) {
+    while (i < t.size() && (t[i] == ' ' || t[i] == '\t' || t[i] == '\r')) ++i;
+}
+
+}  // namespace
+
+bool IsEventText(std::string_view text) {
+    std::size_t i = 0;
+    SkipSpace(text, i);
+    if (i >= text.size() || text[i] != '{') return false;
+    ++i;
+    for (;;) {
+        SkipSpace(text, i);
+        if (!SkipJsonString(text, i)) return false;
+        SkipSpace(text, i);
+        if (i >= text.size() || text[i] != ':') return false;
+        ++i;
+        SkipSpace(text, i);
+        if (!SkipJsonString(text, i)) return false;
+        SkipSpace(text, i);
+        if (i >= text.size()) return false;
+        if (text[i] == '}') break;
+        if (text[i] != ',') return false;
+        ++i;
+    }
+    ++i;
+    SkipSpace(text, i);
+    return i == text.size();
+}
+
 std::string BuildEvent(const AnalyticsEvent& event, const Envelope& envelope, std::uint64_t seq) {
     OrderedJson data = AnalyticsParamsToJson(event.Params);
     data["seq"] = seq;

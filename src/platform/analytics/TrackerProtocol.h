@@ -51,6 +51,9 @@ bool IsValidEventName(std::string_view name);
 // One event of a batch as compact JSON, every member a string; `seq` joins the event's own data after
 // its parameters.
 std::string BuildEvent(const AnalyticsEvent& event, const Envelope& envelope, std::uint64_t seq);
+// Whether `text` is an event as BuildEvent writes it (one flat JSON object whose members are all
+// strings, valid UTF-8): anything else would make the collector refuse the whole batch it went in.
+bool IsEventText(std::string_view text);
 // The body of a POST: {"schema": PAYLOAD_SCHEMA, "data": [events...]} from events already written by
 // BuildEvent.
 std::string BuildBody(const std::vector<std::string>& events);

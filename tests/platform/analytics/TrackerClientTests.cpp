@@ -4,8 +4,10 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "platform/analytics/AnalyticsIdentity.h"
 #include "platform/analytics/JournalEventQueue.h"
@@ -13,6 +15,7 @@
 #include "platform/analytics/TrackerProtocol.h"
 #include "platform/analytics/Uuid.h"
 #include "platform/log/Log.h"
+#include "platform/storage/DiskSpace.h"
 #include "platform/storage/PreferenceStore.h"
 
 using namespace Platform;
@@ -174,22 +177,17 @@ TEST_F(TrackerTest, RecentEventsStayBoundedOverALongRun) {
     EXPECT_EQ(client.Queue().Dropped(), 984u);
 }
 
-TEST_F(TrackerTest, JournalSurvivesATornTailAndSkipsADamagedLine) {
+TEST_F(TrackerTest, JournalSurvivesATornTail) {
     {
         JournalEventQueue queue(Journal());
         for (int i = 0; i < 4; ++i) queue.Push(Text("event-"));
         queue.RemoveThrough(1);
     }
-    {
-        std::ofstream out(Journal(), std::ios::binary | std::ios::app);
-        out << "garbage line\nE 5 half-writ";  // a damaged record, then a write a power cut tore
-    }
+    std::ofstream(Journal(), std::ios::binary | std::ios::app) << "E 5 half-writ";  // torn by a power cut
     LogCapture log;
     JournalEventQueue queue(Journal());
-    EXPECT_EQ(log.Errors().size(), 1u);
-    EXPECT_TRUE(log.HasError("unreadable"));
+    EXPECT_TRUE(log.Errors().empty());
     ASSERT_EQ(queue.Size(), 3u);
-    EXPECT_EQ(queue.NextSeq(), 5u);
     EXPECT_EQ(queue.Push(Text("event-")), 5u);
     auto events = queue.Peek(10, 1 << 20);
     ASSERT_EQ(events.size(), 4u);
@@ -198,6 +196,92 @@ TEST_F(TrackerTest, JournalSurvivesATornTailAndSkipsADamagedLine) {
     const std::string file = ReadAll(Journal());
     EXPECT_EQ(file.back(), '\n');
     EXPECT_EQ(file.find("half-writ"), std::string::npos);
+}
+
+struct DamagedRecordCase {
+    const char* Name;
+    std::string Line;
+};
+
+class DamagedJournal : public TrackerTest, public ::testing::WithParamInterface<DamagedRecordCase> {};
+
+// One damaged record among good ones costs itself alone: said once (the file is written again without
+// it), every good event still goes in its batch, the numbers go on from the good ones, and a batch
+// acknowledged up to its last event empties the queue (a number past the range once kept the sender
+// posting the same batch in a loop).
+TEST_P(DamagedJournal, ARecordIsSkippedAloneAndSaidOnce) {
+    auto event = [](int seq) {
+        return "E " + std::to_string(seq) + " {\"e\":\"ue\",\"eid\":\"" + std::to_string(seq) + "\"}\n";
+    };
+    std::ofstream(Journal(), std::ios::binary) << "C 0 0\n"
+                                               << event(1) << event(2) << GetParam().Line << "\n"
+                                               << event(7) << event(8);
+    {
+        LogCapture log;
+        JournalEventQueue queue(Journal(), EventQueue::DEFAULT_CAPACITY, Tracker::IsEventText);
+        EXPECT_EQ(log.Errors().size(), 1u);
+        EXPECT_TRUE(log.HasError("skipped 1 damaged record"))
+            << (log.Errors().empty() ? "" : log.Errors()[0]);
+        const auto batch = queue.Peek(Tracker::MAX_BATCH_EVENTS, Tracker::MAX_BATCH_BYTES);
+        std::vector<std::uint64_t> seqs;
+        for (const auto& e : batch) seqs.push_back(e.Seq);
+        EXPECT_EQ(seqs, (std::vector<std::uint64_t>{1, 2, 7, 8}));
+        EXPECT_EQ(queue.NextSeq(), 9u);
+        queue.RemoveThrough(batch.back().Seq);
+        EXPECT_EQ(queue.Size(), 0u);
+        EXPECT_EQ(queue.Push(
+                      [](std::uint64_t seq) { return R"({"e":"ue","eid":")" + std::to_string(seq) + "\"}"; }),
+                  9u);
+    }
+    LogCapture log;
+    JournalEventQueue reopened(Journal(), EventQueue::DEFAULT_CAPACITY, Tracker::IsEventText);
+    EXPECT_TRUE(log.Errors().empty());
+    EXPECT_EQ(reopened.NextSeq(), 10u);
+    EXPECT_EQ(reopened.Size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedJournal,
+    ::testing::Values(DamagedRecordCase{"NoRecord", "garbage line"},
+                      DamagedRecordCase{"NotJson", "E 3 {\"e\":\"ue\",\"ei"},
+                      DamagedRecordCase{"NotAFlatObject", R"(E 3 {"e":"ue","n":{"x":"1"}})"},
+                      DamagedRecordCase{"NumberMember", R"(E 3 {"e":"ue","n":5})"},
+                      DamagedRecordCase{"BadUtf8", "E 3 {\"e\":\"\xC3\x28\"}"},
+                      DamagedRecordCase{"SeqAtTheTop", R"(E 18446744073709551615 {"e":"ue"})"},
+                      DamagedRecordCase{"SeqPastTheRange", R"(E 9007199254740992 {"e":"ue"})"},
+                      DamagedRecordCase{"SeqTooLongToRead", R"(E 99999999999999999999999 {"e":"ue"})"},
+                      DamagedRecordCase{"SeqZero", R"(E 0 {"e":"ue"})"},
+                      DamagedRecordCase{"SeqGoingBack", R"(E 2 {"e":"ue","eid":"again"})"},
+                      DamagedRecordCase{"CutPastTheRange", "C 18446744073709551615 0"},
+                      DamagedRecordCase{"DroppedPastTheRange", "C 2 18446744073709551615"},
+                      DamagedRecordCase{"Overlong", "E 3 {\"e\":\"" + std::string(300 * 1024, 'x') + "\"}"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// The save comes first on a nearly full disk: under the floor the queue and the readable log write
+// nothing (said once, events kept in memory), and once there is room again what waited reaches the
+// file with the rest.
+TEST_F(TrackerTest, ANearlyFullDiskIsLeftToTheSave) {
+    std::uint64_t free = 12 * 1024;
+    DiskSpace::SetProbe([&](const fs::path&) { return std::optional<std::uint64_t>(free); });
+    {
+        LogCapture log;
+        TrackerClient client(Options());
+        const auto bytes = fs::exists(Journal()) ? fs::file_size(Journal()) : 0;
+        for (int i = 0; i < 20; ++i)
+            client.Report("level_finish", {{"level_number", i + 1}, {"result", "win"}});
+        EXPECT_EQ(client.QueuedCount(), 20u);
+        EXPECT_EQ(fs::exists(Journal()) ? fs::file_size(Journal()) : 0, bytes);
+        EXPECT_FALSE(fs::exists(client.LogPath()));
+        ASSERT_EQ(log.Errors().size(), 1u);
+        EXPECT_TRUE(log.HasError("less than 4 MB free")) << log.Errors()[0];
+
+        free = EventQueue::FREE_SPACE_FLOOR;
+        client.Report("level_finish", {{"level_number", 21}, {"result", "win"}});
+        EXPECT_EQ(log.Errors().size(), 1u);
+    }
+    DiskSpace::SetProbe({});
+    TrackerClient reopened(Options());
+    EXPECT_EQ(reopened.QueuedCount(), 21u);
 }
 
 TEST_F(TrackerTest, AFullJournalDropsTheOldestAndRemembersHowMany) {
