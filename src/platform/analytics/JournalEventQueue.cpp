@@ -245,6 +245,14 @@ void JournalEventQueue::WriteCut() { Append(CutRecord(_cut, _dropped)); }
 
 std::uint64_t JournalEventQueue::Push(const std::function<std::string(std::uint64_t seq)>& build) {
     std::lock_guard lock(_mutex);
+    if (_nextSeq > MAX_SEQ) {
+        // Only a file that held the very last number gets here: a number past it would be damage.
+        if (!_saidSeqUsedUp)
+            Log::Error("Analytics: the queue file '" + _file.string() +
+                       "' has used up its event numbers; events are not queued");
+        _saidSeqUsedUp = true;
+        return 0;
+    }
     std::string prefix;
     if (_entries.size() >= _capacity) {
         const std::uint64_t oldest = _entries.front().Seq;

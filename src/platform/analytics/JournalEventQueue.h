@@ -37,6 +37,7 @@ public:
     JournalEventQueue(const JournalEventQueue&) = delete;
     JournalEventQueue& operator=(const JournalEventQueue&) = delete;
 
+    // 0 (the event not queued, one error line) once MAX_SEQ was given: only a damaged file gets there.
     std::uint64_t Push(const std::function<std::string(std::uint64_t seq)>& build) override;
     std::vector<QueuedEvent> Peek(std::size_t maxEvents, std::size_t maxBytes) override;
     void RemoveThrough(std::uint64_t seq) override;
@@ -96,6 +97,7 @@ private:
     std::uint64_t _dropped = 0;
     bool _reportedWriteError = false;
     bool _saidDiskFull = false;
+    bool _saidSeqUsedUp = false;
     bool _writeHeldEvents = false;
 };
 
