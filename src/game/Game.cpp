@@ -134,6 +134,12 @@ Platform::Routine Game::LoadNewLevel(bool isRestart) {
         _loadNewLevelRoutine = {};
         co_return;
     }
+    if (!isRestart || configuration != _previousLevelConfig) {
+        const bool pool = storage && !(_config && _config->IsTesting && _config->TestLevel) &&
+                          !storage->IsOrderedLevel(_levelIndex, configuration);
+        _playMode = _nextPlayMode.value_or(pool ? PlayMode::Pool : PlayMode::Ordered);
+    }
+    _nextPlayMode.reset();
     _previousLevelConfig = configuration;
 
     _character = _characterFactory
@@ -301,6 +307,11 @@ void Game::ReportLevelEvent(const char* name, const char* result) {
     const Scores::Combo* combo = _scores ? _scores->Combo() : nullptr;
     const bool started = result != nullptr && _playStartedAt >= 0.0f;
     const float played = started ? Platform::Time::UnscaledTimeSinceStart() - _playStartedAt : 0.0f;
+    // Which catalogue and how the level was chosen: a level's number alone means another level in
+    // another catalogue, in the pool or in a replay.
+    if (auto storage = LevelsStorage::Instance())
+        params.push_back({"catalogue_version", Platform::AnalyticsValue(storage->CatalogueVersion())});
+    params.push_back({"mode", Platform::AnalyticsValue(PlayModeName(_playMode))});
     params.push_back({"level_file", Platform::AnalyticsValue(path.substr(path.find_last_of('/') + 1))});
     params.push_back(
         {"swipes", Platform::AnalyticsValue(

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "core/GameEvents.h"
+#include "core/ShownLanguage.h"
 #include "core/config/GameConfig.h"
 #include "core/config/SingletonAsset.h"
 #include "field/FieldMover.h"
@@ -18,6 +19,7 @@
 #include "platform/input/ScriptedInput.h"
 #include "platform/storage/PreferenceStore.h"
 #include "platform/time/Time.h"
+#include "platform/ui/Screen.h"
 
 namespace Vantrel {
 
@@ -92,6 +94,12 @@ bool Session::Start(std::string& error, bool waitForFirstLevel) {
     Platform::TrackerOptions analytics;
     analytics.Directory = dataDir;
     analytics.Store = s.store.get();
+    analytics.Language = ShownLanguage;
+    analytics.Screen = [] {
+        return Platform::TrackerOptions::Sizes{Platform::Screen::DisplayWidth(),
+                                               Platform::Screen::DisplayHeight(), Platform::Screen::Width(),
+                                               Platform::Screen::Height()};
+    };
     if (!s.options.collector.empty()) {
         analytics.Collector = s.options.collector;
     } else if (auto fromEnvironment = Platform::TrackerOptions::CollectorFromEnvironment()) {

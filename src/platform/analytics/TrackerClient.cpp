@@ -12,6 +12,26 @@
 #include "platform/storage/DiskSpace.h"
 #include "platform/storage/PreferenceStore.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+namespace {
+// JavaScript inside: kept as written.
+// clang-format off
+EM_JS(void, vantrel_page_sizes, (int* out), {
+    const values = [screen.width, screen.height, window.innerWidth, window.innerHeight];
+    for (let i = 0; i < 4; ++i) HEAP32[(out >> 2) + i] = Math.round(values[i] || 0);
+});
+// clang-format on
+
+Platform::TrackerOptions::Sizes PageSizes() {
+    int values[4] = {};
+    vantrel_page_sizes(values);
+    return {values[0], values[1], values[2], values[3]};
+}
+}  // namespace
+#endif
+
 namespace Platform {
 
 std::optional<std::string> TrackerOptions::CollectorFromEnvironment() {
@@ -26,7 +46,7 @@ TrackerClient::TrackerClient(TrackerOptions options) : _options(std::move(option
 #else
     _platform = "pc";
 #endif
-    _version = Tracker::ClientVersion();
+    _timezone = Tracker::LocalTimezone();
     PreferenceStore& store = _options.Store ? *_options.Store : PreferenceStore::Current();
     _identity = std::make_unique<AnalyticsIdentity>(store);
     _queue = MakeDurableEventQueue(_options.Directory, _options.Capacity, Tracker::IsEventText);
@@ -76,14 +96,23 @@ void TrackerClient::Report(std::string_view name, AnalyticsParams params) {
 }
 
 void TrackerClient::Enqueue(const AnalyticsEvent& event) {
+    Tracker::Envelope envelope;
+    envelope.EventId = NewUuidV4();
+    envelope.InstallId = _identity->InstallId();
+    envelope.SessionId = _identity->SessionId();
+    envelope.SessionIndex = _identity->SessionIndex();
+    envelope.Platform = _platform;
+    envelope.Timezone = _timezone;
+    if (_options.Language) envelope.Language = _options.Language();
+#ifdef __EMSCRIPTEN__
+    const auto sizes = PageSizes();
+#else
+    const auto sizes = _options.Screen ? _options.Screen() : TrackerOptions::Sizes{};
+#endif
+    envelope.Resolution = Tracker::SizeText(sizes.ScreenWidth, sizes.ScreenHeight);
+    envelope.Viewport = Tracker::SizeText(sizes.WindowWidth, sizes.WindowHeight);
     _queue->Push([&](std::uint64_t seq) {
-        const Tracker::Envelope envelope{NewUuidV4(),
-                                         _identity->InstallId(),
-                                         _identity->SessionId(),
-                                         _identity->SessionIndex(),
-                                         Tracker::DeviceTimeMs(),
-                                         _platform,
-                                         _version};
+        envelope.DeviceTimeMs = Tracker::DeviceTimeMs();
         return Tracker::BuildEvent(event, envelope, seq);
     });
 }
@@ -116,7 +145,11 @@ void TrackerClient::OnBackground() {
     if (_sender && _enabled) _sender->OnHide();
 }
 
-void TrackerClient::OnForeground() { _identity->OnForeground(); }
+void TrackerClient::OnForeground() {
+    _identity->OnForeground();
+    // A device that travelled while the game was away has changed its zone.
+    _timezone = Tracker::LocalTimezone();
+}
 
 std::size_t TrackerClient::QueuedCount() const { return _queue->Size(); }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +30,14 @@ struct TrackerOptions {
     std::size_t Capacity = 10000;
     // How many of the run's latest events RecentEvents keeps.
     std::size_t RecentLimit = 256;
+    // The language the game shows (lang), asked at every event; none: left out.
+    std::function<std::string()> Language;
+    // The screen's and the window's size in pixels (res, vp), asked at every event; a size not known
+    // is 0 and left out. The browser asks its page instead (CSS pixels, as the page's own trackers do).
+    struct Sizes {
+        int ScreenWidth = 0, ScreenHeight = 0, WindowWidth = 0, WindowHeight = 0;
+    };
+    std::function<Sizes()> Screen;
 
     // The collector from the environment variable, when set.
     static std::optional<std::string> CollectorFromEnvironment();
@@ -74,7 +83,7 @@ private:
     std::unique_ptr<EventSender> _sender;
     std::deque<AnalyticsEvent> _recent;
     std::string _platform;
-    std::string _version;
+    std::string _timezone;
     bool _enabled = true;
     bool _reportedLogError = false;
 };

@@ -56,7 +56,10 @@ protected:
 };
 
 TEST_F(TrackerTest, EveryEventCarriesItsEnvelopeAndASequenceNumber) {
-    TrackerClient client(Options());
+    auto options = Options();
+    options.Language = [] { return std::string("en"); };
+    options.Screen = [] { return TrackerOptions::Sizes{2560, 1440, 1080, 1920}; };
+    TrackerClient client(options);
     client.Report("level_start", {{"level_number", 3}, {"level_file", "03-corner.level"}});
     client.Report("level_finish", {{"level_number", 3}, {"result", "win"}});
 
@@ -76,7 +79,19 @@ TEST_F(TrackerTest, EveryEventCarriesItsEnvelopeAndASequenceNumber) {
         EXPECT_EQ(e["vid"], "1");
         EXPECT_EQ(e["p"], "pc");
         EXPECT_EQ(e["aid"], "vantrel");
-        EXPECT_EQ(e["tv"], Tracker::ClientVersion());
+        EXPECT_EQ(e["tv"], "cpp-0.2.0");
+        EXPECT_EQ(e["lang"], "en");
+        EXPECT_EQ(e["res"], "2560x1440");
+        EXPECT_EQ(e["vp"], "1080x1920");
+        EXPECT_EQ(e.value("tz", Tracker::LocalTimezone()), Tracker::LocalTimezone());
+        const Json contexts = Json::parse(e["co"].get<std::string>());
+        EXPECT_EQ(contexts["schema"], Tracker::CONTEXTS_SCHEMA);
+        ASSERT_EQ(contexts["data"].size(), 1u);
+        EXPECT_EQ(contexts["data"][0]["schema"],
+                  "iglu:com.snowplowanalytics.snowplow/application/jsonschema/1-0-0");
+        EXPECT_EQ(contexts["data"][0]["data"]["version"], Tracker::GameVersion());
+        EXPECT_EQ(contexts["data"][0]["data"]["build"], Tracker::GameBuild());
+        EXPECT_FALSE(Tracker::GameBuild().empty());
         EXPECT_NEAR(std::stod(e["dtm"].get<std::string>()), static_cast<double>(Tracker::DeviceTimeMs()),
                     60000.0);
         const Json ue = Json::parse(e["ue_pr"].get<std::string>());
@@ -387,10 +402,12 @@ TEST(TrackerProtocolTest, AddressesAndBodies) {
     EXPECT_EQ(Tracker::RedactUrl("https://user:secret@c.example/x"), "https://***@c.example/x");
     EXPECT_EQ(Tracker::RedactUrl("http://c.example/x@y"), "http://c.example/x@y");
 
+    // Each event gets the time it is sent (not the time it was queued) as its first member.
     const std::vector<std::string> events = {"{\"e\":\"ue\"}", "{\"e\":\"pv\"}"};
-    const std::string body = Tracker::BuildBody(events);
+    const std::string body = Tracker::BuildBody(events, 1767312000123);
     EXPECT_EQ(body, std::string("{\"schema\":\"") + Tracker::PAYLOAD_SCHEMA +
-                        "\",\"data\":[{\"e\":\"ue\"},{\"e\":\"pv\"}]}");
+                        "\",\"data\":[{\"stm\":\"1767312000123\",\"e\":\"ue\"},"
+                        "{\"stm\":\"1767312000123\",\"e\":\"pv\"}]}");
     EXPECT_EQ(Tracker::BodySize(events[0].size() + events[1].size(), 2), body.size());
 }
 
