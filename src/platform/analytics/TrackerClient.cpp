@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <system_error>
+#include <utility>
 
 #include "platform/analytics/AnalyticsIdentity.h"
 #include "platform/analytics/EventQueue.h"
@@ -47,19 +48,48 @@ TrackerClient::TrackerClient(TrackerOptions options) : _options(std::move(option
     _platform = "pc";
 #endif
     _timezone = Tracker::LocalTimezone();
-    PreferenceStore& store = _options.Store ? *_options.Store : PreferenceStore::Current();
-    _identity = std::make_unique<AnalyticsIdentity>(store);
+    _store = _options.Store ? _options.Store : &PreferenceStore::Current();
     _queue = MakeDurableEventQueue(_options.Directory, _options.Capacity, Tracker::IsEventText);
-    if (!_options.Collector.empty()) {
-        if (auto url = Tracker::PostUrl(_options.Collector)) {
-            _sender = MakeEventSender(*_queue, *url);
-            // What an earlier run left behind goes out first.
-            if (_queue->Size() > 0) _sender->SendNow();
-        } else {
-            Log::Error("Analytics: the collector address '" + Tracker::RedactUrl(_options.Collector) +
-                       "' is not an http:// or https:// address; nothing is sent");
-        }
+    _awaiting = _options.Allowed && _options.AskFirst;
+    if (!_options.Allowed) {
+        // Analytics is off for this game: nothing of it stays on the device.
+        _enabled = false;
+        Forget();
+    } else if (!_awaiting) {
+        StartSending();
     }
+}
+
+// Identity first made when an event is queued: a game whose analytics is off never makes one.
+AnalyticsIdentity& TrackerClient::Identity() const {
+    if (!_identity) _identity = std::make_unique<AnalyticsIdentity>(*_store);
+    return *_identity;
+}
+
+void TrackerClient::StartSending() {
+    if (_sender || _options.Collector.empty()) return;
+    if (auto url = Tracker::PostUrl(_options.Collector)) {
+        _sender = MakeEventSender(*_queue, *url);
+        // What an earlier run left behind goes out first.
+        if (_queue->Size() > 0) _sender->SendNow();
+    } else if (!_reportedBadCollector) {
+        _reportedBadCollector = true;
+        Log::Error("Analytics: the collector address '" + Tracker::RedactUrl(_options.Collector) +
+                   "' is not an http:// or https:// address; nothing is sent");
+    }
+}
+
+void TrackerClient::Forget() {
+    _queue->Clear();
+    _held.clear();
+    _identity.reset();
+    if (_store->HasKey(AnalyticsIdentity::KEY)) {
+        _store->DeleteKey(AnalyticsIdentity::KEY);
+        _store->Save();
+    }
+    const std::filesystem::path log = LogPath();
+    std::error_code ec;
+    if (!log.empty()) std::filesystem::remove(log, ec);
 }
 
 TrackerClient::~TrackerClient() {
@@ -85,22 +115,27 @@ void TrackerClient::Report(std::string_view name, AnalyticsParams params) {
         return;
     }
     AnalyticsEvent event{std::string(name), std::move(params)};
-    if (_enabled) {
+    if (_awaiting) {
+        // Held in memory until the player answers: queued with their own time on yes, gone on no.
+        if (_held.size() < HELD_LIMIT) _held.push_back({event, Tracker::DeviceTimeMs()});
+    } else if (_enabled) {
         ReportDroppedIfDelivered();
-        Enqueue(event);
+        Enqueue(event, Tracker::DeviceTimeMs());
         if (_sender) _sender->Notify();
+        AppendToLog(event);
     }
-    AppendToLog(event);
     if (_recent.size() >= _options.RecentLimit && !_recent.empty()) _recent.pop_front();
     _recent.push_back(std::move(event));
 }
 
-void TrackerClient::Enqueue(const AnalyticsEvent& event) {
+void TrackerClient::Enqueue(const AnalyticsEvent& event, std::int64_t deviceTimeMs) {
+    const AnalyticsIdentity& identity = Identity();
     Tracker::Envelope envelope;
     envelope.EventId = NewUuidV4();
-    envelope.InstallId = _identity->InstallId();
-    envelope.SessionId = _identity->SessionId();
-    envelope.SessionIndex = _identity->SessionIndex();
+    envelope.InstallId = identity.InstallId();
+    envelope.SessionId = identity.SessionId();
+    envelope.SessionIndex = identity.SessionIndex();
+    envelope.DeviceTimeMs = deviceTimeMs;
     envelope.Platform = _platform;
     envelope.Timezone = _timezone;
     if (_options.Language) envelope.Language = _options.Language();
@@ -111,10 +146,7 @@ void TrackerClient::Enqueue(const AnalyticsEvent& event) {
 #endif
     envelope.Resolution = Tracker::SizeText(sizes.ScreenWidth, sizes.ScreenHeight);
     envelope.Viewport = Tracker::SizeText(sizes.WindowWidth, sizes.WindowHeight);
-    _queue->Push([&](std::uint64_t seq) {
-        envelope.DeviceTimeMs = Tracker::DeviceTimeMs();
-        return Tracker::BuildEvent(event, envelope, seq);
-    });
+    _queue->Push([&](std::uint64_t seq) { return Tracker::BuildEvent(event, envelope, seq); });
 }
 
 void TrackerClient::ReportDroppedIfDelivered() {
@@ -123,7 +155,7 @@ void TrackerClient::ReportDroppedIfDelivered() {
     const std::uint64_t dropped = _queue->Dropped();
     const AnalyticsEvent event{Tracker::DROPPED_EVENT,
                                {{"count", static_cast<int>(std::min<std::uint64_t>(dropped, 0x7FFFFFFF))}}};
-    Enqueue(event);
+    Enqueue(event, Tracker::DeviceTimeMs());
     _queue->TakeDropped();
     Log::Warning("Analytics: the full queue dropped " + std::to_string(dropped) + " old event(s)");
 }
@@ -135,18 +167,39 @@ void TrackerClient::SendBuffered() {
 }
 
 void TrackerClient::SetSendingEnabled(bool enabled) {
+    if (!_options.Allowed) return;
+    if (_awaiting) {
+        _awaiting = false;
+        std::vector<HeldEvent> held = std::exchange(_held, {});
+        _enabled = enabled;
+        if (!enabled) {
+            Forget();
+            return;
+        }
+        for (const HeldEvent& h : held) {
+            Enqueue(h.Event, h.DeviceTimeMs);
+            AppendToLog(h.Event);
+        }
+        StartSending();
+        if (_sender) _sender->Notify();
+        return;
+    }
     if (enabled == _enabled) return;
     _enabled = enabled;
-    if (!enabled) _queue->Clear();
+    if (enabled) {
+        StartSending();
+    } else {
+        Forget();
+    }
 }
 
 void TrackerClient::OnBackground() {
-    _identity->OnBackground();
+    if (_identity) _identity->OnBackground();
     if (_sender && _enabled) _sender->OnHide();
 }
 
 void TrackerClient::OnForeground() {
-    _identity->OnForeground();
+    if (_identity) _identity->OnForeground();
     // A device that travelled while the game was away has changed its zone.
     _timezone = Tracker::LocalTimezone();
 }

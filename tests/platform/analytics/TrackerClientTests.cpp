@@ -179,6 +179,81 @@ TEST_F(TrackerTest, RefusedNamesAndTheSwitchOff) {
     EXPECT_EQ(client.Queue().Peek(1, 1 << 20)[0].Seq, 3u);
 }
 
+// What analytics keeps on the device follows the consent: off keeps nothing (no queue, no readable
+// log, no install id, and what an earlier run kept is deleted); asking holds the events in memory
+// until the answer, which queues them (with the time they happened) or drops them.
+TEST_F(TrackerTest, ConsentDecidesWhatIsKeptOnTheDevice) {
+    struct Case {
+        const char* Name;
+        bool Allowed, AskFirst;
+        std::optional<bool> Answer;
+        bool Kept;
+    };
+    const Case cases[] = {
+        {"Off", false, false, true, false},
+        {"AskedAndYes", true, true, true, true},
+        {"AskedAndNo", true, true, false, false},
+        {"On", true, false, std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        store.DeleteAll();
+        {
+            TrackerClient earlier(Options());  // a run from before, with everything kept
+            earlier.Report("level_start", {{"level_number", 1}});
+        }
+        ASSERT_TRUE(store.HasKey(AnalyticsIdentity::KEY));
+        const std::string earlierInstall = Json::parse(store.GetString(AnalyticsIdentity::KEY))["duid"];
+        if (c.AskFirst) store.DeleteKey(AnalyticsIdentity::KEY);  // a first start that asks
+
+        auto options = Options();
+        options.Allowed = c.Allowed;
+        options.AskFirst = c.AskFirst;
+        TrackerClient client(options);
+        const auto before = Tracker::DeviceTimeMs();
+        client.Report("level_start", {{"level_number", 2}});
+        client.Report("level_finish", {{"level_number", 2}, {"result", "win"}});
+        EXPECT_EQ(client.AwaitingConsent(), c.AskFirst);
+        if (c.AskFirst) {
+            EXPECT_FALSE(store.HasKey(AnalyticsIdentity::KEY)) << "no install id before the answer";
+            EXPECT_EQ(client.QueuedCount(), 1u) << "only what an earlier run queued";
+        }
+        if (c.Answer) client.SetSendingEnabled(*c.Answer);
+        EXPECT_FALSE(client.AwaitingConsent());
+        EXPECT_EQ(client.SendingEnabled(), c.Kept);
+        EXPECT_EQ(store.HasKey(AnalyticsIdentity::KEY), c.Kept);
+        EXPECT_EQ(fs::exists(client.LogPath()), c.Kept);
+        const auto queued = client.Queue().Peek(10, 1 << 20);
+        if (!c.Kept) {
+            EXPECT_TRUE(queued.empty());
+            continue;
+        }
+        ASSERT_EQ(queued.size(), 3u);  // the earlier run's and this run's two
+        const Json last = Json::parse(queued.back().Text);
+        EXPECT_GE(std::stoll(last["dtm"].get<std::string>()), before);
+        EXPECT_LE(std::stoll(last["dtm"].get<std::string>()), Tracker::DeviceTimeMs());
+        if (!c.AskFirst) {
+            EXPECT_EQ(last["duid"], earlierInstall);
+        }
+    }
+}
+
+// The player's switch off forgets the install as well: turned on again, it is a new one.
+TEST_F(TrackerTest, SwitchedOffAndOnAgainIsANewInstall) {
+    TrackerClient client(Options());
+    client.Report("level_start", {{"level_number", 1}});
+    const std::string first = client.Identity().InstallId();
+    client.SetSendingEnabled(false);
+    EXPECT_FALSE(store.HasKey(AnalyticsIdentity::KEY));
+    EXPECT_FALSE(fs::exists(client.LogPath()));
+    client.SetSendingEnabled(true);
+    client.Report("level_start", {{"level_number", 2}});
+    EXPECT_NE(client.Identity().InstallId(), first);
+    EXPECT_TRUE(store.HasKey(AnalyticsIdentity::KEY));
+}
+
 TEST_F(TrackerTest, RecentEventsStayBoundedOverALongRun) {
     TrackerOptions options = Options();
     options.Directory.clear();
