@@ -19,7 +19,7 @@ inline constexpr const char* PAYLOAD_SCHEMA =
 inline constexpr const char* UNSTRUCT_SCHEMA =
     "iglu:com.snowplowanalytics.snowplow/unstruct_event/jsonschema/1-0-0";
 inline constexpr const char* CONTEXTS_SCHEMA =
-    "iglu:com.snowplowanalytics.snowplow/contexts/jsonschema/1-0-1";
+    "iglu:com.snowplowanalytics.snowplow/contexts/jsonschema/1-0-0";
 // The protocol's own entity for the application's version and build, sent with every event.
 inline constexpr const char* APPLICATION_SCHEMA =
     "iglu:com.snowplowanalytics.snowplow/application/jsonschema/1-0-0";
