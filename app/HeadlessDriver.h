@@ -40,6 +40,8 @@ struct DriverOptions {
     std::string language;  // a listed code shown for this run; empty: the settings', else English
     // Tests adjust a copy of the shipped configuration for one run (never the shared asset).
     std::function<void(Configs::GameConfig&)> configure;
+    // Plays as if a player watched (the consent card is shown); a plain headless run has nobody to ask.
+    bool playerPresent = false;
 };
 
 // One game run. Construct, Start, then run a script or autoplay; Report reads the outcome.

@@ -62,6 +62,14 @@ vantrel_warnings(vantrel_platform)
 vantrel_std_pch(vantrel_platform)
 # The analytics client names its version in every event and sends with libcurl (fetch in the browser).
 target_compile_definitions(vantrel_platform PRIVATE VANTREL_VERSION="${PROJECT_VERSION}")
+# ... and its build: the commit it was configured from (on one source, so a new commit rebuilds one file).
+execute_process(COMMAND git rev-parse --short=12 HEAD WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+  OUTPUT_VARIABLE VANTREL_BUILD_ID OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+if(NOT VANTREL_BUILD_ID)
+  set(VANTREL_BUILD_ID "unknown")
+endif()
+set_source_files_properties(${CMAKE_SOURCE_DIR}/src/platform/analytics/TrackerProtocol.cpp
+  PROPERTIES COMPILE_DEFINITIONS VANTREL_BUILD="${VANTREL_BUILD_ID}")
 # libcurl is loaded when a collector is set (CurlSender.cpp), so only its headers are needed here.
 if(NOT EMSCRIPTEN)
   target_include_directories(vantrel_platform SYSTEM PRIVATE

@@ -261,6 +261,7 @@ int main() {
     vantrel_mark("main");
     Vantrel::SessionOptions sessionOptions;
     sessionOptions.collector = PageCollector();
+    sessionOptions.playerPresent = true;
     std::string playtestError;
     if (!PreparePlaytest(sessionOptions, playtestError)) {
         Platform::Web::BrowserPage::ShowError("The play-test level cannot be played: " + playtestError);

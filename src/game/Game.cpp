@@ -143,6 +143,12 @@ Platform::Routine Game::LoadNewLevel(bool isRestart) {
         _loadNewLevelRoutine = {};
         co_return;
     }
+    if (!isRestart || configuration != _previousLevelConfig) {
+        const bool pool = storage && !(_config && _config->IsTesting && _config->TestLevel) &&
+                          !storage->IsOrderedLevel(_levelIndex, configuration);
+        _playMode = _nextPlayMode.value_or(pool ? PlayMode::Pool : PlayMode::Ordered);
+    }
+    _nextPlayMode.reset();
     _previousLevelConfig = configuration;
     // The day's level is always played beside the progression, however it came (the DAY button, --daily).
     if (!_apartOnField && DailyKeeper::DateOfLevelFile(configuration->StagePath())) {
@@ -192,6 +198,9 @@ void Game::OnLevelCleared() {
 
 void Game::ShowLevelWin() {
     _state = GameState::ShowingWinResult;
+    // The event is in the durable queue before the win is stored: a game killed between the two has
+    // an event for a level it will play again, never a stored win without its event.
+    ReportLevelEvent("level_finish", "win");
     // The win is stored now, not when Continue's fade ends: a game closed on the win panel starts at
     // the next level. The record keeps its meaning (the level to play next).
     if (!_apartOnField && _save->Level() == _levelIndex) _save->IncreaseLevel();
@@ -203,7 +212,6 @@ void Game::ShowLevelWin() {
         self->_ui->Hide<GameplayPanel>();
         self->_ui->Show<WinPanel>(false);
     });
-    ReportLevelEvent("level_finish", "win");
 }
 
 void Game::Celebrate() {
@@ -338,9 +346,9 @@ void Game::OnStageCleared(Levels::Stage* stage) {
 }
 
 const char* Game::ModeName() const {
+    // A replay or the day's level is played beside the progression; otherwise the mode the load chose.
     if (_apartOnField) return _apartMode.c_str();
-    auto storage = LevelsStorage::Instance();
-    return storage && storage->IsRandomLevel(_levelIndex) ? "pool" : "ordered";
+    return PlayModeName(_playMode);
 }
 
 void Game::ReportLevelEvent(const char* name, const char* result) {
@@ -353,6 +361,11 @@ void Game::ReportLevelEvent(const char* name, const char* result) {
     const Scores::Combo* combo = _scores ? _scores->Combo() : nullptr;
     const bool started = result != nullptr && _playStartedAt >= 0.0f;
     const float played = started ? Platform::Time::UnscaledTimeSinceStart() - _playStartedAt : 0.0f;
+    // Which catalogue and how the level was chosen: a level's number alone means another level in
+    // another catalogue, in the pool or in a replay.
+    if (auto storage = LevelsStorage::Instance())
+        params.push_back({"catalogue_version", Platform::AnalyticsValue(storage->CatalogueVersion())});
+    params.push_back({"mode", Platform::AnalyticsValue(ModeName())});
     params.push_back({"level_file", Platform::AnalyticsValue(path.substr(path.find_last_of('/') + 1))});
     params.push_back({"swipes", Platform::AnalyticsValue(result && _fieldMover ? _fieldMover->Moves() : 0)});
     params.push_back(
@@ -363,7 +376,6 @@ void Game::ReportLevelEvent(const char* name, const char* result) {
         {"highest_combo", Platform::AnalyticsValue(result && combo ? combo->HighestLevel() : 0)});
     auto* stars = GetObject().GetComponent<StarsKeeper>();
     auto* hints = GetObject().GetComponent<HintGiver>();
-    params.push_back({"mode", Platform::AnalyticsValue(ModeName())});
     params.push_back({"stars", Platform::AnalyticsValue(stars && result && std::string_view(result) == "win"
                                                             ? stars->SettleWin()
                                                             : 0)});

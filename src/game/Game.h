@@ -5,11 +5,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <optional>
 
 #include "core/Fwd.h"
 #include "core/GameContext.h"
 #include "core/GameEvents.h"
 #include "core/GameState.h"
+#include "core/PlayMode.h"
 #include "field/Character.h"
 #include "field/Fwd.h"
 #include "game/Fwd.h"
@@ -66,6 +68,11 @@ public:
     Levels::Storage::LevelConfig* CurrentLevelConfig() const { return _previousLevelConfig.get(); }
     // The progress record in use (created at start).
     Pellomar::Saves::LevelsGameSave* Save() const { return _save.get(); }
+    // How the level on the field was chosen (its events say so). A load from the catalogue decides
+    // ordered or pool, and a restart keeps the mode; a feature that loads a level its own way (a
+    // replay, the level of the day) names the mode here before it starts that load, for it alone.
+    PlayMode CurrentPlayMode() const { return _playMode; }
+    void PlayNextLevelAs(PlayMode mode) { _nextPlayMode = mode; }
 
     void OnCreate() override;
     void OnStart() override;
@@ -122,6 +129,8 @@ private:
     int _apartIndex = -1;
     std::string _apartMode;
     bool _apartOnField = false;
+    PlayMode _playMode = PlayMode::Ordered;
+    std::optional<PlayMode> _nextPlayMode;
 };
 
 }  // namespace Vantrel

@@ -145,7 +145,10 @@ void PauseMenu::ToggleMotion() {
 }
 
 void PauseMenu::ToggleAnalytics() {
-    PlayerSettings::Change([](PlayerSettings& s) { s.Analytics = !s.Analytics; });
+    PlayerSettings::Change([](PlayerSettings& s) {
+        s.Analytics = !s.Analytics;
+        s.AnalyticsAnswered = true;
+    });
     RefreshSwitches();
 }
 

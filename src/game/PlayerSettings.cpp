@@ -32,8 +32,10 @@ void PlayerSettings::Apply() const {
     if (auto* audio = Platform::FeedbackPlayer::GetAudioDevice()) audio->SetSoundOff(!Sound);
     Platform::Haptics::Shared().SetEnabled(Vibration);
     Platform::ReducedMotion::Set(ReducedMotion);
-    // Off deletes what waits to be sent and queues nothing more.
-    Platform::AnalyticsClient::Current().SetSendingEnabled(Analytics);
+    // Off deletes what waits to be sent and queues nothing more. A game still asking the player
+    // takes only an answer (the card's or the switch's), not the default.
+    auto& analytics = Platform::AnalyticsClient::Current();
+    if (AnalyticsAnswered || !analytics.AwaitingConsent()) analytics.SetSendingEnabled(Analytics);
     LanguageChoice::Apply(*this);
 }
 

@@ -22,6 +22,8 @@ public:
     bool Vibration = true;
     bool ReducedMotion = false;
     bool Analytics = true;
+    // The player has chosen (on the consent card or the switch): the game does not ask again.
+    bool AnalyticsAnswered = false;
     // The render quality the player chose; "auto" lets the game pick from the device's speed.
     std::string Quality = QUALITY_AUTO;
     // A listed language code the player chose; empty follows the device.
@@ -33,6 +35,7 @@ public:
         v("vibration", Vibration);
         v("reducedMotion", ReducedMotion);
         v("analytics", Analytics);
+        v("analyticsAnswered", AnalyticsAnswered);
         v("quality", Quality);
         v("language", Language);
     }

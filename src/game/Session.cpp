@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "core/GameEvents.h"
+#include "core/ShownLanguage.h"
 #include "core/config/GameConfig.h"
 #include "core/config/SingletonAsset.h"
 #include "field/FieldMover.h"
@@ -16,8 +17,10 @@
 #include "platform/di/SceneInstaller.h"
 #include "platform/engine/Engine.h"
 #include "platform/input/ScriptedInput.h"
+#include "platform/log/Log.h"
 #include "platform/storage/PreferenceStore.h"
 #include "platform/time/Time.h"
+#include "platform/ui/Screen.h"
 
 namespace Vantrel {
 
@@ -92,18 +95,39 @@ bool Session::Start(std::string& error, bool waitForFirstLevel) {
     Platform::TrackerOptions analytics;
     analytics.Directory = dataDir;
     analytics.Store = s.store.get();
+    analytics.Language = ShownLanguage;
+    analytics.Screen = [] {
+        return Platform::TrackerOptions::Sizes{Platform::Screen::DisplayWidth(),
+                                               Platform::Screen::DisplayHeight(), Platform::Screen::Width(),
+                                               Platform::Screen::Height()};
+    };
+    // The configuration as this run will have it (the run's own adjustments included).
+    auto config = Platform::AssetDatabase::Load<Configs::GameConfig>(CONFIG_PATH);
+    if (s.options.configure) {
+        config =
+            config ? std::make_shared<Configs::GameConfig>(*config) : std::make_shared<Configs::GameConfig>();
+        s.options.configure(*config);
+    }
     if (!s.options.collector.empty()) {
         analytics.Collector = s.options.collector;
     } else if (auto fromEnvironment = Platform::TrackerOptions::CollectorFromEnvironment()) {
         analytics.Collector = *fromEnvironment;
-    } else if (auto config = Platform::AssetDatabase::Load<Configs::GameConfig>(CONFIG_PATH)) {
+    } else if (config) {
         analytics.Collector = config->AnalyticsCollector;
     }
-    s.analytics = std::make_unique<Platform::TrackerClient>(std::move(analytics));
-    // The player's "Analytics" switch; the scene's settings apply it again when they load.
+    // The player's "Analytics" switch and answer; the scene's settings apply them again when they load.
     PlayerSettings settings;
     settings.Load(*s.store, false);
-    s.analytics->SetSendingEnabled(settings.Analytics);
+    const std::string consent = config ? config->AnalyticsConsent : std::string("ask");
+    if (consent != "ask" && consent != "on" && consent != "off")
+        Platform::Log::Error("GameConfig: AnalyticsConsent '" + consent +
+                             "' is none of ask, on, off; asking");
+    analytics.Allowed = consent != "off";
+    analytics.AskFirst = consent != "on" && consent != "off" && !analytics.Collector.empty() &&
+                         !settings.AnalyticsAnswered && s.options.playerPresent;
+    const bool asking = analytics.AskFirst;
+    s.analytics = std::make_unique<Platform::TrackerClient>(std::move(analytics));
+    if (!asking) s.analytics->SetSendingEnabled(settings.Analytics);
     Platform::AnalyticsClient::SetCurrent(s.analytics.get());
 
     std::shared_ptr<Levels::Storage::LevelConfig> level;

@@ -30,6 +30,9 @@ struct SessionOptions {
     std::function<void(Configs::GameConfig&)> configure;
     // The analytics collector's address; empty: VANTREL_COLLECTOR, then the game configuration.
     std::string collector;
+    // A player sees the run (a window, a page) and can answer the consent card; a headless run has
+    // nobody to ask and sends as the configuration's "on" would.
+    bool playerPresent = false;
 };
 
 class Session {

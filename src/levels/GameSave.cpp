@@ -1,7 +1,6 @@
 #include "levels/GameSave.h"
 
 #include <algorithm>
-#include <ctime>
 #include <limits>
 
 #include "platform/log/Log.h"
@@ -20,19 +19,10 @@ void BaseGameSave::Load() {
     const std::string text = store.GetString(KEY);
     if (FromRecordText(text)) return;
     // The reader has said what is wrong; the text itself stays, once, beside the record.
-    for (const std::string& key : store.Keys())
-        if (key.starts_with(DAMAGED_KEY_PREFIX) && store.GetString(key) == text) return;
-    char stamp[32];
-    const std::time_t now = std::time(nullptr);
-    std::tm parts{};
-    localtime_r(&now, &parts);
-    std::strftime(stamp, sizeof(stamp), "%Y%m%d-%H%M%S", &parts);
-    std::string copyKey = std::string(DAMAGED_KEY_PREFIX) + stamp;
-    for (int n = 2; store.HasKey(copyKey); ++n)
-        copyKey = std::string(DAMAGED_KEY_PREFIX) + stamp + "-" + std::to_string(n);
-    store.SetString(copyKey, text);
-    store.Save();
-    Platform::Log::Info("The unreadable progress save is kept under the preference key \"" + copyKey + "\"");
+    const std::string copyKey = store.KeepDamagedCopy(KEY);
+    if (!copyKey.empty())
+        Platform::Log::Info("The unreadable progress save is kept under the preference key \"" + copyKey +
+                            "\"");
 }
 
 void BaseGameSave::Reset() { ClearSave(); }

@@ -1,6 +1,8 @@
 #include "levels/LevelsStorage.h"
 
+#include <cstdint>
 #include <map>
+#include <string_view>
 
 #include "platform/log/Log.h"
 
@@ -61,6 +63,7 @@ std::vector<std::shared_ptr<LevelConfig>> LevelsStorage::ImportAll(
 void LevelsStorage::OnLoaded() {
     _levelsByOrder = ImportAll(_levelsByOrderNames);
     Items = ImportAll(_itemNames);
+    NameVersion(_levelsByOrderNames, _itemNames);
 }
 
 void LevelsStorage::SetLevels(std::vector<std::shared_ptr<LevelConfig>> byOrder,
@@ -68,6 +71,40 @@ void LevelsStorage::SetLevels(std::vector<std::shared_ptr<LevelConfig>> byOrder,
     _levelsByOrder = std::move(byOrder);
     Items = std::move(items);
     _randomStartIndex = randomStartIndex;
+    auto names = [](const std::vector<std::shared_ptr<LevelConfig>>& levels) {
+        std::vector<std::string> list;
+        for (const auto& level : levels) list.push_back(level ? level->StagePath() : std::string());
+        return list;
+    };
+    NameVersion(names(_levelsByOrder), names(Items));
+}
+
+// FNV-1a over the lists as written: integer arithmetic alone, so native and browser builds agree.
+void LevelsStorage::NameVersion(const std::vector<std::string>& ordered,
+                                const std::vector<std::string>& items) {
+    std::uint64_t hash = 14695981039346656037ull;
+    auto add = [&hash](std::string_view text) {
+        for (const char c : text) {
+            hash ^= static_cast<unsigned char>(c);
+            hash *= 1099511628211ull;
+        }
+        hash ^= 0xFF;  // a byte no name holds ends each part, so ["ab","c"] and ["a","bc"] differ
+        hash *= 1099511628211ull;
+    };
+    add("LevelsByOrder");
+    for (const auto& name : ordered) add(name);
+    add("Items");
+    for (const auto& name : items) add(name);
+    add("RandomStartIndex " + std::to_string(_randomStartIndex));
+    static constexpr char HEX[] = "0123456789abcdef";
+    _catalogueVersion.assign(16, '0');
+    for (int i = 15; i >= 0; --i, hash >>= 4)
+        _catalogueVersion[static_cast<std::size_t>(i)] = HEX[hash & 0xF];
+}
+
+bool LevelsStorage::IsOrderedLevel(int currentLevelNum, const std::shared_ptr<LevelConfig>& level) const {
+    return level && currentLevelNum >= 0 && currentLevelNum < static_cast<int>(_levelsByOrder.size()) &&
+           _levelsByOrder[static_cast<std::size_t>(currentLevelNum)] == level;
 }
 
 std::vector<std::shared_ptr<LevelConfig>> LevelsStorage::GetLevelsForRandom() const {

@@ -31,6 +31,12 @@ public:
     bool IsFirstLevel(const std::shared_ptr<LevelConfig>& level) const;
 
     const std::vector<std::shared_ptr<LevelConfig>>& LevelsByOrder() const { return _levelsByOrder; }
+    // Whether `level` is the ordered level of that index (not a pool level standing in for it).
+    bool IsOrderedLevel(int currentLevelNum, const std::shared_ptr<LevelConfig>& level) const;
+    // Names this catalogue's lists (their files in order and where the pool starts): 16 hex digits
+    // that change whenever a level is added, removed, renamed or moved, the same on every platform.
+    // Events carry it, so levels of two catalogues are never counted as one.
+    const std::string& CatalogueVersion() const { return _catalogueVersion; }
     // Builds a catalogue in code (tests, tools): the lists as given.
     void SetLevels(std::vector<std::shared_ptr<LevelConfig>> byOrder,
                    std::vector<std::shared_ptr<LevelConfig>> items, int randomStartIndex);
@@ -44,6 +50,7 @@ protected:
 private:
     std::vector<std::shared_ptr<LevelConfig>> GetLevelsForRandom() const;
     std::vector<std::shared_ptr<LevelConfig>> ImportAll(const std::vector<std::string>& names) const;
+    void NameVersion(const std::vector<std::string>& ordered, const std::vector<std::string>& items);
 
     std::vector<std::string> _levelsByOrderNames;
     std::vector<std::string> _itemNames;
@@ -51,6 +58,7 @@ private:
     Pellomar::Scripts::Tools::Deck<std::shared_ptr<LevelConfig>> _randomLevelsDeck;
     int _normalLevelsNum = 0;
     std::set<int> _reportedUnreadable;
+    std::string _catalogueVersion;
 
     static inline std::shared_ptr<LevelsStorage> _catalogue;
 };

@@ -114,13 +114,18 @@ TEST(Replay, LossThenRestartThenWinThenContinueReportsAndStores) {
     // Besides number and result: the file, the level's own swipes, play time, blocks left, best combo,
     // how the level came, the stars of a win and the hints used.
     const Platform::Json expectedEvents = Platform::Json::parse(R"([
-        {"name":"level_start","params":{"level_number":1,"level_file":"row.level","swipes":0,"duration_ms":0,"blocks_left":3,"highest_combo":0,"mode":"ordered","stars":0,"hints_used":0}},
-        {"name":"level_finish","params":{"level_number":1,"result":"lose","level_file":"row.level","swipes":1,"duration_ms":0,"blocks_left":3,"highest_combo":0,"mode":"ordered","stars":0,"hints_used":0}},
-        {"name":"level_start","params":{"level_number":1,"level_file":"row.level","swipes":0,"duration_ms":0,"blocks_left":3,"highest_combo":0,"mode":"ordered","stars":0,"hints_used":0}},
-        {"name":"level_finish","params":{"level_number":1,"result":"win","level_file":"row.level","swipes":1,"duration_ms":0,"blocks_left":1,"highest_combo":0,"mode":"ordered","stars":3,"hints_used":0}},
-        {"name":"level_start","params":{"level_number":2,"level_file":"row.level","swipes":0,"duration_ms":0,"blocks_left":3,"highest_combo":0,"mode":"ordered","stars":0,"hints_used":0}}])");
+        {"name":"level_start","params":{"level_number":1,"level_file":"row.level","swipes":0,"duration_ms":0,"blocks_left":3,"highest_combo":0,"stars":0,"hints_used":0}},
+        {"name":"level_finish","params":{"level_number":1,"result":"lose","level_file":"row.level","swipes":1,"duration_ms":0,"blocks_left":3,"highest_combo":0,"stars":0,"hints_used":0}},
+        {"name":"level_start","params":{"level_number":1,"level_file":"row.level","swipes":0,"duration_ms":0,"blocks_left":3,"highest_combo":0,"stars":0,"hints_used":0}},
+        {"name":"level_finish","params":{"level_number":1,"result":"win","level_file":"row.level","swipes":1,"duration_ms":0,"blocks_left":1,"highest_combo":0,"stars":3,"hints_used":0}},
+        {"name":"level_start","params":{"level_number":2,"level_file":"row.level","swipes":0,"duration_ms":0,"blocks_left":3,"highest_combo":0,"stars":0,"hints_used":0}}])");
     Platform::Json events = report["events"];
     for (auto& e : events) {
+        // Which catalogue, and how the level was chosen: a level file given to the game plays in order.
+        EXPECT_EQ(e["params"]["mode"], "ordered") << e.dump();
+        EXPECT_EQ(e["params"]["catalogue_version"].get<std::string>().size(), 16u) << e.dump();
+        e["params"].erase("mode");
+        e["params"].erase("catalogue_version");
         if (e["name"] == "level_finish") {
             EXPECT_GT(e["params"]["duration_ms"].get<int>(), 100) << e.dump();
             EXPECT_LT(e["params"]["duration_ms"].get<int>(), 5000) << e.dump();

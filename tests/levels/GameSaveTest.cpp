@@ -195,7 +195,11 @@ INSTANTIATE_TEST_SUITE_P(
                       DamagedCase{"LevelPastInt32", R"({"_level":4294967296})", 0},
                       DamagedCase{"LevelAtInt32Max", R"({"_level":2147483647})", 0},
                       DamagedCase{"LevelPastTheBound", R"({"_level":1000000000})", 0},
-                      DamagedCase{"BadFlagKeepsLevel", R"({"_level":5,"_allLevelsCleared":"yes"})", 5}),
+                      DamagedCase{"BadFlagKeepsLevel", R"({"_level":5,"_allLevelsCleared":"yes"})", 5},
+                      // Neither of two values can be trusted over the other.
+                      DamagedCase{"LevelTwice", R"({"_level":9,"_allLevelsCleared":false,"_level":4})", 0},
+                      DamagedCase{"FlagTwiceKeepsLevel",
+                                  R"({"_level":5,"_allLevelsCleared":true,"_allLevelsCleared":false})", 5}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // Every prefix of a sound record is reported and leaves the index where it was: never a crash and

@@ -26,6 +26,7 @@ void GameConfig::Reflect(Platform::Reflector& r) {
     r.Asset("ComboConfig", ComboConfig);
     r.Field("ShowLevelWinDelay", ShowLevelWinDelay);
     r.Field("AnalyticsCollector", AnalyticsCollector);
+    r.Field("AnalyticsConsent", AnalyticsConsent);
 }
 
 void GameConfig::Refresh() { LevelChangedEvent.Raise(TestLevel.get()); }

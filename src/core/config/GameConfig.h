@@ -57,6 +57,10 @@ public:
     float ShowLevelWinDelay = 0.0f;  // seconds, authored within [0, 5]
     // The analytics collector's base address (http:// or https://); empty: nothing is sent.
     std::string AnalyticsCollector;
+    // "ask": with a collector named, the player answers one short card before any event is queued;
+    // "on": events are queued and sent unless the player turns them off in the settings; "off":
+    // nothing is queued, logged or sent and no install id is made. Anything else reads as "ask".
+    std::string AnalyticsConsent = "ask";
 
     // An authoring hook: nothing in the running game raises it or listens.
     static Platform::Event<Levels::Storage::LevelConfig*> LevelChangedEvent;

@@ -56,6 +56,8 @@ public:
     // while it is off. On by default.
     virtual void SetSendingEnabled(bool enabled) { (void)enabled; }
     virtual bool SendingEnabled() const { return true; }
+    // The game asks the player first and has no answer yet (SetSendingEnabled will be it).
+    virtual bool AwaitingConsent() const { return false; }
     // The application went to the background (a hidden page, a minimised window) and came back.
     virtual void OnBackground() {}
     virtual void OnForeground() {}

@@ -17,11 +17,14 @@ namespace Platform {
 namespace {
 
 constexpr const char* META_KEY = "vantrel.aq.meta";
+// As the native journal: the largest number a double holds exactly.
+constexpr std::uint64_t MAX_SEQ = (std::uint64_t{1} << 53) - 1;
 std::string EventKey(std::uint64_t seq) { return "vantrel.aq." + std::to_string(seq); }
 
 class BrowserEventQueue final : public EventQueue {
 public:
-    explicit BrowserEventQueue(std::size_t capacity) : _capacity(std::max<std::size_t>(1, capacity)) {
+    BrowserEventQueue(std::size_t capacity, EventCheck check)
+        : _capacity(std::max<std::size_t>(1, capacity)), _check(std::move(check)) {
         _durable = Web::BrowserStorage::Available();
         if (!_durable) {
             Log::Error("Analytics: this page has no storage; events are kept in memory only");
@@ -29,18 +32,30 @@ public:
         }
         if (auto meta = Web::BrowserStorage::Read(META_KEY)) {
             const auto j = nlohmann::ordered_json::parse(*meta, nullptr, false);
-            if (j.is_object() && j.value("next", 0ull) > 0) {
-                _nextSeq = j.value("next", 1ull);
-                _cut = j.value("cut", 0ull);
-                _dropped = j.value("dropped", 0ull);
+            // Numbers past what a double holds exactly, or a cut past the next number, are damage.
+            auto number = [&](const char* name, std::uint64_t& out) {
+                const auto it = j.is_object() ? j.find(name) : j.end();
+                if (!j.is_object() || it == j.end() || !it->is_number_unsigned()) return false;
+                out = it->get<std::uint64_t>();
+                return out <= MAX_SEQ + 1;
+            };
+            std::uint64_t next = 0, cut = 0, dropped = 0;
+            if (number("next", next) && number("cut", cut) && number("dropped", dropped) && next > 0 &&
+                cut < next) {
+                _nextSeq = next;
+                _cut = cut;
+                _dropped = dropped;
             } else {
                 Log::Error(
                     "Analytics: the queue's record in the page's storage cannot be read; starting afresh");
             }
         }
         // An event written just before the tab closed may be newer than the counters.
-        while (Web::BrowserStorage::Read(EventKey(_nextSeq))) ++_nextSeq;
-        for (std::uint64_t seq = _cut + 1; seq < _nextSeq; ++seq)
+        while (_nextSeq <= MAX_SEQ && Web::BrowserStorage::Read(EventKey(_nextSeq))) ++_nextSeq;
+        // Only the latest numbers can still wait: the cap dropped anything older.
+        const std::uint64_t window = 2 * static_cast<std::uint64_t>(_capacity);
+        for (std::uint64_t seq = std::max(_cut, _nextSeq > window ? _nextSeq - 1 - window : 0) + 1;
+             seq < _nextSeq; ++seq)
             if (auto text = Web::BrowserStorage::Read(EventKey(seq)))
                 _entries.push_back({seq, text->size(), {}});
         while (_entries.size() > _capacity) DropOldest();
@@ -75,13 +90,23 @@ public:
     std::vector<QueuedEvent> Peek(std::size_t maxEvents, std::size_t maxBytes) override {
         std::vector<QueuedEvent> out;
         std::size_t bytes = 0;
-        for (const Entry& e : _entries) {
-            if (out.size() >= maxEvents || (!out.empty() && bytes + e.Bytes > maxBytes)) break;
-            std::string text = e.Text;
-            if (text.empty()) text = Web::BrowserStorage::Read(EventKey(e.Seq)).value_or("");
-            if (text.empty()) continue;
-            bytes += e.Bytes;
-            out.push_back({e.Seq, std::move(text)});
+        for (auto it = _entries.begin(); it != _entries.end();) {
+            if (out.size() >= maxEvents || (!out.empty() && bytes + it->Bytes > maxBytes)) break;
+            std::string text = it->Text;
+            if (text.empty()) text = Web::BrowserStorage::Read(EventKey(it->Seq)).value_or("");
+            if (text.empty() || (_check && !_check(text))) {
+                // Damaged in the page's storage: it goes alone rather than spoil the batch it went in.
+                if (!_reportedDamage)
+                    Log::Error(
+                        "Analytics: skipped a damaged event in the page's storage; the others are kept");
+                _reportedDamage = true;
+                Web::BrowserStorage::Remove(EventKey(it->Seq));
+                it = _entries.erase(it);
+                continue;
+            }
+            bytes += it->Bytes;
+            out.push_back({it->Seq, std::move(text)});
+            ++it;
         }
         return out;
     }
@@ -133,6 +158,8 @@ private:
     }
 
     std::size_t _capacity;
+    EventCheck _check;
+    bool _reportedDamage = false;
     bool _durable = false;
     bool _reportedError = false;
     std::deque<Entry> _entries;
@@ -143,8 +170,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<EventQueue> MakeDurableEventQueue(const std::filesystem::path&, std::size_t capacity) {
-    return std::make_unique<BrowserEventQueue>(capacity);
+std::unique_ptr<EventQueue> MakeDurableEventQueue(const std::filesystem::path&, std::size_t capacity,
+                                                  EventCheck check) {
+    return std::make_unique<BrowserEventQueue>(capacity, std::move(check));
 }
 
 }  // namespace Platform

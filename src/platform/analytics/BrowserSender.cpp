@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <random>
 
@@ -73,17 +74,35 @@ public:
     }
 
     void Notify() override {
-        if (!_due) Schedule(std::max(Clock::now() + PERIOD, _backoffUntil));
+        if (!_due) Schedule(Clock::now() + PERIOD);
     }
-    void SendNow() override { Schedule(std::max(Clock::now(), _backoffUntil)); }
+    void SendNow() override { Schedule(Clock::now()); }
     // Nothing can be waited for on the page's one thread: what is waiting leaves now.
     void Flush(std::chrono::milliseconds) override { SendNow(); }
 
+    // The page may never come back, so what waits leaves now, each batch once: a fetch already under
+    // way (keepalive outlives the page) keeps its batch, and a beacon carries the next one. No fetch
+    // follows for a while, so the beacon's batch is not sent twice on the way out; a beacon brings no
+    // answer, so its events stay queued and go by fetch later (the collector keeps one per event id).
     void OnHide() override {
-        // The page may never come back: a beacon carries the first batch; fetch follows as usual.
-        std::vector<QueuedEvent> batch = _queue.Peek(Tracker::MAX_BATCH_EVENTS, Budget());
+        const std::uint64_t carried = _inFlight ? _lastSeq : 0;
+        std::vector<QueuedEvent> waiting = _queue.Peek(Tracker::MAX_BATCH_EVENTS + _lastCount, SIZE_MAX);
+        std::vector<QueuedEvent> batch;
+        std::size_t bytes = 0;
+        for (auto& e : waiting) {
+            if (e.Seq <= carried) continue;
+            if (batch.size() >= Tracker::MAX_BATCH_EVENTS ||
+                (!batch.empty() && bytes + e.Text.size() > Budget()))
+                break;
+            bytes += e.Text.size();
+            batch.push_back(std::move(e));
+        }
+        _quietUntil = Clock::now() + PERIOD;
+        if (_timer) emscripten_clear_timeout(_timer);
+        _timer = 0;
+        _due.reset();
         if (!batch.empty()) vantrel_analytics_beacon(_url.c_str(), Body(batch).c_str());
-        SendNow();
+        Schedule(_quietUntil);
     }
 
     bool TakeDelivered() override { return std::exchange(_delivered, false); }
@@ -123,10 +142,12 @@ private:
     static std::string Body(const std::vector<QueuedEvent>& batch) {
         std::vector<std::string> texts;
         for (const auto& e : batch) texts.push_back(e.Text);
-        return Tracker::BuildBody(texts);
+        return Tracker::BuildBody(texts, Tracker::DeviceTimeMs());
     }
 
+    // Never before the collector's backoff or the quiet after a hide has passed.
     void Schedule(Clock::time_point at) {
+        at = std::max({at, _backoffUntil, _quietUntil});
         if (_due && *_due <= at) return;
         _due = at;
         if (_timer) emscripten_clear_timeout(_timer);
@@ -160,6 +181,7 @@ private:
     bool _delivered = false;
     std::optional<Clock::time_point> _due;
     Clock::time_point _backoffUntil{};
+    Clock::time_point _quietUntil{};
     long _timer = 0;
     int _failures = 0;
     std::uint64_t _lastSeq = 0;

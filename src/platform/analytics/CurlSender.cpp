@@ -207,7 +207,7 @@ private:
         std::vector<std::string> texts;
         texts.reserve(batch.size());
         for (auto& e : batch) texts.push_back(std::move(e.Text));
-        const std::string body = Tracker::BuildBody(texts);
+        const std::string body = Tracker::BuildBody(texts, Tracker::DeviceTimeMs());
         const std::uint64_t last = batch.back().Seq;
 
         PostResult result;
@@ -265,7 +265,7 @@ private:
         c.easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
         c.easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
         c.easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-        c.easy_setopt(curl, CURLOPT_USERAGENT, Tracker::ClientVersion().c_str());
+        c.easy_setopt(curl, CURLOPT_USERAGENT, _userAgent.c_str());
         c.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
         c.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, 5000L);
         c.easy_setopt(curl, CURLOPT_TIMEOUT_MS, 20000L);
@@ -288,6 +288,7 @@ private:
 
     EventQueue& _queue;
     const std::string _url;
+    const std::string _userAgent = Tracker::UserAgent();
     const Curl* _curl = nullptr;  // the worker's alone
     mutable std::mutex _mutex;
     std::condition_variable _wake;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Platform {
@@ -21,6 +22,10 @@ struct QueuedEvent {
 class EventQueue {
 public:
     static constexpr std::size_t DEFAULT_CAPACITY = 10000;
+    // Below this much free room on its disk analytics writes nothing (the queue keeps new events in
+    // memory): the rest is the progress save's. Room for a few whole rewrites of the largest
+    // preference file the store accepts.
+    static constexpr std::uint64_t FREE_SPACE_FLOOR = 4 * 1024 * 1024;
 
     virtual ~EventQueue() = default;
 
@@ -43,11 +48,15 @@ public:
     virtual bool IsDurable() const = 0;
 };
 
+// Tells an event text that can travel from damage; a durable queue skips stored events it refuses.
+using EventCheck = std::function<bool(std::string_view text)>;
+
 // A queue that lives in memory only.
 std::unique_ptr<EventQueue> MakeMemoryEventQueue(std::size_t capacity = EventQueue::DEFAULT_CAPACITY);
 // The platform's durable queue: a journal file in `directory` natively, the page's storage in the
 // browser; memory only when `directory` is empty.
 std::unique_ptr<EventQueue> MakeDurableEventQueue(const std::filesystem::path& directory,
-                                                  std::size_t capacity = EventQueue::DEFAULT_CAPACITY);
+                                                  std::size_t capacity = EventQueue::DEFAULT_CAPACITY,
+                                                  EventCheck check = {});
 
 }  // namespace Platform

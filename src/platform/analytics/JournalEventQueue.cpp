@@ -11,8 +11,10 @@
 #include <cstring>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "platform/log/Log.h"
+#include "platform/storage/DiskSpace.h"
 
 namespace Platform {
 
@@ -65,8 +67,8 @@ std::string CutRecord(std::uint64_t seq, std::uint64_t dropped) {
 }
 }  // namespace
 
-JournalEventQueue::JournalEventQueue(std::filesystem::path file, std::size_t capacity)
-    : _file(std::move(file)), _capacity(std::max<std::size_t>(1, capacity)) {
+JournalEventQueue::JournalEventQueue(std::filesystem::path file, std::size_t capacity, EventCheck check)
+    : _file(std::move(file)), _capacity(std::max<std::size_t>(1, capacity)), _check(std::move(check)) {
     if (!_file.empty()) Open();
 }
 
@@ -75,90 +77,153 @@ JournalEventQueue::~JournalEventQueue() {
 }
 
 void JournalEventQueue::Open() {
+    if (!OpenFile()) return;
+    const RecordCounts counts = ReadRecords();
+    while (_entries.size() > _capacity) DropOldestLocked();
+    if (counts.Damaged > 0) {
+        Log::Error("Analytics: skipped " + std::to_string(counts.Damaged) +
+                   " damaged record(s) of the queue file '" + _file.string() + "'; the " +
+                   std::to_string(_entries.size()) + " event(s) around them are kept");
+        // Written again without them, so the next start does not find and report them again.
+        Compact();
+    } else {
+        CompactIfWorthIt();
+    }
+}
+
+bool JournalEventQueue::OpenFile() {
     std::error_code ec;
     if (_file.has_parent_path()) std::filesystem::create_directories(_file.parent_path(), ec);
-    _fd = ::open(_file.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (_fd < 0) {
-        Log::Error("Analytics: cannot open the queue file '" + _file.string() + "' (" + std::strerror(errno) +
+    // Never waits on the name: a FIFO there would otherwise hold the start until someone wrote to it.
+    _fd = ::open(_file.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0644);
+    std::string problem;
+    struct stat st {};
+    if (_fd < 0)
+        problem = std::strerror(errno);
+    else if (::fstat(_fd, &st) != 0 || !S_ISREG(st.st_mode))
+        problem = "it is not a regular file";
+    if (!problem.empty()) {
+        Log::Error("Analytics: cannot open the queue file '" + _file.string() + "' (" + problem +
                    "); events are kept in memory only");
-        return;
+        CloseFile();
+        return false;
     }
     if (::flock(_fd, LOCK_EX | LOCK_NB) != 0) {
         Log::Error("Analytics: the queue file '" + _file.string() +
                    "' is in use by another copy of the game; events are kept in memory only");
-        ::close(_fd);
-        _fd = -1;
-        return;
+        CloseFile();
+        return false;
     }
-    struct stat st {};
-    if (::fstat(_fd, &st) != 0) st.st_size = 0;
-    std::string text;
-    if (st.st_size > 0 && !ReadAt(_fd, 0, static_cast<std::size_t>(st.st_size), text)) text.clear();
+    return true;
+}
 
-    // A last line without its newline never finished: cut it off so the next record starts clean.
-    std::size_t end = text.rfind('\n');
-    end = end == std::string::npos ? 0 : end + 1;
-    if (end < text.size()) {
-        if (::ftruncate(_fd, static_cast<off_t>(end)) != 0)
-            Log::Error("Analytics: cannot cut the torn end of the queue file '" + _file.string() + "'");
-        text.resize(end);
-    }
-    _fileBytes = end;
+void JournalEventQueue::CloseFile() {
+    if (_fd >= 0) ::close(_fd);
+    _fd = -1;
+}
 
-    int unreadable = 0;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const std::size_t nl = text.find('\n', pos);
-        std::string_view line(text.data() + pos, nl - pos);
-        const std::uint64_t lineStart = pos;
-        pos = nl + 1;
-        if (line.size() < 3 || line[1] != ' ') {
-            ++unreadable;
-            continue;
+// The file is read a piece at a time, so neither a huge file nor one endless line is ever held whole:
+// a line longer than any event the game writes is damage, and its bytes are passed over.
+JournalEventQueue::RecordCounts JournalEventQueue::ReadRecords() {
+    RecordCounts counts;
+    std::string line;
+    std::uint64_t lineStart = 0, offset = 0;
+    bool overlong = false;
+    std::string chunk(READ_CHUNK_BYTES, '\0');
+    for (;;) {
+        const ssize_t n = ::pread(_fd, chunk.data(), chunk.size(), static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        std::string_view piece(chunk.data(), static_cast<std::size_t>(n));
+        while (!piece.empty()) {
+            const std::size_t nl = piece.find('\n');
+            const std::string_view part = piece.substr(0, nl);
+            if (!overlong && line.size() + part.size() <= MAX_RECORD_BYTES)
+                line.append(part);
+            else
+                overlong = true;
+            if (nl == std::string_view::npos) break;
+            if (overlong || !ReadRecord(line, lineStart)) ++counts.Damaged;
+            lineStart = offset + static_cast<std::uint64_t>(part.data() - chunk.data()) + part.size() + 1;
+            line.clear();
+            overlong = false;
+            piece.remove_prefix(nl + 1);
         }
-        const char kind = line[0];
-        std::string_view rest = line.substr(2);
-        std::uint64_t seq = 0;
-        if (!ParseNumber(rest, seq) || rest.empty() || rest[0] != ' ') {
-            ++unreadable;
-            continue;
-        }
-        rest.remove_prefix(1);
-        if (kind == 'E' && seq > 0) {
-            _nextSeq = std::max(_nextSeq, seq + 1);
-            if (seq <= _cut || (!_entries.empty() && seq <= _entries.back().Seq)) continue;
-            Entry e;
-            e.Seq = seq;
-            e.Offset = lineStart + static_cast<std::uint64_t>(rest.data() - line.data());
-            e.Length = static_cast<std::uint32_t>(rest.size());
-            _liveBytes += e.Length;
-            _entries.push_back(std::move(e));
-        } else if (kind == 'C') {
-            std::uint64_t dropped = 0;
-            if (!ParseNumber(rest, dropped) || !rest.empty()) {
-                ++unreadable;
-                continue;
-            }
-            _cut = std::max(_cut, seq);
-            _dropped = dropped;
-            _nextSeq = std::max(_nextSeq, seq + 1);
-            while (!_entries.empty() && _entries.front().Seq <= _cut) {
-                _liveBytes -= _entries.front().Length;
-                _entries.pop_front();
-            }
-        } else {
-            ++unreadable;
-        }
+        offset += static_cast<std::uint64_t>(n);
     }
-    if (unreadable > 0)
-        Log::Error("Analytics: skipped " + std::to_string(unreadable) +
-                   " unreadable line(s) of the queue file '" + _file.string() + "'");
-    while (_entries.size() > _capacity) DropOldestLocked();
-    CompactIfWorthIt();
+    CutTornEnd(lineStart, offset);
+    return counts;
+}
+
+// A last line without its newline never finished (a power cut in the middle of a write): it is cut
+// off so the next record starts clean.
+void JournalEventQueue::CutTornEnd(std::uint64_t lastLineEnd, std::uint64_t fileSize) {
+    _fileBytes = lastLineEnd;
+    if (lastLineEnd < fileSize && ::ftruncate(_fd, static_cast<off_t>(lastLineEnd)) != 0)
+        Log::Error("Analytics: cannot cut the torn end of the queue file '" + _file.string() + "'");
+}
+
+bool JournalEventQueue::ReadRecord(std::string_view line, std::uint64_t lineStart) {
+    if (line.size() < 3 || line[1] != ' ') return false;
+    const char kind = line[0];
+    std::string_view rest = line.substr(2);
+    std::uint64_t seq = 0;
+    if (!ParseNumber(rest, seq) || rest.empty() || rest[0] != ' ' || seq > MAX_SEQ) return false;
+    rest.remove_prefix(1);
+    if (kind == 'E') {
+        if (seq == 0 || rest.empty() || (_check && !_check(rest))) return false;
+        // Numbers only grow: one that does not is no record this queue wrote.
+        if (seq <= _cut || (!_entries.empty() && seq <= _entries.back().Seq)) return false;
+        AddReadEvent(seq, lineStart + static_cast<std::uint64_t>(rest.data() - line.data()), rest.size());
+        return true;
+    }
+    if (kind == 'C') {
+        std::uint64_t dropped = 0;
+        if (!ParseNumber(rest, dropped) || !rest.empty() || dropped > MAX_SEQ) return false;
+        ApplyReadCut(seq, dropped);
+        return true;
+    }
+    return false;
+}
+
+void JournalEventQueue::AddReadEvent(std::uint64_t seq, std::uint64_t offset, std::size_t length) {
+    _nextSeq = std::max(_nextSeq, seq + 1);
+    Entry e;
+    e.Seq = seq;
+    e.Offset = offset;
+    e.Length = static_cast<std::uint32_t>(length);
+    _liveBytes += e.Length;
+    _entries.push_back(std::move(e));
+}
+
+void JournalEventQueue::ApplyReadCut(std::uint64_t seq, std::uint64_t dropped) {
+    _cut = std::max(_cut, seq);
+    _dropped = dropped;
+    _nextSeq = std::max(_nextSeq, seq + 1);
+    while (!_entries.empty() && _entries.front().Seq <= _cut) {
+        _liveBytes -= _entries.front().Length;
+        _entries.pop_front();
+    }
+}
+
+bool JournalEventQueue::HasRoomToWrite() {
+    const auto free = DiskSpace::Available(_file);
+    const bool room = !free || *free >= FREE_SPACE_FLOOR;
+    if (!room && !_saidDiskFull)
+        Log::Error("Analytics: less than " + std::to_string(FREE_SPACE_FLOOR / (1024 * 1024)) +
+                   " MB free on the disk of '" + _file.string() +
+                   "'; the queue stops writing there (events wait in memory) so the game's progress can "
+                   "still be saved");
+    if (room && _saidDiskFull) {
+        Log::Info("Analytics: the disk has room again; the queue writes to its file again");
+        _writeHeldEvents = true;
+    }
+    _saidDiskFull = !room;
+    return room;
 }
 
 bool JournalEventQueue::Append(const std::string& record) {
-    if (_fd < 0) return false;
+    if (_fd < 0 || !HasRoomToWrite()) return false;
     const bool ok = WriteAll(_fd, record.data(), record.size()) && ::fdatasync(_fd) == 0;
     if (!ok) {
         const int error = errno;
@@ -180,6 +245,14 @@ void JournalEventQueue::WriteCut() { Append(CutRecord(_cut, _dropped)); }
 
 std::uint64_t JournalEventQueue::Push(const std::function<std::string(std::uint64_t seq)>& build) {
     std::lock_guard lock(_mutex);
+    if (_nextSeq > MAX_SEQ) {
+        // Only a file that held the very last number gets here: a number past it would be damage.
+        if (!_saidSeqUsedUp)
+            Log::Error("Analytics: the queue file '" + _file.string() +
+                       "' has used up its event numbers; events are not queued");
+        _saidSeqUsedUp = true;
+        return 0;
+    }
     std::string prefix;
     if (_entries.size() >= _capacity) {
         const std::uint64_t oldest = _entries.front().Seq;
@@ -197,9 +270,12 @@ std::uint64_t JournalEventQueue::Push(const std::function<std::string(std::uint6
     e.Seq = seq;
     e.Length = static_cast<std::uint32_t>(text.size());
     e.Offset = _fileBytes + prefix.size() + head.size();
-    if (!Append(prefix + head + text + "\n")) e.Text = std::move(text);
+    const bool written = Append(prefix + head + text + "\n");
+    if (!written) e.Text = std::move(text);
     _liveBytes += e.Length;
     _entries.push_back(std::move(e));
+    // What waited in memory while the disk was full reaches the file with the rest.
+    if (written && std::exchange(_writeHeldEvents, false)) Compact();
     return seq;
 }
 
@@ -218,11 +294,19 @@ std::vector<QueuedEvent> JournalEventQueue::Peek(std::size_t maxEvents, std::siz
     std::lock_guard lock(_mutex);
     std::vector<QueuedEvent> out;
     std::size_t bytes = 0;
-    for (const Entry& e : _entries) {
+    for (auto it = _entries.begin(); it != _entries.end();) {
         if (out.size() >= maxEvents) break;
-        if (!out.empty() && bytes + e.Length > maxBytes) break;
-        bytes += e.Length;
-        out.push_back({e.Seq, TextOf(e)});
+        if (!out.empty() && bytes + it->Length > maxBytes) break;
+        std::string text = TextOf(*it);
+        if (text.empty()) {
+            // Gone from the disk under the queue: it could only spoil the batch it went in.
+            _liveBytes -= it->Length;
+            it = _entries.erase(it);
+            continue;
+        }
+        bytes += it->Length;
+        out.push_back({it->Seq, std::move(text)});
+        ++it;
     }
     return out;
 }
@@ -257,7 +341,14 @@ void JournalEventQueue::Clear() {
     _liveBytes = 0;
     _dropped = 0;
     _cut = _nextSeq - 1;
-    if (_fd >= 0 && !Compact()) WriteCut();
+    if (_fd >= 0 && !Compact()) {
+        // On a full disk the events still leave the file: cutting it to nothing needs no room.
+        if (!_saidDiskFull || ::ftruncate(_fd, 0) != 0) {
+            WriteCut();
+        } else {
+            _fileBytes = 0;
+        }
+    }
 }
 
 std::size_t JournalEventQueue::Size() const {
@@ -301,6 +392,7 @@ void JournalEventQueue::CompactIfWorthIt() {
 }
 
 bool JournalEventQueue::Compact() {
+    if (!HasRoomToWrite()) return false;
     std::filesystem::path temp = _file;
     temp += ".tmp";
     const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -347,9 +439,10 @@ std::unique_ptr<EventQueue> MakeMemoryEventQueue(std::size_t capacity) {
 
 #ifndef __EMSCRIPTEN__
 std::unique_ptr<EventQueue> MakeDurableEventQueue(const std::filesystem::path& directory,
-                                                  std::size_t capacity) {
+                                                  std::size_t capacity, EventCheck check) {
     if (directory.empty()) return MakeMemoryEventQueue(capacity);
-    return std::make_unique<JournalEventQueue>(directory / JournalEventQueue::FILE_NAME, capacity);
+    return std::make_unique<JournalEventQueue>(directory / JournalEventQueue::FILE_NAME, capacity,
+                                               std::move(check));
 }
 #endif
 

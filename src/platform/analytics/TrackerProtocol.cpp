@@ -8,8 +8,35 @@
 
 #include "platform/analytics/AnalyticsJson.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#endif
+
 #ifndef VANTREL_VERSION
 #define VANTREL_VERSION "0.0"
+#endif
+#ifndef VANTREL_BUILD
+#define VANTREL_BUILD "unknown"
+#endif
+
+#ifdef __EMSCRIPTEN__
+namespace {
+// JavaScript inside: kept as written.
+// clang-format off
+EM_JS(char*, vantrel_page_timezone, (), {
+    let zone = "";
+    try { zone = Intl.DateTimeFormat().resolvedOptions().timeZone || ""; } catch (e) {}
+    return stringToNewUTF8(zone);
+});
+// clang-format on
+}  // namespace
 #endif
 
 namespace Platform::Tracker {
@@ -21,7 +48,80 @@ constexpr auto DUMP_ERRORS = nlohmann::ordered_json::error_handler_t::replace;
 std::string Dump(const OrderedJson& j) { return j.dump(-1, ' ', false, DUMP_ERRORS); }
 }  // namespace
 
-std::string ClientVersion() { return std::string("vantrel-") + VANTREL_VERSION; }
+std::string TrackerVersion() {
+#ifdef __EMSCRIPTEN__
+    return "js-0.2.0";
+#else
+    return "cpp-0.2.0";
+#endif
+}
+
+std::string GameVersion() { return VANTREL_VERSION; }
+std::string GameBuild() { return VANTREL_BUILD; }
+
+std::string UserAgent() {
+    std::string agent = std::string("Vantrel/") + VANTREL_VERSION;
+#ifndef __EMSCRIPTEN__
+    struct utsname name {};
+    if (::uname(&name) == 0)
+        agent += std::string(" (") + name.sysname + " " + name.release + "; " + name.machine + ")";
+#endif
+    return agent;
+}
+
+namespace {
+// "Area/City" names only: a path or a POSIX rule ("CET-1CEST") is no name a pipeline can look up.
+bool IsZoneName(std::string_view zone) {
+    if (zone.empty() || zone.size() > 64 || zone.front() == '/' || zone.find("..") != std::string_view::npos)
+        return false;
+    return std::all_of(zone.begin(), zone.end(),
+                       [](char c) {
+                           return std::isalnum(static_cast<unsigned char>(c)) || c == '/' || c == '_' ||
+                                  c == '-' || c == '+';
+                       }) &&
+           (zone.find('/') != std::string_view::npos || zone == "UTC");
+}
+
+#ifndef __EMSCRIPTEN__
+// What follows ".../zoneinfo/" in a path; empty when it has none.
+std::string AfterZoneinfo(std::string_view path) {
+    constexpr std::string_view MARK = "zoneinfo/";
+    const std::size_t at = path.rfind(MARK);
+    return at == std::string_view::npos ? std::string() : std::string(path.substr(at + MARK.size()));
+}
+#endif
+}  // namespace
+
+std::string LocalTimezone() {
+#ifdef __EMSCRIPTEN__
+    char* text = vantrel_page_timezone();
+    std::string zone(text ? text : "");
+    std::free(text);
+    return IsZoneName(zone) ? zone : std::string();
+#else
+    if (const char* tz = std::getenv("TZ"); tz && *tz) {
+        std::string_view value(tz);
+        if (value.front() == ':') value.remove_prefix(1);
+        const std::string zone = value.front() == '/' ? AfterZoneinfo(value) : std::string(value);
+        if (IsZoneName(zone)) return zone;
+    }
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink("/etc/localtime", target, sizeof(target) - 1);
+    if (n > 0) {
+        const std::string zone = AfterZoneinfo(std::string_view(target, static_cast<std::size_t>(n)));
+        if (IsZoneName(zone)) return zone;
+    }
+    std::ifstream file("/etc/timezone");
+    std::string zone;
+    if (std::getline(file, zone) && IsZoneName(zone)) return zone;
+    return {};
+#endif
+}
+
+std::string SizeText(int width, int height) {
+    if (width <= 0 || height <= 0) return {};
+    return std::to_string(width) + "x" + std::to_string(height);
+}
 
 std::int64_t DeviceTimeMs() {
     using namespace std::chrono;
@@ -38,6 +138,96 @@ bool IsValidEventName(std::string_view name) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
                c == '-';
     });
+}
+
+namespace {
+// A string of JSON text from `i` (at its opening quote), escapes and UTF-8 checked; `i` ends past it.
+bool SkipJsonString(std::string_view t, std::size_t& i) {
+    if (i >= t.size() || t[i] != '"') return false;
+    ++i;
+    while (i < t.size()) {
+        const auto c = static_cast<unsigned char>(t[i]);
+        if (c == '"') {
+            ++i;
+            return true;
+        }
+        if (c < 0x20) return false;
+        if (c == '\\') {
+            if (++i >= t.size()) return false;
+            const char e = t[i];
+            if (e == 'u') {
+                if (t.size() - i <= 4) return false;
+                for (std::size_t k = 1; k <= 4; ++k)
+                    if (!std::isxdigit(static_cast<unsigned char>(t[i + k]))) return false;
+                i += 5;
+            } else if (std::string_view("\"\\/bfnrt").find(e) != std::string_view::npos) {
+                ++i;
+            } else {
+                return false;
+            }
+            continue;
+        }
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        // UTF-8: the lead byte says how many continuation bytes follow; overlong forms, surrogates
+        // and values past U+10FFFF are refused.
+        std::size_t extra;
+        std::uint32_t code;
+        if ((c & 0xE0) == 0xC0) {
+            extra = 1;
+            code = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2;
+            code = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            extra = 3;
+            code = c & 0x07;
+        } else {
+            return false;
+        }
+        if (t.size() - i <= extra) return false;
+        for (std::size_t k = 1; k <= extra; ++k) {
+            const auto cc = static_cast<unsigned char>(t[i + k]);
+            if ((cc & 0xC0) != 0x80) return false;
+            code = (code << 6) | (cc & 0x3F);
+        }
+        static constexpr std::uint32_t MIN_CODE[] = {0, 0x80, 0x800, 0x10000};
+        if (code < MIN_CODE[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+        i += extra + 1;
+    }
+    return false;
+}
+
+void SkipSpace(std::string_view t, std::size_t& i) {
+    while (i < t.size() && (t[i] == ' ' || t[i] == '\t' || t[i] == '\r')) ++i;
+}
+
+}  // namespace
+
+bool IsEventText(std::string_view text) {
+    std::size_t i = 0;
+    SkipSpace(text, i);
+    if (i >= text.size() || text[i] != '{') return false;
+    ++i;
+    for (;;) {
+        SkipSpace(text, i);
+        if (!SkipJsonString(text, i)) return false;
+        SkipSpace(text, i);
+        if (i >= text.size() || text[i] != ':') return false;
+        ++i;
+        SkipSpace(text, i);
+        if (!SkipJsonString(text, i)) return false;
+        SkipSpace(text, i);
+        if (i >= text.size()) return false;
+        if (text[i] == '}') break;
+        if (text[i] != ',') return false;
+        ++i;
+    }
+    ++i;
+    SkipSpace(text, i);
+    return i == text.size();
 }
 
 std::string BuildEvent(const AnalyticsEvent& event, const Envelope& envelope, std::uint64_t seq) {
@@ -60,6 +250,19 @@ std::string BuildEvent(const AnalyticsEvent& event, const Envelope& envelope, st
     e["duid"] = envelope.InstallId;
     e["sid"] = envelope.SessionId;
     e["vid"] = std::to_string(envelope.SessionIndex);
+    const std::pair<const char*, const std::string*> device[] = {{"tz", &envelope.Timezone},
+                                                                 {"lang", &envelope.Language},
+                                                                 {"res", &envelope.Resolution},
+                                                                 {"vp", &envelope.Viewport}};
+    for (const auto& [key, value] : device)
+        if (!value->empty()) e[key] = *value;
+    OrderedJson application = OrderedJson::object();
+    application["schema"] = APPLICATION_SCHEMA;
+    application["data"] = {{"version", envelope.AppVersion}, {"build", envelope.AppBuild}};
+    OrderedJson contexts = OrderedJson::object();
+    contexts["schema"] = CONTEXTS_SCHEMA;
+    contexts["data"] = OrderedJson::array({std::move(application)});
+    e["co"] = Dump(contexts);
     e["ue_pr"] = Dump(unstruct);
     return Dump(e);
 }
@@ -72,22 +275,36 @@ const std::string& BodyHead() {
 constexpr std::string_view BODY_TAIL = "]}";
 }  // namespace
 
-std::string BuildBody(const std::vector<std::string>& events) {
+// "stm":"<13 digits>", in front of each event's own members.
+constexpr std::size_t STM_BYTES = 22;
+
+std::string BuildBody(const std::vector<std::string>& events, std::int64_t sendTimeMs) {
     std::size_t bytes = 0;
     for (const auto& e : events) bytes += e.size();
+    const std::string stm = "\"stm\":\"" + std::to_string(sendTimeMs) + "\"";
     std::string body;
     body.reserve(BodySize(bytes, events.size()));
     body += BodyHead();
     for (std::size_t i = 0; i < events.size(); ++i) {
         if (i) body += ',';
-        body += events[i];
+        const std::string& event = events[i];
+        // Every queued event is a JSON object with members (IsEventText): the time goes first in it.
+        if (event.size() > 1 && event.front() == '{') {
+            body += '{';
+            body += stm;
+            body += ',';
+            body.append(event, 1);
+        } else {
+            body += event;
+        }
     }
     body += BODY_TAIL;
     return body;
 }
 
 std::size_t BodySize(std::size_t eventBytes, std::size_t eventCount) {
-    return BodyHead().size() + BODY_TAIL.size() + eventBytes + (eventCount ? eventCount - 1 : 0);
+    return BodyHead().size() + BODY_TAIL.size() + eventBytes + eventCount * STM_BYTES +
+           (eventCount ? eventCount - 1 : 0);
 }
 
 std::optional<std::string> PostUrl(std::string_view collector) {

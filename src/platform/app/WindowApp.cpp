@@ -152,6 +152,8 @@ void WindowApp::UpdateScreen() {
             displayDpi = DESKTOP_DPI;
         }
         dpi = displayDpi * static_cast<float>(drawable.x) / static_cast<float>(size.x);
+        SDL_DisplayMode mode{};
+        if (SDL_GetCurrentDisplayMode(0, &mode) == 0) Screen::SetDisplaySize(mode.w, mode.h);
     }
     _input.SetScreen(drawable, dpi);
     ReportSafeArea();

@@ -6,11 +6,13 @@
 //     }
 // Field types: bool, integers, floating point, std::string and enums (as their number).
 #pragma once
+#include <algorithm>
 #include <cmath>
 #include <concepts>
 #include <cstdint>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -133,25 +135,63 @@ std::string ToJson(const R& record) {
     return writer.Text();
 }
 
+// Parses `text` as one JSON object. False, with the reason in `problem`, when it is not valid JSON or
+// not an object. A member name given twice at the top is damage too (neither value can be trusted
+// over the other): those names are left out of `object`, listed in `repeated`, and the call is false.
+inline bool ParseJsonObject(std::string_view text, nlohmann::ordered_json& object, std::string& problem,
+                            std::vector<std::string>* repeated = nullptr) {
+    using Json = nlohmann::ordered_json;
+    std::set<std::string, std::less<>> seen;
+    std::vector<std::string> twice;
+    const Json::parser_callback_t noteKeys = [&](int depth, Json::parse_event_t event, Json& parsed) {
+        if (event == Json::parse_event_t::key && depth == 1 && parsed.is_string()) {
+            const auto& name = parsed.get_ref<const std::string&>();
+            if (!seen.insert(name).second && std::find(twice.begin(), twice.end(), name) == twice.end())
+                twice.push_back(name);
+        }
+        return true;
+    };
+    object = Json::parse(text, noteKeys, false);
+    if (object.is_discarded() || !object.is_object()) {
+        problem = object.is_discarded() ? "not valid JSON" : "not a JSON object";
+        object = Json::object();
+        return false;
+    }
+    if (twice.empty()) return true;
+    problem.clear();
+    for (const std::string& name : twice) {
+        object.erase(name);
+        if (!problem.empty()) problem += ", ";
+        problem += "\"" + name + "\"";
+    }
+    problem += twice.size() == 1 ? " is given more than once" : " are given more than once";
+    if (repeated) *repeated = std::move(twice);
+    return false;
+}
+
 // False, with one error line naming `what`, when the text is not a JSON object (the record is then
-// untouched) or when some member had the wrong type (the other members are still read).
+// untouched) or when some member had the wrong type or was given twice (the other members are still
+// read; those keep their values).
 template <class R>
 bool FromJson(std::string_view text, R& record, std::string_view what = "record") {
-    const auto json = nlohmann::ordered_json::parse(text, nullptr, false);
-    if (json.is_discarded() || !json.is_object()) {
-        Log::Error("Could not read " + std::string(what) + ": " +
-                   (json.is_discarded() ? "not valid JSON" : "not a JSON object"));
+    nlohmann::ordered_json json;
+    std::string problem;
+    std::vector<std::string> repeated;
+    if (!ParseJsonObject(text, json, problem, &repeated) && repeated.empty()) {
+        Log::Error("Could not read " + std::string(what) + ": " + problem);
         return false;
     }
     JsonRecordReader reader(json);
     record.Fields(reader);
-    if (reader.BadFields().empty()) return true;
+    if (reader.BadFields().empty() && repeated.empty()) return true;
     std::string names;
     for (const std::string& name : reader.BadFields()) {
         if (!names.empty()) names += ", ";
         names += "\"" + name + "\"";
     }
-    Log::Error("Could not read " + std::string(what) + ": wrong type of " + names + "; kept their values");
+    std::string reasons = names.empty() ? std::string() : "wrong type of " + names;
+    if (!repeated.empty()) reasons += (reasons.empty() ? "" : "; ") + problem;
+    Log::Error("Could not read " + std::string(what) + ": " + reasons + "; kept their values");
     return false;
 }
 

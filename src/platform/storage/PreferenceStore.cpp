@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <system_error>
+#include <unordered_set>
 
 #include "platform/log/Log.h"
 
@@ -21,6 +22,7 @@
 #include <io.h>
 #else
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 #ifdef __EMSCRIPTEN__
@@ -193,6 +195,20 @@ std::vector<std::string> PreferenceStore::Keys() const {
     return keys;
 }
 
+std::string PreferenceStore::KeepDamagedCopy(std::string_view key) {
+    const auto it = _values.find(key);
+    if (it == _values.end()) return {};
+    const std::string prefix = std::string(key) + ".damaged-";
+    for (const auto& [other, value] : _values)
+        if (other.starts_with(prefix) && value == it->second) return {};
+    const std::string stem = prefix + TimeStamp();
+    std::string copyKey = stem;
+    for (int n = 2; _values.count(copyKey) != 0; ++n) copyKey = stem + "-" + std::to_string(n);
+    _values.emplace(copyKey, it->second);
+    Save();
+    return copyKey;
+}
+
 void PreferenceStore::SetNotice(const std::string& notice) {
     _notice = notice;
     ++_noticeCount;
@@ -201,16 +217,28 @@ void PreferenceStore::SetNotice(const std::string& notice) {
 
 // An advisory lock on a file of its own, held while the store lives: a second game on the same data
 // directory would otherwise write over the first one's saves. The kernel drops it when the process
-// dies, so a crash never leaves the directory claimed.
+// dies, so a crash never leaves the directory claimed. A lock that cannot be taken at all (the name
+// is a directory, the folder is read-only) leaves the store reading but not writing: without the
+// lock nothing stops another copy of the game writing over this one.
 bool PreferenceStore::ClaimDirectory() {
     std::error_code ec;
     std::filesystem::create_directories(_directory, ec);
 #ifndef _WIN32
     const std::filesystem::path lock = _directory / LOCK_NAME;
-    _lockFd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (_lockFd < 0) {
-        // A directory that cannot even hold the lock cannot hold the store either; Save will say so.
-        return true;
+    _lockFd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0644);
+    std::string problem;
+    struct stat st {};
+    if (_lockFd < 0)
+        problem = ErrnoText(errno);
+    else if (::fstat(_lockFd, &st) != 0 || !S_ISREG(st.st_mode))
+        problem = "it is not a regular file";
+    if (!problem.empty()) {
+        if (_lockFd >= 0) ::close(_lockFd);
+        _lockFd = -1;
+        SetNotice("The data folder " + _directory.string() + " cannot be claimed (" +
+                  lock.filename().string() + ": " + problem +
+                  "): this game plays from its progress, but what it earns will not be kept.");
+        return false;
     }
     if (::flock(_lockFd, LOCK_EX | LOCK_NB) == 0) return true;
     const int error = errno;
@@ -238,7 +266,6 @@ std::filesystem::path PreferenceStore::NextTempPath() const {
 
 bool PreferenceStore::ReadStoredText(std::string& text) {
     namespace fs = std::filesystem;
-    std::error_code ec;
     const fs::path file = FilePath();
 #ifdef __EMSCRIPTEN__
     if (_inBrowser) {
@@ -253,6 +280,51 @@ bool PreferenceStore::ReadStoredText(std::string& text) {
         return true;
     }
 #endif
+#ifndef _WIN32
+    // Opened without waiting (a FIFO would otherwise hold the start until someone writes into it) and
+    // judged by what was opened, not by the name: a link to a device has no size and never ends.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ENOENT) return false;
+        LeaveUnread("it cannot be read (" + ErrnoText(errno) + ")");
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        LeaveUnread("it is not a regular file");
+        return false;
+    }
+    if (static_cast<std::uintmax_t>(st.st_size) > MAX_FILE_BYTES) {
+        ::close(fd);
+        SetAside("it holds " + std::to_string(st.st_size) + " bytes, more than the limit of " +
+                 std::to_string(MAX_FILE_BYTES));
+        return false;
+    }
+    // One byte past the limit tells a file that grew since it was measured.
+    text.resize(MAX_FILE_BYTES + 1);
+    std::size_t done = 0;
+    int error = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error = errno;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    text.resize(done);
+    if (error != 0) {
+        LeaveUnread("it cannot be read (" + ErrnoText(error) + ")");
+        return false;
+    }
+    if (done > MAX_FILE_BYTES) {
+        SetAside("it holds more than the limit of " + std::to_string(MAX_FILE_BYTES) + " bytes");
+        return false;
+    }
+    return true;
+#else
+    std::error_code ec;
     if (!fs::exists(file, ec)) return false;
     const auto size = fs::file_size(file, ec);
     if (!ec && size > MAX_FILE_BYTES) {
@@ -262,13 +334,14 @@ bool PreferenceStore::ReadStoredText(std::string& text) {
     }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        SetAside("it cannot be opened");
+        LeaveUnread("it cannot be opened");
         return false;
     }
     std::stringstream buffer;
     buffer << in.rdbuf();
     text = buffer.str();
     return true;
+#endif
 }
 
 void PreferenceStore::Load() {
@@ -290,28 +363,117 @@ void PreferenceStore::Load() {
     ParseStoredText(text);
 }
 
+namespace {
+
+// Reads the stored object straight into the map, in one pass over the text (a tree of the whole file
+// first would cost a search per key while it is built). A value that is not a string, and a key given
+// more than once, are noted; the parser itself keeps no stack of its own, so nesting costs no depth.
+class StoredObjectReader {
+public:
+    using Json = nlohmann::json;
+    std::map<std::string, std::string, std::less<>> Values;
+    std::vector<std::string> NotStrings;
+    std::vector<std::string> Repeated;
+    bool IsObject = false;
+
+    bool null() { return Scalar(); }
+    bool boolean(bool) { return Scalar(); }
+    bool number_integer(Json::number_integer_t) { return Scalar(); }
+    bool number_unsigned(Json::number_unsigned_t) { return Scalar(); }
+    bool number_float(Json::number_float_t, const std::string&) { return Scalar(); }
+    bool binary(Json::binary_t&) { return Scalar(); }
+    bool string(std::string& value) {
+        if (_depth == 1) {
+            if (!_seen.insert(_key).second) {
+                Repeat();
+            } else {
+                Values.emplace(_key, std::move(value));
+            }
+            return true;
+        }
+        return Scalar();
+    }
+    bool start_object(std::size_t) { return Open(true); }
+    bool start_array(std::size_t) { return Open(false); }
+    bool end_object() { return Close(); }
+    bool end_array() { return Close(); }
+    bool key(std::string& name) {
+        if (_depth == 1) _key = std::move(name);
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+    // Keys given twice read as absent whatever their values were: neither can be trusted over the other.
+    void Settle() {
+        for (const std::string& key : Repeated) Values.erase(key);
+        for (const std::string& key : Repeated)
+            NotStrings.erase(std::remove(NotStrings.begin(), NotStrings.end(), key), NotStrings.end());
+    }
+
+private:
+    bool Scalar() {
+        if (_depth == 1) NotString();
+        return true;
+    }
+    bool Open(bool object) {
+        if (_depth == 0) IsObject = object;
+        if (_depth == 1) NotString();
+        ++_depth;
+        return true;
+    }
+    bool Close() {
+        --_depth;
+        return true;
+    }
+    void NotString() {
+        if (!_seen.insert(_key).second) {
+            Repeat();
+        } else {
+            NotStrings.push_back(_key);
+        }
+    }
+    void Repeat() {
+        if (_repeatedSet.insert(_key).second) Repeated.push_back(_key);
+    }
+
+    int _depth = 0;
+    std::string _key;
+    std::unordered_set<std::string> _seen;
+    std::unordered_set<std::string> _repeatedSet;
+};
+
+std::string QuotedList(const std::vector<std::string>& keys) {
+    std::string list;
+    for (const std::string& key : keys) {
+        if (!list.empty()) list += ", ";
+        list += "\"" + key + "\"";
+    }
+    return list;
+}
+
+}  // namespace
+
 void PreferenceStore::ParseStoredText(const std::string& text) {
-    const auto json = nlohmann::ordered_json::parse(text, nullptr, false);
-    if (json.is_discarded()) {
+    StoredObjectReader reader;
+    if (!nlohmann::json::sax_parse(text, &reader)) {
         SetAside(text.empty() ? "it is empty" : "it is not valid JSON");
         return;
     }
-    if (!json.is_object()) {
+    if (!reader.IsObject) {
         SetAside("it is not a JSON object");
         return;
     }
-    std::map<std::string, std::string, std::less<>> values;
-    std::string badKeys;
-    for (const auto& [key, value] : json.items()) {
-        if (!value.is_string()) {
-            if (!badKeys.empty()) badKeys += ", ";
-            badKeys += "\"" + key + "\"";
-            continue;
-        }
-        values.emplace(key, value.get<std::string>());
+    reader.Settle();
+    _values = std::move(reader.Values);
+    std::string reasons;
+    if (!reader.NotStrings.empty())
+        reasons = "the values of " + QuotedList(reader.NotStrings) + " are not strings";
+    if (!reader.Repeated.empty()) {
+        if (!reasons.empty()) reasons += "; ";
+        reasons += QuotedList(reader.Repeated) + (reader.Repeated.size() == 1 ? " is" : " are") +
+                   " given more than once";
     }
-    _values = std::move(values);
-    if (!badKeys.empty()) KeepCopyOfPartlyReadable("the values of " + badKeys + " are not strings");
+    if (!reasons.empty()) KeepCopyOfPartlyReadable(reasons);
 }
 
 bool PreferenceStore::KeepAside(bool copyOnly, std::string& where) {
@@ -371,6 +533,15 @@ void PreferenceStore::SetAside(const std::string& reason) {
     SetNotice("The stored progress is damaged and could not be set aside: progress will not be kept.");
 }
 
+void PreferenceStore::LeaveUnread(const std::string& reason) {
+    _values.clear();
+    _memoryOnly = true;
+    const std::string what =
+        _inBrowser ? "Preferences in browser storage" : "Preference file " + FilePath().string();
+    SetNotice(what + " is left as it is: " + reason +
+              ". The game plays without it, and progress will not be kept.");
+}
+
 void PreferenceStore::KeepCopyOfPartlyReadable(const std::string& reason) {
     const std::string what =
         _inBrowser ? "Preferences in browser storage" : "Preference file " + FilePath().string();
@@ -392,10 +563,19 @@ bool PreferenceStore::Save() {
     if (!IsPersistent()) return true;
     namespace fs = std::filesystem;
 
-    nlohmann::ordered_json json = nlohmann::ordered_json::object();
-    for (const auto& [key, value] : _values) json[key] = value;
+    // Written key by key (in the map's order, as a tree of them would be): one pass, however many keys.
     // Every string was checked on the way in; replacing keeps dump() from ever throwing regardless.
-    const std::string text = json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    auto quoted = [](const std::string& value) {
+        return nlohmann::json(value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    };
+    std::string text = "{";
+    for (const auto& [key, value] : _values) {
+        if (text.size() > 1) text += ',';
+        text += quoted(key);
+        text += ':';
+        text += quoted(value);
+    }
+    text += '}';
 
     const fs::path file = FilePath();
     // The same failure again (storage still full, say) is not logged again until a write succeeds.

@@ -20,10 +20,15 @@ namespace Platform {
 //     aside under a ".damaged-<time>" name, and the store starts empty;
 //   - a file with some values that are not strings is copied aside the same way, and only those keys
 //     read as absent; the others are kept;
+//   - a file with a key given twice is read the same way, that key read as absent;
 //   - when no copy can be kept, the file is left as it is and the store keeps to memory.
+// A file that is there but cannot be read (no permission, not a regular file: a FIFO, a link to a
+// device) is not damaged: it is left where it is, said once, and the store keeps to memory. Nothing
+// read ever waits for a writer or reads past MAX_FILE_BYTES.
 //
 // One process at a time owns a data directory (a lock file held while the store lives). A second
-// process reads the store but writes nothing: its progress is not kept, and it says so once.
+// process reads the store but writes nothing: its progress is not kept, and it says so once. So does
+// a process that cannot take the lock at all (LOCK_NAME is a directory, the folder is read-only).
 // Main thread only.
 class PreferenceStore {
 public:
@@ -52,6 +57,12 @@ public:
     void DeleteKey(std::string_view key);
     void DeleteAll();
     std::vector<std::string> Keys() const;
+
+    // Keeps the value of `key` beside it under "<key>.damaged-<time>" and writes the store at once, so
+    // a record its reader could not read is not lost when it is written afresh. Nothing is added when
+    // an identical copy is kept already (a damaged record read at every start is kept once). Returns
+    // the copy's key, empty when none was added.
+    std::string KeepDamagedCopy(std::string_view key);
 
     // Writes the whole store now. False (with one error line, not repeated for the same failure until
     // a write succeeds) when it could not be written; the file on disk then still holds what the last
@@ -82,6 +93,8 @@ private:
     // Moves (or, with `copyOnly`, copies) the stored text aside; false when no copy could be kept.
     bool KeepAside(bool copyOnly, std::string& where);
     void SetAside(const std::string& reason);
+    // The file is there but cannot be read: it stays as it is and this store keeps to memory.
+    void LeaveUnread(const std::string& reason);
     void KeepCopyOfPartlyReadable(const std::string& reason);
     std::filesystem::path NextTempPath() const;
     void SetNotice(const std::string& notice);

@@ -13,6 +13,8 @@ struct ScreenState {
     float Dpi = Screen::DEFAULT_DPI;
     bool HasSafeArea = false;
     UiRect SafeArea;
+    int DisplayWidth = 0;
+    int DisplayHeight = 0;
     std::uint64_t Revision = 0;
 };
 ScreenState& State() {
@@ -69,6 +71,15 @@ void Screen::ClearSafeArea() {
     if (!s.HasSafeArea) return;
     s.HasSafeArea = false;
     ++s.Revision;
+}
+
+int Screen::DisplayWidth() { return State().DisplayWidth; }
+int Screen::DisplayHeight() { return State().DisplayHeight; }
+
+void Screen::SetDisplaySize(int width, int height) {
+    ScreenState& s = State();
+    s.DisplayWidth = width > 0 && height > 0 ? width : 0;
+    s.DisplayHeight = width > 0 && height > 0 ? height : 0;
 }
 
 std::uint64_t Screen::Revision() { return State().Revision; }

@@ -34,6 +34,13 @@ public:
     // Back to "the whole screen", following later size changes.
     static void ClearSafeArea();
 
+    // The whole display the window sits on, in pixels (for reports such as analytics); 0 until a
+    // backend knows it. Layout never reads it: the game draws in Width() x Height().
+    static int DisplayWidth();
+    static int DisplayHeight();
+    // Sizes below one pixel mean "not known".
+    static void SetDisplaySize(int width, int height);
+
     // Counts every change, so readers can notice one with a single integer compare.
     static std::uint64_t Revision();
 

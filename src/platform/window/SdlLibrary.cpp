@@ -59,6 +59,7 @@ VANTREL_SDL(SDL_Window*, SDL_CreateWindow, (const char* title, int x, int y, int
             (title, x, y, w, h, flags))
 VANTREL_SDL(void, SDL_DestroyWindow, (SDL_Window * window), (window))
 VANTREL_SDL(void, SDL_GetWindowSize, (SDL_Window * window, int* w, int* h), (window, w, h))
+VANTREL_SDL(int, SDL_GetCurrentDisplayMode, (int displayIndex, SDL_DisplayMode* mode), (displayIndex, mode))
 VANTREL_SDL(int, SDL_SetWindowFullscreen, (SDL_Window * window, Uint32 flags), (window, flags))
 VANTREL_SDL(void, SDL_SetWindowTitle, (SDL_Window * window, const char* title), (window, title))
 VANTREL_SDL(const char*, SDL_GetCurrentVideoDriver, (void), ())

@@ -10,6 +10,8 @@ class WinPanel : public MenuPanel {};
 class LosePanel : public MenuPanel {};
 class PausePanel : public MenuPanel {};
 class SettingsPanel : public MenuPanel {};
+// The one card that asks the player whether play statistics may be sent (when the game is set to ask).
+class ConsentPanel : public MenuPanel {};
 // The calm card shown when the field can no longer be won; its button restarts the level.
 class NoWayPanel : public MenuPanel {};
 // A one-line card that teaches a mechanic on the first level where it appears.

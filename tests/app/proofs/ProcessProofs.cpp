@@ -3,16 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <thread>
 
 #include "ProcessRun.h"
+#include "platform/analytics/JournalEventQueue.h"
 
 namespace fs = std::filesystem;
 using Proofs::ProcessRun;
@@ -65,11 +68,30 @@ void ReadLevels(const ProcessRun& run, int& firstPlayed, int& highestWon) {
     }
 }
 
+// The level numbers of the won levels whose level_finish waits in the data folder's analytics queue
+// (nothing is sent without a collector, and the queue is far larger than a long run fills).
+std::set<int> QueuedWins(const fs::path& dir, std::uint64_t& dropped) {
+    Platform::JournalEventQueue queue(dir / Platform::JournalEventQueue::FILE_NAME);
+    dropped = queue.Dropped();
+    std::set<int> wins;
+    for (const auto& event : queue.Peek(queue.Size(), SIZE_MAX)) {
+        const auto outer = nlohmann::json::parse(event.Text, nullptr, false);
+        if (!outer.is_object() || !outer.contains("ue_pr")) continue;
+        const auto inner = nlohmann::json::parse(outer["ue_pr"].get<std::string>(), nullptr, false);
+        const auto data = inner.is_object() ? inner["data"] : nlohmann::json();
+        if (!data.is_object() || !data.value("schema", "").ends_with("/level_finish/jsonschema/1-0-0"))
+            continue;
+        const auto fields = data["data"];
+        if (fields.value("result", "") == "win") wins.insert(fields.value("level_number", 0));
+    }
+    return wins;
+}
+
 }  // namespace
 
 // SIGKILL at a random moment of play, again and again on one data folder; after every kill the store
-// must read, the stored level must not have gone back, and the next run must not replay a level an
-// earlier run reported as won.
+// must read, the stored level must not have gone back, the next run must not replay a level an
+// earlier run reported as won, and every win stored has its level_finish in the analytics queue.
 TEST(Proofs, KilledAtRandomMomentsTheStoreReadsAndNoWinIsLost) {
     if (!fs::exists(Proofs::GameExecutable())) GTEST_SKIP() << "the game is not built";
     const int kills = EnvNumber("VANTREL_KILLS", 12);
@@ -77,7 +99,7 @@ TEST(Proofs, KilledAtRandomMomentsTheStoreReadsAndNoWinIsLost) {
     std::mt19937 rng(seed);
     std::uniform_int_distribution<int> moment(150, 1800);
     TempFolder dir("kill");
-    int stored = 0, highestWon = 0, restarts = 0, replays = 0;
+    int stored = 0, highestWon = 0, restarts = 0, replays = 0, missing = 0, winEvents = 0;
     for (int k = 0; k < kills; ++k) {
         SCOPED_TRACE("kill " + std::to_string(k) + " (seed " + std::to_string(seed) + ")");
         ProcessRun run({"--headless", "--data-dir", dir.path.string(), "--autoplay", "100000"});
@@ -99,9 +121,19 @@ TEST(Proofs, KilledAtRandomMomentsTheStoreReadsAndNoWinIsLost) {
         EXPECT_GE(now, stored) << "the stored level went backwards";
         EXPECT_GE(now, highestWon) << "a level reported as won is not stored as won";
         stored = now;
+        // Every stored win has its level_finish queued: the event goes in before the win is stored.
+        std::uint64_t dropped = 0;
+        const auto queued = QueuedWins(dir.path, dropped);
+        ASSERT_EQ(dropped, 0u);
+        missing = 0;
+        for (int level = 1; level <= stored; ++level) missing += queued.count(level) ? 0 : 1;
+        EXPECT_EQ(missing, 0) << "stored wins without their level_finish";
+        winEvents = static_cast<int>(queued.size());
     }
-    std::printf("kills %d, restarts that played %d, replays of a won level %d, stored level %d\n", kills,
-                restarts, replays, stored);
+    std::printf(
+        "kills %d, restarts that played %d, replays of a won level %d, stored level %d (wins saved), "
+        "won levels with a queued level_finish %d, saved wins without one %d\n",
+        kills, restarts, replays, stored, winEvents, missing);
 }
 
 // Two games on one data folder: the first keeps every win; the second plays, writes nothing and

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -188,20 +192,28 @@ TEST_F(PreferenceStoreTest, FailedWriteKeepsTheLastWrittenValues) {
     EXPECT_EQ(PreferenceStore(_dir).GetString("save"), "lost");
 }
 
-// One value of another type costs that key alone: the others are read, and the file as it was is
-// copied aside before anything can overwrite it.
-TEST_F(PreferenceStoreTest, AValueOfTheWrongTypeReadsAsAbsentForThatKeyAlone) {
-    const std::string text = R"({"save":"{\"_level\":4}","volume":5,"skin":{"x":"1"},"name":"Ana"})";
+struct PartlyDamagedCase {
+    const char* Name;
+    const char* Text;
+    std::vector<std::string> Absent;  // the damaged keys
+    const char* Named;                // what the one error line names
+};
+
+class PartlyDamagedFile : public PreferenceStoreTest,
+                          public ::testing::WithParamInterface<PartlyDamagedCase> {};
+
+// A damaged key costs that key alone: the others are read, and the file as it was is copied aside
+// before anything can overwrite it; said once, and not again once the store was written.
+TEST_P(PartlyDamagedFile, CostsTheDamagedKeysAloneAndKeepsACopy) {
+    const std::string text = GetParam().Text;
     WriteText(_file, text);
     {
         LogCapture log;
         PreferenceStore store(_dir);
-        EXPECT_EQ(log.Errors().size(), 1u);
-        EXPECT_TRUE(log.HasError("\"volume\"")) << log.Errors()[0];
-        EXPECT_EQ(store.GetString("save"), R"({"_level":4})");
+        ASSERT_EQ(log.Errors().size(), 1u);
+        EXPECT_TRUE(log.HasError(GetParam().Named)) << log.Errors()[0];
         EXPECT_EQ(store.GetString("name"), "Ana");
-        EXPECT_FALSE(store.HasKey("volume"));
-        EXPECT_FALSE(store.HasKey("skin"));
+        for (const auto& key : GetParam().Absent) EXPECT_FALSE(store.HasKey(key)) << key;
         const auto copies = DamagedCopies();
         ASSERT_EQ(copies.size(), 1u);
         EXPECT_EQ(ReadText(copies[0]), text);
@@ -211,9 +223,27 @@ TEST_F(PreferenceStoreTest, AValueOfTheWrongTypeReadsAsAbsentForThatKeyAlone) {
     LogCapture log;
     PreferenceStore reopened(_dir);
     EXPECT_TRUE(log.Errors().empty());
-    EXPECT_EQ(reopened.GetString("save"), R"({"_level":4})");
+    EXPECT_EQ(reopened.GetString("name"), "Ana");
     EXPECT_EQ(DamagedCopies().size(), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PartlyDamagedFile,
+    ::testing::Values(
+        PartlyDamagedCase{"WrongTypes",
+                          R"({"save":"{\"_level\":4}","volume":5,"skin":{"x":"1"},"name":"Ana"})",
+                          {"volume", "skin"},
+                          "\"volume\""},
+        // Neither of two values can be trusted over the other.
+        PartlyDamagedCase{"KeyGivenTwice",
+                          R"({"save":"{\"_level\":4}","name":"Ana","save":"{\"_level\":9}"})",
+                          {"save"},
+                          "\"save\" is given more than once"},
+        PartlyDamagedCase{"KeyTwiceOnceAsNumber",
+                          R"({"volume":"3","name":"Ana","volume":4})",
+                          {"volume"},
+                          "\"volume\" is given more than once"}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 // A file far larger than anything the game writes is not read into memory nor rewritten at every save.
 TEST_F(PreferenceStoreTest, AnOversizedFileIsRefusedWithOneLineAndKeptAside) {
@@ -229,6 +259,102 @@ TEST_F(PreferenceStoreTest, AnOversizedFileIsRefusedWithOneLineAndKeptAside) {
     store.SetString("save", "fresh");
     ASSERT_TRUE(store.Save());
     EXPECT_EQ(ReadText(_file), R"({"save":"fresh"})");
+}
+
+// At the limit the file is read whole, one key at a time (the time goes with the number of keys:
+// bench_storage measures it).
+TEST_F(PreferenceStoreTest, AFileAtTheSizeLimitWithManySmallKeysReadsWhole) {
+    std::string text = "{";
+    int keys = 0;
+    for (; text.size() + 32 < PreferenceStore::MAX_FILE_BYTES; ++keys)
+        text += (keys ? ",\"" : "\"") + std::to_string(keys) + "\":\"v" + std::to_string(keys) + "\"";
+    text += "}";
+    ASSERT_LE(text.size(), PreferenceStore::MAX_FILE_BYTES);
+    WriteText(_file, text);
+    LogCapture log;
+    PreferenceStore store(_dir);
+    EXPECT_TRUE(log.Errors().empty());
+    EXPECT_EQ(store.Keys().size(), static_cast<std::size_t>(keys));
+    EXPECT_EQ(store.GetString(std::to_string(keys - 1)), "v" + std::to_string(keys - 1));
+    ASSERT_TRUE(store.Save());
+    EXPECT_EQ(PreferenceStore(_dir).Keys().size(), static_cast<std::size_t>(keys));
+}
+
+struct UnreadableCase {
+    const char* Name;
+    // Puts the obstacle in the data folder.
+    std::function<void(const fs::path& dir)> Make;
+    const char* Named;
+};
+
+class UnreadableFile : public PreferenceStoreTest, public ::testing::WithParamInterface<UnreadableCase> {};
+
+// Something there that cannot be read as a file, or a lock that cannot be taken, is not damage: the
+// start neither waits nor reads without end, one line says it, nothing is moved or written, and the
+// game plays from memory.
+TEST_P(UnreadableFile, IsSaidOnceLeftInPlaceAndTheGamePlaysFromMemory) {
+    GetParam().Make(_dir);
+    const auto before = fs::symlink_status(_file).type();
+    LogCapture log;
+    PreferenceStore store(_dir);
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_TRUE(log.HasError(GetParam().Named)) << log.Errors()[0];
+    EXPECT_FALSE(store.IsPersistent());
+    EXPECT_FALSE(store.Notice().empty());
+    EXPECT_TRUE(DamagedCopies().empty());
+    store.SetString("save", "played");
+    EXPECT_TRUE(store.Save());
+    EXPECT_EQ(store.GetString("save"), "played");
+    EXPECT_EQ(fs::symlink_status(_file).type(), before);
+    EXPECT_EQ(log.Errors().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnreadableFile,
+    ::testing::Values(
+        UnreadableCase{"LinkToDevZero",
+                       [](const fs::path& d) { fs::create_symlink("/dev/zero", d / "prefs.json"); },
+                       "not a regular file"},
+        UnreadableCase{"LinkToDevUrandom",
+                       [](const fs::path& d) { fs::create_symlink("/dev/urandom", d / "prefs.json"); },
+                       "not a regular file"},
+        UnreadableCase{"Fifo",
+                       [](const fs::path& d) { ASSERT_EQ(::mkfifo((d / "prefs.json").c_str(), 0644), 0); },
+                       "not a regular file"},
+        UnreadableCase{"Directory", [](const fs::path& d) { fs::create_directories(d / "prefs.json" / "x"); },
+                       "not a regular file"},
+        UnreadableCase{"LockIsADirectory",
+                       [](const fs::path& d) {
+                           WriteText(d / "prefs.json", R"({"save":"kept"})");
+                           fs::create_directories(d / "prefs.lock");
+                       },
+                       "prefs.lock"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// A file the game may not read is kept where it is, progress and all, for the day it may again.
+// Run as another user when the tests run as root (root reads whatever the permissions say).
+TEST_F(PreferenceStoreTest, AFileWithoutReadPermissionIsSaidLeftInPlaceAndNotOverwritten) {
+    WriteText(_file, R"({"save":"{\"_level\":7}"})");
+    fs::permissions(_file, fs::perms::none);
+    fs::permissions(_dir, fs::perms::all);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(10);
+        LogCapture log;
+        PreferenceStore store(_dir);
+        store.SetString("save", "level 1 again");
+        store.Save();
+        const bool said = log.Errors().size() == 1 && log.HasError("cannot be read");
+        ::_exit(!said ? 11 : store.IsPersistent() ? 12 : store.Notice().empty() ? 13 : 0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: no other user, 11: not said once, 12: writes, 13: no notice";
+    fs::permissions(_file, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(ReadText(_file), R"({"save":"{\"_level\":7}"})");
+    EXPECT_TRUE(DamagedCopies().empty());
 }
 
 // Two games on one data directory: the first owns it; the second plays from what is stored, writes

@@ -70,8 +70,9 @@ TEST(PlayerSettings, SwitchesApplyAtOnceAndAreStoredApartFromTheSave) {
     EXPECT_TRUE(sound.device.IsSoundOff());
     EXPECT_FALSE(Platform::Haptics::Shared().Enabled());
     EXPECT_TRUE(Platform::ReducedMotion::On());
-    EXPECT_EQ(store.GetString(PlayerSettings::KEY),
-              R"({"sound":false,"vibration":false,"reducedMotion":true,"analytics":false,"quality":"auto","language":""})");
+    EXPECT_EQ(
+        store.GetString(PlayerSettings::KEY),
+        R"({"sound":false,"vibration":false,"reducedMotion":true,"analytics":false,"analyticsAnswered":true,"quality":"auto","language":""})");
     EXPECT_EQ(store.GetString("save"), saveBefore) << "the progress record is not where settings live";
     auto* toggle = GameRun::FindNamed<Platform::Button>("SoundToggle");
     ASSERT_NE(toggle, nullptr);
