@@ -6,6 +6,7 @@
 #include "game/Game.h"
 #include "levels/Level.h"
 #include "levels/Stage.h"
+#include "platform/locale/Localisation.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Reflect.h"
 #include "platform/scene/SceneObject.h"
@@ -16,13 +17,6 @@ namespace Vantrel {
 
 PLATFORM_COMPONENT(BlocksLeftCounter);
 
-namespace {
-// The counter's words, in one place for translation.
-constexpr const char* ONE_TO_GO = "1 BLOCK TO GO";
-constexpr const char* MANY_TO_GO = " BLOCKS TO GO";
-constexpr const char* GOAL_REACHED = "CLEARED!";
-}  // namespace
-
 void BlocksLeftCounter::Reflect(Platform::Reflector& r) {
     Component::Reflect(r);
     r.Inject(_game);
@@ -30,9 +24,8 @@ void BlocksLeftCounter::Reflect(Platform::Reflector& r) {
 }
 
 std::string BlocksLeftCounter::Text(int toGo) {
-    if (toGo <= 0) return GOAL_REACHED;
-    if (toGo == 1) return ONE_TO_GO;
-    return std::to_string(toGo) + MANY_TO_GO;
+    if (toGo <= 0) return Platform::Tr("blocks.cleared");
+    return Platform::Tr("blocks.to_go", {{"count", toGo}});
 }
 
 void BlocksLeftCounter::OnAfterFrame() {
@@ -46,9 +39,12 @@ void BlocksLeftCounter::OnAfterFrame() {
     if (!_label || !field) return;
     // The level is won with one breakable block left (the one under the character).
     const int toGo = std::max(0, static_cast<int>(field->AliveBlocks().size()) - 1);
-    std::string text = Text(toGo);
-    if (text == _shown) return;
-    _shown = std::move(text);
+    // Written again only when the count or the language changes, not every frame.
+    const int generation = Platform::Localisation::Current().Generation();
+    if (toGo == _shownToGo && generation == _shownGeneration) return;
+    _shownToGo = toGo;
+    _shownGeneration = generation;
+    _shown = Text(toGo);
     _label->SetText(_shown);
 }
 

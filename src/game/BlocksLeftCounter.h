@@ -33,6 +33,7 @@ private:
     Platform::Ref<Pellomar::UI::GameUI> _ui;
     Platform::Ref<Platform::TextLabel> _label;
     std::string _shown;
+    int _shownToGo = -1, _shownGeneration = -1;
 };
 
 }  // namespace Vantrel

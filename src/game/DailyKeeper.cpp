@@ -12,6 +12,7 @@
 #include "levels/PlayerRecords.h"
 #include "platform/analytics/AnalyticsClient.h"
 #include "platform/assets/AssetDatabase.h"
+#include "platform/locale/Localisation.h"
 #include "platform/log/Log.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Json.h"
@@ -140,7 +141,7 @@ void DailyKeeper::OnLevelLoaded() {
         [game] {
             if (game && std::string_view(game->ModeName()) == "daily")
                 if (auto* label = LabelAt(*game.Get(), "GameplayPanel/LevelBadge/LevelLabel"))
-                    label->SetText("DAILY LEVEL");
+                    label->SetTextKey("daily.title");
         },
         true);
 }
@@ -162,10 +163,8 @@ void DailyKeeper::OnLevelCleared() {
         client.SendBuffered();
     }
     const int streak = std::max(record.StreakOn(Levels::DayNumber(Today())), record.Counted(day) ? 1 : 0);
-    if (auto* title = LabelAt(*_game, "WinPanel/Card/Title")) title->SetText("DAILY LEVEL");
-    if (_streakText)
-        _streakText->SetText("Daily streak: " + std::to_string(streak) + (streak == 1 ? " day" : " days") +
-                             " - best " + std::to_string(record.best));
+    if (auto* title = LabelAt(*_game, "WinPanel/Card/Title")) title->SetTextKey("daily.title");
+    if (_streakText) _streakText->SetTextKey("daily.streak", {{"count", streak}, {"best", record.best}});
     if (_streakPill) _streakPill->SetActive(true);
 }
 

@@ -4,8 +4,8 @@
 #pragma once
 #include <functional>
 #include <memory>
-#include <string>
 #include <optional>
+#include <string>
 
 #include "core/Fwd.h"
 #include "core/GameContext.h"

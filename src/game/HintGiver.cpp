@@ -17,6 +17,8 @@
 #include "levels/PlayerRecords.h"
 #include "levels/Stage.h"
 #include "platform/analytics/AnalyticsClient.h"
+#include "platform/locale/Localisation.h"
+#include "platform/locale/NumberFormat.h"
 #include "platform/log/Log.h"
 #include "platform/render/scene/RenderCamera.h"
 #include "platform/scene/ComponentRegistry.h"
@@ -153,7 +155,7 @@ void HintGiver::Build() {
         if (_note) _note->SetActive(false);
         if (_game) _game->OnPressedRestart();
     });
-    Widgets::Label(restart, "Label", "RESTART", 40.0f, Widgets::Hex(0xFFFFFFFF));
+    Widgets::Label(restart, "Label", "", 40.0f, Widgets::Hex(0xFFFFFFFF)).SetTextKey("button.restart");
     _noteRestart = Platform::Ref<Platform::SceneObject>(&restart);
     _note = Platform::Ref<Platform::SceneObject>(&note);
     note.SetActive(false);
@@ -161,7 +163,8 @@ void HintGiver::Build() {
 }
 
 void HintGiver::RefreshButton() {
-    if (_count) _count->SetText(std::to_string(_held));
+    if (_count)
+        _count->SetText(Platform::FormatInteger(Platform::Localisation::Current().Language().Code, _held));
 }
 
 void HintGiver::Grant(int hints) {
@@ -206,7 +209,7 @@ HintGiver::Outcome HintGiver::Ask() {
     Field* field = level && level->Stage() ? level->Stage()->Field() : nullptr;
     if (!field) return Outcome::None;
     if (_held <= 0) {
-        ShowNote("No hints left - a 3-star clear earns one", false);
+        ShowNote(Platform::Tr("hint.none_left"), false);
         return _outcome = Outcome::NoneHeld;
     }
     const auto grid = Snapshot(*field, mover->CurrentBlock());
@@ -215,13 +218,13 @@ HintGiver::Outcome HintGiver::Ask() {
     options.maxStates = MAX_STATES;
     const auto solved = Levels::SolveLevel(*grid, options);
     if (solved.status == Levels::SolveStatus::GaveUp) {
-        ShowNote("Too many ways from here to find the best one", false);
+        ShowNote(Platform::Tr("hint.too_many"), false);
         return _outcome = Outcome::TooBig;
     }
     if (solved.status == Levels::SolveStatus::Unsolvable) {
         _lastMove.reset();
         HideArrow();
-        ShowNote("No way to win from here", true);
+        ShowNote(Platform::Tr("hint.no_way"), true);
         _outcome = Outcome::NoWin;
         ReportUse();
         return _outcome;

@@ -13,6 +13,8 @@
 #include "levels/LevelsStorage.h"
 #include "levels/PlayerRecords.h"
 #include "platform/input/Input.h"
+#include "platform/locale/Localisation.h"
+#include "platform/locale/NumberFormat.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Json.h"
 #include "platform/scene/Reflect.h"
@@ -137,7 +139,7 @@ void LevelMap::Build() {
         auto& press = button.AddComponent<Platform::Button>();
         press.SetPressedScale(0.9f);
         press.OnClick.Subscribe(Platform::EventKey(this), [this] { Open(); });
-        Widgets::Label(button, "Label", "MAP", 40.0f, Widgets::Hex(0xFFFFFFFF));
+        Widgets::Label(button, "Label", "", 40.0f, Widgets::Hex(0xFFFFFFFF)).SetTextKey("map.button");
     }
 
     Platform::SceneObject& root = Platform::UiSystem::CreateElement(ui->GetObject(), "LevelMap");
@@ -164,7 +166,7 @@ void LevelMap::Build() {
     headerRect.SetSizeDelta({0.0f, HEADER});
     Widgets::Image(header, Widgets::Hex(0x1B1F3BFF));
     auto& title = Widgets::Element(header, "Title", {0.5f, 1.0f}, {0.0f, -175.0f}, {700.0f, 110.0f});
-    Widgets::Label(title, "Label", "LEVELS", 84.0f, Widgets::Hex(0xFFFFFFFF));
+    Widgets::Label(title, "Label", "", 84.0f, Widgets::Hex(0xFFFFFFFF)).SetTextKey("map.title");
     auto& close =
         Widgets::Element(header, "MapCloseButton", {1.0f, 1.0f}, {-110.0f, -175.0f}, {162.0f, 162.0f});
     Widgets::Image(close, Widgets::Hex(0xFFFFFF33), Platform::UiImageShape::Circle);
@@ -176,7 +178,7 @@ void LevelMap::Build() {
         Close();
         if (auto* daily = GetObject().GetComponent<DailyKeeper>()) daily->PlayDay(DailyKeeper::Today());
     });
-    Widgets::Label(today, "Label", "TODAY'S LEVEL", 44.0f, Widgets::Hex(0x33334DFF));
+    Widgets::Label(today, "Label", "", 44.0f, Widgets::Hex(0x33334DFF)).SetTextKey("map.today");
     auto& streak = Widgets::Element(header, "Streak", {0.5f, 1.0f}, {250.0f, -330.0f}, {420.0f, 110.0f});
     auto& streakLabel = Widgets::Label(streak, "Label", "", 38.0f, Widgets::Hex(0xFFFFFFFF));
     streakLabel.SetAutoSize(true);
@@ -224,12 +226,10 @@ void LevelMap::Open() {
     auto& store = Platform::PreferenceStore::Current();
     const int recordLevel = game->Save()->Level();
     _entries = Entries(ordered, PoolRounds(store), recordLevel, store);
-    if (_nextLabel) _nextLabel->SetText("PLAY LEVEL " + std::to_string(recordLevel + 1));
+    if (_nextLabel) _nextLabel->SetTextKey("map.play_level", {{"level", recordLevel + 1}});
     const auto streak = Records::StreakRecord::Load(store);
     const int now = streak.StreakOn(Levels::DayNumber(DailyKeeper::Today()));
-    if (_streak)
-        _streak->SetText("Streak " + std::to_string(now) + (now == 1 ? " day" : " days") + " - best " +
-                         std::to_string(streak.best));
+    if (_streak) _streak->SetTextKey("map.streak", {{"count", now}, {"best", streak.best}});
     _root->SetActive(true);
     Platform::UiSystem::Layout();
     // The next level's row in the middle of the view.
@@ -317,8 +317,12 @@ void LevelMap::Layout() {
         tile.object->GetComponent<Platform::CanvasGroup>()->SetAlpha(alpha);
         const Entry& e = _entries[static_cast<size_t>(entry)];
         tile.back->SetColour(Widgets::Hex(e.next ? 0xFFC83DFF : e.pool ? 0xD9ECFFFF : 0xFFFFFFFF));
-        tile.number->SetText(std::to_string(e.index + 1));
-        tile.mark->SetText(e.next ? "NEXT" : e.pool ? "POOL" : "");
+        tile.number->SetText(
+            Platform::FormatInteger(Platform::Localisation::Current().Language().Code, e.index + 1));
+        if (e.next || e.pool)
+            tile.mark->SetTextKey(e.next ? "map.next" : "map.pool");
+        else
+            tile.mark->SetText("");
         for (int s = 0; s < 3; ++s) {
             tile.stars[s]->GetObject().SetActive(!e.next);
             tile.stars[s]->SetTexture(Pellomar::UI::StarPicture(s < e.stars));

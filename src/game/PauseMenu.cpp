@@ -9,6 +9,8 @@
 #include "platform/app/BrowserPage.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/FeedbackPlayer.h"
+#include "platform/locale/Languages.h"
+#include "platform/locale/Localisation.h"
 #include "platform/log/Log.h"
 #include "platform/render/QualityGovernor.h"
 #include "platform/scene/ComponentRegistry.h"
@@ -28,12 +30,6 @@ namespace Vantrel {
 PLATFORM_COMPONENT(PauseMenu);
 
 namespace {
-// The settings card's words, in one place for translation.
-constexpr const char* SOUND_CAPTION = "SOUND";
-constexpr const char* VIBRATION_CAPTION = "VIBRATION";
-constexpr const char* MOTION_CAPTION = "REDUCED MOTION";
-constexpr const char* ANALYTICS_CAPTION = "ANALYTICS";
-constexpr const char* QUALITY_CAPTION = "QUALITY: ";
 
 // A switch shows its state by where the knob sits and by the colour of its track, not by words alone.
 constexpr glm::vec4 TRACK_ON{0.43f, 0.91f, 0.63f, 1.0f};
@@ -69,6 +65,7 @@ void PauseMenu::OnCreate() {
     Bind("MotionToggle", &PauseMenu::ToggleMotion);
     Bind("AnalyticsToggle", &PauseMenu::ToggleAnalytics);
     Bind("QualityToggle", &PauseMenu::CycleQuality);
+    Bind("LanguageToggle", &PauseMenu::CycleLanguage);
     RefreshSwitches();
 }
 
@@ -152,6 +149,26 @@ void PauseMenu::ToggleAnalytics() {
     RefreshSwitches();
 }
 
+void PauseMenu::CycleLanguage() {
+    PlayerSettings::Change([](PlayerSettings& s) {
+        s.Language = NextLanguage(std::string(Platform::Localisation::Current().Language().Code));
+    });
+    RefreshSwitches();
+}
+
+std::string PauseMenu::NextLanguage(const std::string& code) {
+    const auto languages = Platform::Languages();
+    for (size_t i = 0; i < languages.size(); ++i)
+        if (languages[i].Code == code) return std::string(languages[(i + 1) % languages.size()].Code);
+    return std::string(languages.front().Code);
+}
+
+std::string PauseMenu::LanguageText() {
+    return Platform::Tr("settings.row",
+                        {{"name", Platform::Tr("settings.language")},
+                         {"state", std::string(Platform::Localisation::Current().Language().NativeName)}});
+}
+
 void PauseMenu::CycleQuality() {
     PlayerSettings::Change([](PlayerSettings& s) { s.Quality = NextQuality(s.Quality); });
     RefreshSwitches();
@@ -171,10 +188,17 @@ std::string PauseMenu::NextQuality(const std::string& quality) {
 std::string PauseMenu::QualityText(const std::string& quality) {
     const bool known =
         quality == PlayerSettings::QUALITY_AUTO || Platform::QualityGovernor::Find(quality) >= 0;
-    std::string text = QUALITY_CAPTION + (known ? quality : std::string(PlayerSettings::QUALITY_AUTO));
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
+    const std::string shown = known ? quality : std::string(PlayerSettings::QUALITY_AUTO);
+    // Each stored quality with its text, spelled out so every key can be found where it is used.
+    static constexpr std::pair<const char*, const char*> KEYS[] = {{"auto", "quality.auto"},
+                                                                   {"high", "quality.high"},
+                                                                   {"medium", "quality.medium"},
+                                                                   {"low", "quality.low"}};
+    const char* key = KEYS[0].second;
+    for (const auto& [name, text] : KEYS)
+        if (shown == name) key = text;
+    return Platform::Tr("settings.row",
+                        {{"name", Platform::Tr("settings.quality")}, {"state", Platform::Tr(key)}});
 }
 
 bool PauseMenu::SwitchShowsOn(const Platform::SceneObject& toggle) {
@@ -183,7 +207,7 @@ bool PauseMenu::SwitchShowsOn(const Platform::SceneObject& toggle) {
     return rect && rect->AnchorMin().x > 0.5f;
 }
 
-void PauseMenu::SetSwitch(const char* objectName, const char* caption, bool on) {
+void PauseMenu::SetSwitch(const char* objectName, const std::string& caption, bool on) {
     SetLabel(objectName, caption);
     GetObject().ForEachInHierarchy([&](Platform::SceneObject& object) {
         if (object.Name() != objectName) return;
@@ -210,11 +234,12 @@ void PauseMenu::SetLabel(const char* objectName, const std::string& text) {
 
 void PauseMenu::RefreshSwitches() {
     const PlayerSettings& s = PlayerSettings::Current();
-    SetSwitch("SoundToggle", SOUND_CAPTION, s.Sound);
-    SetSwitch("VibrationToggle", VIBRATION_CAPTION, s.Vibration);
-    SetSwitch("MotionToggle", MOTION_CAPTION, s.ReducedMotion);
-    SetSwitch("AnalyticsToggle", ANALYTICS_CAPTION, s.Analytics);
+    SetSwitch("SoundToggle", Platform::Tr("settings.sound"), s.Sound);
+    SetSwitch("VibrationToggle", Platform::Tr("settings.vibration"), s.Vibration);
+    SetSwitch("MotionToggle", Platform::Tr("settings.reduced_motion"), s.ReducedMotion);
+    SetSwitch("AnalyticsToggle", Platform::Tr("settings.analytics"), s.Analytics);
     SetLabel("QualityToggle", QualityText(s.Quality));
+    SetLabel("LanguageToggle", LanguageText());
 }
 
 }  // namespace Vantrel

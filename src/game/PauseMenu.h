@@ -41,6 +41,10 @@ public:
     // text for it, e.g. "QUALITY: MEDIUM".
     static std::string NextQuality(const std::string& quality);
     static std::string QualityText(const std::string& quality);
+    // The listed language after `code` in the row's round, and the row's text for the language shown
+    // (its own name: "LANGUAGE: Deutsch").
+    static std::string NextLanguage(const std::string& code);
+    static std::string LanguageText();
 
     void OnCreate() override;
     void OnDestroy() override;
@@ -53,8 +57,9 @@ private:
     void ToggleMotion();
     void ToggleAnalytics();
     void CycleQuality();
+    void CycleLanguage();
     void RefreshSwitches();
-    void SetSwitch(const char* objectName, const char* caption, bool on);
+    void SetSwitch(const char* objectName, const std::string& caption, bool on);
     void SetLabel(const char* objectName, const std::string& text);
     void Hold(bool held);
 

@@ -13,6 +13,7 @@
 #include "levels/LevelGrid.h"
 #include "levels/LevelsStorage.h"
 #include "platform/animation/ReducedMotion.h"
+#include "platform/locale/Localisation.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Reflect.h"
 #include "platform/scene/SceneObject.h"
@@ -36,18 +37,18 @@ void TeachingCards::Reflect(Platform::Reflector& r) {
     r.Inject(_ui);
 }
 
-const char* TeachingCards::CardText(Mechanic mechanic) {
+std::string TeachingCards::CardText(Mechanic mechanic) {
     switch (mechanic) {
         case Mechanic::Goal:
-            return "Break the blocks: at most one may stay";
+            return Platform::Tr("teach.goal");
         case Mechanic::Fall:
-            return "A swipe toward an empty square ends the level";
+            return Platform::Tr("teach.edge");
         case Mechanic::Hard:
-            return "Grey stone blocks stop a move and never break";
+            return Platform::Tr("teach.hard");
         case Mechanic::HitPoints:
-            return "Each dot is a pass: dotted blocks need more passes";
+            return Platform::Tr("teach.hit_points");
         case Mechanic::Holes:
-            return "A hole stops a slide, and a swipe into it falls";
+            return Platform::Tr("teach.holes");
         default:
             return "";
     }

@@ -35,7 +35,7 @@ class TeachingCards : public Platform::Component {
 public:
     enum class Mechanic { Goal = 0, Fall = 1, Hard = 2, HitPoints = 3, Holes = 4, Count };
 
-    static const char* CardText(Mechanic mechanic);
+    static std::string CardText(Mechanic mechanic);
     // Whether a level's grid shows the mechanic (the goal and falling are on every level).
     static bool Shows(const Levels::LevelGrid& grid, Mechanic mechanic);
     // For each mechanic, the index in `ordered` of the first level that teaches it (-1 when none does).

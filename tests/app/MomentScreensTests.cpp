@@ -504,7 +504,7 @@ TEST_F(Screens, StarsOnTheWinCard) {
     // The stars stand over the card's top edge.
     const Box crown{box.x0, box.y0 - (box.y1 - box.y0) / 5, box.x1, box.y0 + (box.y1 - box.y0) / 8};
     EXPECT_GT(GoldPixels(card, crown), 1500) << "three gold stars over the card";
-    EXPECT_NE(LabelWithText("3 stars: 1 - 2 stars: up to 3"), nullptr)
+    EXPECT_NE(LabelWithText("3 stars: 1 \u2014 2 stars: up to 3"), nullptr)
         << "the card says what each count takes";
 }
 
@@ -594,5 +594,5 @@ TEST_F(Screens, TheDaysLevelWinCardWithTheStreak) {
     const auto* pill = Named("StreakPill", "WinPanel");
     ASSERT_NE(pill, nullptr) << "the streak shows on the day's win card";
     EXPECT_GT(Detail(card, BoxOf(*pill, card)), 10.0f);
-    EXPECT_NE(LabelWithText("Daily streak: 1 day - best 1"), nullptr);
+    EXPECT_NE(LabelWithText("Daily streak: 1 day \u2014 best 1"), nullptr);
 }

@@ -235,7 +235,7 @@ TEST_F(GameFlow, AStoredIndexAtTheTopIsBoundedAndNeverOverflows) {
 
     StoreRecord(R"({"_level":999999999,"_allLevelsCleared":false})");
     Game& top = Start();
-    EXPECT_EQ(Ui().LevelLabelText(), "LEVEL 1000000000");
+    EXPECT_EQ(Ui().LevelLabelText(), "LEVEL 1,000,000,000");
     driver->Tap();
     top.OnLevelCleared();
     EXPECT_EQ(StoredSave(), R"({"_level":999999999,"_allLevelsCleared":false})");

@@ -1,6 +1,7 @@
 #include "presentation/ui/StarsRow.h"
 
 #include "platform/animation/ReducedMotion.h"
+#include "platform/locale/Localisation.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/tween/Tween.h"
 #include "presentation/ui/CodeWidgets.h"
@@ -34,11 +35,10 @@ void StarsRow::Build(Platform::SceneObject& card) {
 }
 
 std::string StarsRow::RuleText(const Result& r) {
-    if (r.TooBig) return "Too big to find the fewest swipes: no stars";
+    if (r.TooBig) return Platform::Tr("stars.too_big");
     if (r.Par < 0) return "";
-    const std::string rule =
-        "3 stars: " + std::to_string(r.Par) + " - 2 stars: up to " + std::to_string(r.Par + r.Margin);
-    if (r.HintUsed) return "A hint was used: 1 star (" + rule + ")";
+    const std::string rule = Platform::Tr("stars.rule", {{"par", r.Par}, {"margin", r.Par + r.Margin}});
+    if (r.HintUsed) return Platform::Tr("stars.hint_used", {{"rule", rule}});
     return rule;
 }
 

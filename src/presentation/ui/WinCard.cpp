@@ -1,5 +1,6 @@
 #include "presentation/ui/WinCard.h"
 
+#include "platform/locale/Localisation.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Reflect.h"
 
@@ -16,43 +17,28 @@ void WinCard::Reflect(Platform::Reflector& r) {
 }
 
 namespace {
-// The card's words, in one place for translation. Every card sets a pause in a line with a spaced
-// em dash, never a hyphen.
-constexpr const char* DASH = " \u2014 ";
-constexpr const char* LEVEL = "LEVEL ";
-constexpr const char* ALL_CLEARED = "Every block cleared";
-constexpr const char* CLEARED = "Cleared";
-constexpr const char* ONE_LEFT = "one block left";
-constexpr const char* MANY_LEFT = " blocks left";
-constexpr const char* ONE_SWIPE = " swipe";
-constexpr const char* MANY_SWIPES = " swipes";
-constexpr const char* FEWEST_POSSIBLE = "the fewest possible!";
-constexpr const char* FEWEST = " (fewest ";
-constexpr const char* FIRST_CLEAR = "First clear of this level";
-constexpr const char* NEW_BEST = "New best! (was ";
-constexpr const char* YOUR_BEST = "Your best: ";
-
-std::string Swipes(int n) { return std::to_string(n) + (n == 1 ? ONE_SWIPE : MANY_SWIPES); }
+std::string Swipes(int n) { return Platform::Tr("win.swipes", {{"count", n}}); }
 }  // namespace
 
-std::string WinCard::TitleText(const Result& r) { return LEVEL + std::to_string(r.LevelNumber); }
+std::string WinCard::TitleText(const Result& r) {
+    return Platform::Tr("win.title", {{"level", r.LevelNumber}});
+}
 
 std::string WinCard::SubtitleText(const Result& r) {
-    if (r.BlocksLeft <= 0) return ALL_CLEARED;
-    if (r.BlocksLeft == 1) return std::string(CLEARED) + DASH + ONE_LEFT;
-    return std::string(CLEARED) + DASH + std::to_string(r.BlocksLeft) + MANY_LEFT;
+    if (r.BlocksLeft <= 0) return Platform::Tr("win.cleared_all");
+    return Platform::Tr("win.cleared_left", {{"count", r.BlocksLeft}});
 }
 
 std::string WinCard::SwipesText(const Result& r) {
     if (r.Fewest < 0) return Swipes(r.Swipes);
-    if (r.Swipes <= r.Fewest) return Swipes(r.Swipes) + DASH + FEWEST_POSSIBLE;
-    return Swipes(r.Swipes) + FEWEST + std::to_string(r.Fewest) + ")";
+    if (r.Swipes <= r.Fewest) return Platform::Tr("win.fewest_possible", {{"swipes", Swipes(r.Swipes)}});
+    return Platform::Tr("win.versus_fewest", {{"swipes", Swipes(r.Swipes)}, {"fewest", r.Fewest}});
 }
 
 std::string WinCard::BestText(const Result& r) {
-    if (r.Best < 0) return FIRST_CLEAR;
-    if (r.Swipes < r.Best) return NEW_BEST + std::to_string(r.Best) + ")";
-    return YOUR_BEST + Swipes(r.Best);
+    if (r.Best < 0) return Platform::Tr("win.first_clear");
+    if (r.Swipes < r.Best) return Platform::Tr("win.new_best", {{"best", r.Best}});
+    return Platform::Tr("win.your_best", {{"swipes", Swipes(r.Best)}});
 }
 
 void WinCard::SetResult(const Result& result) {
