@@ -5,6 +5,13 @@ find_program(VANTREL_HB_SUBSET hb-subset)
 find_file(VANTREL_CJK_FONT NotoSansCJK-Bold.ttc PATHS /usr/share/fonts/opentype/noto NO_DEFAULT_PATH)
 
 set(VANTREL_LANGUAGE_FONTS "")
+# Natively beside the other assets; in the browser next to the page, outside the package every visit
+# downloads, so the page fetches a language's font only when that language is shown.
+if(EMSCRIPTEN)
+  set(VANTREL_LANGUAGE_FONTS_DIR ${CMAKE_BINARY_DIR}/site/fonts)
+else()
+  set(VANTREL_LANGUAGE_FONTS_DIR ${VANTREL_ASSETS_OUT}/fonts)
+endif()
 if(NOT VANTREL_HB_SUBSET OR NOT VANTREL_FONT_FILE)
   message(STATUS "hb-subset or the UI font not found: Turkish, Russian, Arabic, Japanese, Korean and Chinese "
                  "text will not draw (apt-get install libharfbuzz-bin fonts-noto-cjk)")
@@ -39,9 +46,9 @@ foreach(spec ${specs})
     endif()
   endif()
   set(catalogue ${CMAKE_SOURCE_DIR}/assets/locale/${code}.json)
-  set(out ${VANTREL_ASSETS_OUT}/fonts/lang-${code}.ttf)
+  set(out ${VANTREL_LANGUAGE_FONTS_DIR}/lang-${code}.ttf)
   add_custom_command(OUTPUT ${out}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${VANTREL_ASSETS_OUT}/fonts
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${VANTREL_LANGUAGE_FONTS_DIR}
     COMMAND ${VANTREL_HB_SUBSET} --font-file=${source} --face-index=${face} --text-file=${catalogue} --no-hinting
             ${unicodes} --output-file=${out}
     DEPENDS ${catalogue} ${source}
@@ -49,4 +56,6 @@ foreach(spec ${specs})
   list(APPEND VANTREL_LANGUAGE_FONTS ${out})
 endforeach()
 add_custom_target(vantrel_language_fonts DEPENDS ${VANTREL_LANGUAGE_FONTS})
-add_dependencies(vantrel_assets vantrel_language_fonts)
+if(TARGET vantrel_assets)
+  add_dependencies(vantrel_assets vantrel_language_fonts)
+endif()

@@ -24,6 +24,10 @@
       return JSON.parse(window.Module.ccall("vantrel_query", "string", [], []));
     },
     running: false,
+    // For a portal that names the player's language: a listed code ("de", "pt-BR", ...) shows it now.
+    setLanguage(code) {
+      return hook.running && window.Module.ccall("vantrel_set_language", "number", ["string"], [String(code)]) === 1;
+    },
   };
   window.vantrel = hook;
 

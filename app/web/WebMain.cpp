@@ -4,6 +4,7 @@
 // A play-test from the level editor hands the page one level's text, which the game plays alone.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "app/Report.h"
 #include "game/DailyKeeper.h"
 #include "game/Game.h"
+#include "game/LanguageChoice.h"
 #include "game/PauseMenu.h"
 #include "game/PlayerSettings.h"
 #include "game/Session.h"
@@ -19,8 +21,12 @@
 #include "levels/LevelImporter.h"
 #include "platform/animation/ReducedMotion.h"
 #include "platform/app/BrowserPage.h"
+#include "platform/app/DeviceLocales.h"
 #include "platform/app/WindowApp.h"
+#include "platform/assets/AssetDatabase.h"
 #include "platform/engine/Engine.h"
+#include "platform/locale/Languages.h"
+#include "platform/locale/Localisation.h"
 #include "platform/log/Log.h"
 #include "platform/scene/Json.h"
 #include "platform/scene/Scene.h"
@@ -47,6 +53,51 @@ EM_JS(char*, vantrel_page_collector, (), {
     return out;
 });
 // clang-format on
+
+// The language the page's address names (?lang=CODE), which a portal may set; empty when none. The code
+// is only ever compared with the listed ones.
+// clang-format off
+EM_JS(char*, vantrel_page_language, (), {
+    const text = new URLSearchParams(location.search).get("lang") || "";
+    const size = lengthBytesUTF8(text) + 1;
+    const out = _malloc(size);
+    stringToUTF8(text, out, size);
+    return out;
+});
+
+// A language's own font is not in the page's package (each script's glyphs load only for it): fetched
+// into the file system when the language is first shown, then the game is told.
+EM_JS(void, vantrel_fetch_language_font, (const char* code), {
+    const name = UTF8ToString(code);
+    fetch("fonts/lang-" + name + ".ttf")
+        .then((r) => { if (!r.ok) throw new Error("HTTP " + r.status); return r.arrayBuffer(); })
+        .then((bytes) => {
+            FS.writeFile("/assets/fonts/lang-" + name + ".ttf", new Uint8Array(bytes));
+            Module.ccall("vantrel_language_font_ready", null, [], []);
+        })
+        .catch((e) => console.error("the " + name + " font could not be loaded: " + e.message));
+});
+// clang-format on
+
+std::string PageLanguage() {
+    char* text = vantrel_page_language();
+    std::string code(text);
+    std::free(text);
+    return code;
+}
+
+// Asks once per language for a font the page's package left out.
+void FetchLanguageFont() {
+    static std::string asked;
+    const auto& language = Platform::Localisation::Current().Language();
+    const std::string code(language.Code);
+    static constexpr std::string_view OWN_FONT[] = {"tr", "ru", "ar", "ja", "ko", "zh"};
+    if (code == asked || std::find(std::begin(OWN_FONT), std::end(OWN_FONT), code) == std::end(OWN_FONT))
+        return;
+    asked = code;
+    if (!Platform::AssetDatabase::Exists("fonts/lang-" + code + ".ttf"))
+        vantrel_fetch_language_font(code.c_str());
+}
 
 std::string PageCollector() {
     char* text = vantrel_page_collector();
@@ -202,7 +253,8 @@ EMSCRIPTEN_KEEPALIVE const char* vantrel_query() {
         j["state"] = "Loading";
     } else {
         const Platform::Json report = Vantrel::Driver::Report(g_game->session);
-        for (const char* key : {"result", "state", "level_number", "alive", "swipes", "character", "moves"})
+        for (const char* key :
+             {"result", "state", "level_number", "alive", "swipes", "character", "moves", "language"})
             j[key] = report[key];
         // The solver's hint (the tutorial's prompt is "hint" below) and the stars of a win.
         j["hintMove"] = report["hint"];
@@ -237,6 +289,16 @@ EMSCRIPTEN_KEEPALIVE const char* vantrel_query() {
     return text.c_str();
 }
 
+// A portal that names the language calls this (window.vantrel.setLanguage): a listed code shows that
+// language for this visit; false, and nothing changes, for anything else.
+EMSCRIPTEN_KEEPALIVE int vantrel_set_language(const char* code) {
+    if (!code || !Vantrel::LanguageChoice::Force(code)) return 0;
+    Vantrel::LanguageChoice::Apply(Vantrel::PlayerSettings::Current());
+    return 1;
+}
+
+EMSCRIPTEN_KEEPALIVE void vantrel_language_font_ready() { Platform::Localisation::Current().Refresh(); }
+
 // The level of a date ("YYYY-MM-DD") as this page makes it, and how long that took, as JSON:
 // {"text": ..., "ms": ...}; {"error": ...} for a bad date. The text stays valid until the next call.
 EMSCRIPTEN_KEEPALIVE const char* vantrel_daily(const char* date) {
@@ -262,6 +324,12 @@ int main() {
     Vantrel::SessionOptions sessionOptions;
     sessionOptions.collector = PageCollector();
     sessionOptions.playerPresent = true;
+    // The browser's languages, then the page's own choice for this visit.
+    Vantrel::LanguageChoice::SetDeviceLocales(Platform::PreferredLocales());
+    if (const std::string code = PageLanguage(); !code.empty() && !Vantrel::LanguageChoice::Force(code))
+        Platform::Log::Error("the page asks for language '" + code + "', which is not one of " +
+                             std::string(Platform::LanguageCodes()) +
+                             "; the settings and the browser choose");
     std::string playtestError;
     if (!PreparePlaytest(sessionOptions, playtestError)) {
         Platform::Web::BrowserPage::ShowError("The play-test level cannot be played: " + playtestError);
@@ -300,6 +368,7 @@ int main() {
     g_game = &game;
     Platform::Web::BrowserPage::RunMainLoop(game.app, [] {
         if (++g_game->frames == 1) Platform::Web::BrowserPage::ReportReady();
+        FetchLanguageFont();
         // Storage that will not keep progress is said once on screen (the store has logged it).
         const Platform::PreferenceStore& store = g_game->session.Store();
         if (store.NoticeCount() != g_game->noticesShown) {

@@ -64,7 +64,7 @@ target_link_options(vantrel_web PRIVATE
   -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1
   -sINITIAL_MEMORY=33554432
-  -sEXPORTED_FUNCTIONS=_main,_vantrel_query,_vantrel_daily,_malloc,_free
+  -sEXPORTED_FUNCTIONS=_main,_vantrel_query,_vantrel_daily,_vantrel_set_language,_vantrel_language_font_ready,_malloc,_free
   -sEXPORTED_RUNTIME_METHODS=ccall
   # app/web/vantrel.js.symbols: the names of the wasm's functions, for web/tests/size.mjs and for
   # reading a stack trace from the field. The page does not ship it.
@@ -104,6 +104,10 @@ add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/site.stamp"
     "${CMAKE_BINARY_DIR}/editor-site.stamp" "${CMAKE_SOURCE_DIR}/app/web/MinifyJs.cjs"
   COMMENT "Putting the page together in site/")
 add_custom_target(vantrel_web_site ALL DEPENDS "${CMAKE_BINARY_DIR}/site.stamp")
+# The languages' own fonts sit in site/fonts before the service worker's list is made.
+if(TARGET vantrel_language_fonts)
+  add_dependencies(vantrel_web_site vantrel_language_fonts)
+endif()
 
 # clang 14 crashes splitting this file's coroutines for WebAssembly above -Os.
 if(NOT VANTREL_WEB_OPT MATCHES "^-O[sz]$")

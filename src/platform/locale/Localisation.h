@@ -22,6 +22,8 @@ public:
     const LanguageInfo& Language() const { return *_language; }
     // Changes whenever the texts shown may have changed, so a label knows to read its text again.
     int Generation() const { return _generation; }
+    // Something the texts are drawn with changed (a language's font arrived): labels look again.
+    void Refresh() { ++_generation; }
 
     // The text of `key` in the language shown, placeholders filled in.
     std::string Text(std::string_view key, std::span<const TextArg> args = {});
