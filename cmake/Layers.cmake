@@ -40,6 +40,7 @@ if(NOT EMSCRIPTEN)
   target_precompile_headers(vantrel_std_pch PRIVATE <algorithm> <array> <cmath> <cstdint> <functional> <map>
     <memory> <optional> <span> <string> <string_view> <unordered_map> <vector> <glm/glm.hpp>
     <glm/gtc/quaternion.hpp>)
+  vantrel_pch_guard(vantrel_std_pch)
 endif()
 function(vantrel_std_pch target)
   if(TARGET vantrel_std_pch)
