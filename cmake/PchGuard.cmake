@@ -6,31 +6,47 @@
 # So each PCH depends on a stamp that a step run by every build rewrites only when the hashed content of
 # the headers the PCH includes has changed; ninja's restat leaves everything alone when it has not.
 #
-# vantrel_pch_guard(TARGET): for a target that owns a PCH (target_precompile_headers without REUSE_FROM).
-# Run as a script (cmake -P) it is that step.
+# vantrel_pch_guard(TARGET): for a target that owns a PCH (target_precompile_headers without REUSE_FROM);
+# vantrel_pch_guards() at the end makes the step. Run as a script (cmake -P) this file is that step.
 
 if(NOT CMAKE_SCRIPT_MODE_FILE)
   set(VANTREL_PCH_GUARD_SCRIPT ${CMAKE_CURRENT_LIST_FILE})
 
+  # Records TARGET's PCH; vantrel_pch_guards() then makes the one step that checks every recorded PCH.
   function(vantrel_pch_guard target)
     get_target_property(binary ${target} BINARY_DIR)
-    set(dir ${binary}/CMakeFiles/${target}.dir)
-    set(check ${dir}/pch-inputs.check)  # never written, so the step runs in every build
-    set(stamp ${dir}/pch-inputs.stamp)
-    set(includes "$<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>")
-    set(defines "$<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>")
+    set_property(GLOBAL APPEND PROPERTY VANTREL_PCH_GUARD_TARGETS ${target})
+    set_source_files_properties(${binary}/CMakeFiles/${target}.dir/cmake_pch.hxx.cxx TARGET_DIRECTORY ${target}
+      PROPERTIES OBJECT_DEPENDS ${binary}/CMakeFiles/${target}.dir/pch-inputs.stamp)
+  endfunction()
+
+  # Once, at the end of the top-level CMakeLists.txt: one step for every PCH, run by every build.
+  function(vantrel_pch_guards)
+    get_property(targets GLOBAL PROPERTY VANTREL_PCH_GUARD_TARGETS)
+    if(NOT targets)
+      return()
+    endif()
     string(TOUPPER "${CMAKE_BUILD_TYPE}" config)
     set(flags "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${config}}")
-    add_custom_command(OUTPUT ${check} BYPRODUCTS ${stamp}
-      COMMAND ${CMAKE_COMMAND} -DCOMPILER=${CMAKE_CXX_COMPILER} -DHEADER=${dir}/cmake_pch.hxx
-        -DSTAMP=${stamp} -DLIST=${dir}/pch-inputs.list "-DINCLUDES=${includes}" "-DDEFINES=${defines}"
-        "-DIMPLICIT=${CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES}" "-DFLAGS=${flags}" -P ${VANTREL_PCH_GUARD_SCRIPT}
-      VERBATIM)
+    set(check ${CMAKE_BINARY_DIR}/CMakeFiles/pch-inputs.check)  # never written, so the step always runs
+    set(steps "")
+    set(stamps "")
+    foreach(target ${targets})
+      get_target_property(binary ${target} BINARY_DIR)
+      set(dir ${binary}/CMakeFiles/${target}.dir)
+      list(APPEND stamps ${dir}/pch-inputs.stamp)
+      list(APPEND steps COMMAND ${CMAKE_COMMAND} -DCOMPILER=${CMAKE_CXX_COMPILER} -DHEADER=${dir}/cmake_pch.hxx
+        -DSTAMP=${dir}/pch-inputs.stamp -DLIST=${dir}/pch-inputs.list
+        "-DINCLUDES=$<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>"
+        "-DDEFINES=$<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>"
+        "-DIMPLICIT=${CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES}" "-DFLAGS=${flags}" -P ${VANTREL_PCH_GUARD_SCRIPT})
+    endforeach()
+    add_custom_command(OUTPUT ${check} BYPRODUCTS ${stamps} ${steps} VERBATIM)
     set_source_files_properties(${check} PROPERTIES SYMBOLIC TRUE)
-    add_custom_target(${target}_pch_inputs DEPENDS ${check})
-    add_dependencies(${target} ${target}_pch_inputs)
-    set_source_files_properties(${dir}/cmake_pch.hxx.cxx TARGET_DIRECTORY ${target} PROPERTIES
-      OBJECT_DEPENDS ${stamp})
+    add_custom_target(vantrel_pch_inputs DEPENDS ${check})
+    foreach(target ${targets})
+      add_dependencies(${target} vantrel_pch_inputs)
+    endforeach()
   endfunction()
   return()
 endif()
