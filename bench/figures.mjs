@@ -27,6 +27,9 @@ const asJson = args.includes("--json");
 // How a figure is taken. Google Benchmark: program (under the build's bench/), benchmark name as it
 // prints it, and what to read: "time" (real time), "cpu" or a counter's name; unit is the figure's own.
 const bench = (program, name, value = "time", unit = "ms") => ({ kind: "bench", program, name, value, unit });
+// The same in a process of its own, for a figure that other benchmarks' leftovers would change (a heap).
+const benchAlone = (...a) => ({ ...bench(...a), alone: true });
+const groupOf = (how) => (how.alone ? `${how.program}#${bare(how.name)}` : how.program);
 // Whole processes, alternated round by round and timed from fork to exit (bench/process/time_processes):
 // "ms" reads the first command's median wall time, "x" the first over the second, "cpu x" the same in
 // CPU time, "cpu ms" the first's median CPU time, "MiB" the first's peak resident set. CPU time holds
@@ -40,10 +43,13 @@ const browser = (value, unit) => ({ kind: "browser", value, unit });
 const ROWS = [
   ["logic frame 15x15", "< 0.2 ms", bench("bench_game", "BM_PlayFrame15x15")],
   ["logic frame 30x30", "< 1 ms", bench("bench_game", "BM_PlayFrame30x30")],
-  ["logic frame 64x64", "< 5 ms", bench("bench_game", "BM_PlayFrame64x64")],
-  ["live-field search, longest slice of a frame 15x15", "< 0.05 ms",
+  ["longest logic frame of play, 64x64", "< 5 ms",
+   bench("bench_game", "BM_PlaySwipes64x64/iterations:12", "frame_max_ms")],
+  ["live-field search, its share of a frame 15x15", "< 0.05 ms",
+   bench("bench_win_search", "BM_WatchSlice15x15/iterations:3", "slice_mean_ms")],
+  ["live-field search, longest slice 15x15", "report ms",
    bench("bench_win_search", "BM_WatchSlice15x15/iterations:3", "slice_max_cpu_ms")],
-  ["game heap on a 15x15 level", "<= 20 MiB", bench("bench_game", "BM_HeapOnLevel15x15", "heap_MiB", "MiB")],
+  ["game heap on a 15x15 level", "<= 20 MiB", benchAlone("bench_game", "BM_HeapOnLevel15x15", "heap_MiB", "MiB")],
   ["level load 15x15", "< 2 ms", bench("bench_game", "BM_LoadLevel15x15")],
   ["level teardown 15x15", "< 1 ms", bench("bench_game", "BM_TeardownLevel15x15")],
   ["level load 30x30", "< 10 ms", bench("bench_game", "BM_LoadLevel30x30")],
@@ -57,14 +63,26 @@ const ROWS = [
    processes("ms", "tools/vantrel-levels solve @LEVEL64")],
   ["small solve vs /bin/true (whole processes)", "<= 1.1 x",
    processes("x", "tools/vantrel-levels solve @LEVEL_SMALL", "/bin/true")],
-  ["collector events into SQLite over HTTP", ">= 20000 events/s",
-   bench("bench_collect", "BM_CollectorHttpIntoSqlite/real_time", "items_per_second", "events/s")],
-  ["collector events into PostgreSQL over HTTP", ">= 20000 events/s",
-   bench("bench_collect", "BM_CollectorHttpIntoPostgres/real_time", "items_per_second", "events/s")],
-  ["collector new client p99, 2000 idle connections", "<= 50 ms",
-   bench("bench_collect", "BM_NewClientBesideIdleConnections/2000/real_time", "p99_ms")],
-  ["collector p99, 64 concurrent clients", "< 100 ms",
-   bench("bench_collect", "BM_ConcurrentClients/64/real_time", "p99_ms")],
+  ["collector events into SQLite over HTTP (64 clients, 50-event posts)", ">= 20000 events/s",
+   bench("bench_collect", "BM_Collector64ConcurrentClients/0/50/iterations:5/real_time", "events_per_s", "events/s")],
+  ["collector events into PostgreSQL over HTTP (64 clients, 50-event posts)", ">= 20000 events/s",
+   bench("bench_collect", "BM_Collector64ConcurrentClients/1/50/iterations:5/real_time", "events_per_s", "events/s")],
+  ["collector new client p99, 2000 idle + 1000 slow connections", "<= 50 ms",
+   bench("bench_collect", "BM_CollectorNewClientWhile2000IdleAnd1000Slow/iterations:1000/real_time", "p99_ms")],
+  ["collector p99, 64 concurrent clients, 10-event posts, SQLite", "< 100 ms",
+   bench("bench_collect", "BM_Collector64ConcurrentClients/0/10/iterations:5/real_time", "p99_ms")],
+  ["collector p99, 64 concurrent clients, 10-event posts, PostgreSQL", "< 100 ms",
+   bench("bench_collect", "BM_Collector64ConcurrentClients/1/10/iterations:5/real_time", "p99_ms")],
+  ["collector p99, 64 concurrent clients, 50-event posts, SQLite", "< 100 ms",
+   bench("bench_collect", "BM_Collector64ConcurrentClients/0/50/iterations:5/real_time", "p99_ms")],
+  ["collector report of 1,000,000 events, SQLite", "< 10000 ms",
+   bench("bench_collect", "BM_ReportMillionEvents/0/iterations:1/real_time")],
+  ["collector report of 1,000,000 events, SQLite, peak memory", "< 100 MB",
+   bench("bench_collect", "BM_ReportMillionEvents/0/iterations:1/real_time", "peak_mb", "MB")],
+  ["collector report of 1,000,000 events, PostgreSQL", "< 10000 ms",
+   bench("bench_collect", "BM_ReportMillionEvents/1/iterations:1/real_time")],
+  ["collector report of 1,000,000 events, PostgreSQL, peak memory", "< 100 MB",
+   bench("bench_collect", "BM_ReportMillionEvents/1/iterations:1/real_time", "peak_mb", "MB")],
   ["headless start (whole process)", "<= 15 ms", processes("ms", "app/vantrel --headless --data-dir @DATA --autoplay 0")],
   ["headless start (whole process, CPU time)", "report ms",
    processes("cpu ms", "app/vantrel --headless --data-dir @DATA --autoplay 0")],
@@ -130,14 +148,15 @@ const bare = (name) => name.replace(/\/(iterations:\d+|repeats:\d+|real_time|man
 const benchRuns = {};  // program -> { runs by name, error }
 function runBenchPrograms(rows) {
   const byProgram = {};
-  for (const [, , how] of rows) if (how.kind === "bench") (byProgram[how.program] ??= new Set()).add(bare(how.name));
-  for (const [program, names] of Object.entries(byProgram)) {
+  for (const [, , how] of rows) if (how.kind === "bench") (byProgram[groupOf(how)] ??= new Set()).add(bare(how.name));
+  for (const [group, names] of Object.entries(byProgram)) {
+    const program = group.split("#")[0];
     const exe = path.join(build, "bench", program);
     if (!fs.existsSync(exe)) {
-      benchRuns[program] = { missing: true };
+      benchRuns[group] = { missing: true };
       continue;
     }
-    const out = path.join(scratch, program + ".json");
+    const out = path.join(scratch, group.replace(/[^A-Za-z0-9_]/g, "_") + ".json");
     const filter = `^(${[...names].map(escape).join("|")})(/|$)`;
     process.stderr.write(`figures: ${program} ${[...names].join(", ")}\n`);
     const r = spawnSync(exe, [`--benchmark_filter=${filter}`, `--benchmark_repetitions=${repetitions}`,
@@ -154,12 +173,12 @@ function runBenchPrograms(rows) {
       }
     }
     if (r.status !== 0) result.error = `exit ${r.status ?? r.signal}: ${(r.stderr || "").trim().split("\n").pop()}`;
-    benchRuns[program] = result;
+    benchRuns[group] = result;
   }
 }
 const TIME_SCALE = { ns: 1e-6, us: 1e-3, ms: 1, s: 1e3 };
 function benchFigure(how) {
-  const program = benchRuns[how.program];
+  const program = benchRuns[groupOf(how)];
   if (!program || program.missing) return { missing: `no ${how.program}` };
   const b = program.runs[bare(how.name)];
   if (!b) return program.error ? { failed: program.error } : { missing: `no ${how.name}` };

@@ -9,7 +9,10 @@
 #include "platform/scene/Reflect.h"
 
 // The TestLevel slot of the game configuration, which sits below this layer and cannot see the type.
-template Platform::AssetSlot Platform::MakeAssetSlot(std::shared_ptr<Vantrel::Levels::Storage::LevelConfig>&);
+[[maybe_unused]] static const bool TEST_LEVEL_SLOT =
+    (Platform::LateAssetSlot<Vantrel::Levels::Storage::LevelConfig>::Make =
+         &Platform::MakeAssetSlot<Vantrel::Levels::Storage::LevelConfig>,
+     true);
 
 namespace Vantrel::Levels::Storage {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/BaseGameBehaviour.h"
-#include "game/Game.h"
+#include "core/GameEvents.h"
 #include "platform/engine/Engine.h"
 #include "platform/time/Time.h"
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "core/GameEvents.h"
+#include "core/config/ComboConfig.h"
+#include "core/config/GameConfig.h"
 #include "field/Combo.h"
 #include "field/ComboParticleSystem.h"
 #include "platform/audio/FeedbackPlayer.h"
@@ -22,18 +24,24 @@ protected:
         sound->AddSound("swipe");
         combo = &obj.AddComponent<Combo>();
         FieldTests::Fill(*combo, R"({"PitchedSound": 0, "PitchIncreaseByLevel": 0.1})");
-        NullRefs refs(obj);  // points the feedback reference at the player
+        config->ComboConfig = comboConfig;
+        NullRefs refs(obj, config);  // points the feedback reference at the player
         combo->Reflect(refs);
         combo->Init();
         combo->OnLevelLoaded();
     }
     void TearDown() override { Vantrel::GameEvents::ClearAll(); }
 
-    // Resolves every reference field to the combo's own object.
+    // Resolves every reference field to the combo's own object and injects the game configuration.
     struct NullRefs : Platform::Reflector {
-        explicit NullRefs(Platform::SceneObject& o) : obj(o) {}
+        NullRefs(Platform::SceneObject& o, std::shared_ptr<Vantrel::Configs::GameConfig> c)
+            : obj(o), config(std::move(c)) {}
         void Reference(const char*, const Platform::RefSlot& slot) override { slot.set(slot.field, &obj); }
+        void Injection(const Platform::InjectSlot& slot) override {
+            if (slot.type == typeid(Vantrel::Configs::GameConfig)) slot.set(config);
+        }
         Platform::SceneObject& obj;
+        std::shared_ptr<Vantrel::Configs::GameConfig> config;
     };
 
     // One move ends, then a swipe comes `after` seconds later.
@@ -45,6 +53,8 @@ protected:
 
     Platform::Engine engine;
     Platform::Scene& scene = engine.GetScene();
+    std::shared_ptr<Vantrel::Configs::GameConfig> config = std::make_shared<Vantrel::Configs::GameConfig>();
+    std::shared_ptr<::Configs::ComboConfig> comboConfig = std::make_shared<::Configs::ComboConfig>();
     Platform::FeedbackPlayer* sound = nullptr;
     Combo* combo = nullptr;
 };
@@ -75,6 +85,32 @@ TEST_F(ComboRules, WindowRunningOutResetsTheCombo) {
     EXPECT_EQ(combo->CurrentLevel(), 0);
     EXPECT_FLOAT_EQ(sound->LastPitch(), 1.0f);
     EXPECT_FALSE(combo->IsComboTimerChecking());
+}
+
+// The window is the configured threshold, counted on scaled game time from the end of a move: a swipe
+// one frame before it closes keeps the combo, one frame after it has closed finds the combo reset.
+TEST_F(ComboRules, TheWindowIsTheConfiguredThresholdOnGameTimeToTheFrame) {
+    struct Case {
+        float threshold, timeScale;
+    };
+    for (const Case c : {Case{0.5f, 1.0f}, Case{0.25f, 1.0f}, Case{1.0f, 1.0f}, Case{0.5f, 0.5f}}) {
+        SCOPED_TRACE(testing::Message() << "threshold " << c.threshold << " s, time scale " << c.timeScale);
+        comboConfig->InputTimeThreshold = c.threshold;
+        Platform::Time::SetTimeScale(c.timeScale);
+        const int frames = static_cast<int>(c.threshold / c.timeScale * 60.0f + 0.5f);
+        combo->OnLevelLoaded();
+        combo->StartComboTimer();
+        engine.Step(frames - 1);
+        combo->AddComboLevel();
+        EXPECT_EQ(combo->CurrentLevel(), 1) << "one frame before the window closes";
+        combo->StartComboTimer();
+        engine.Step(frames + 1);
+        EXPECT_EQ(combo->CurrentLevel(), 0) << "the closed window resets the combo by itself";
+        EXPECT_FALSE(combo->IsComboTimerChecking());
+        combo->AddComboLevel();
+        EXPECT_EQ(combo->CurrentLevel(), 0) << "a swipe after the window starts again from nothing";
+    }
+    Platform::Time::SetTimeScale(1.0f);
 }
 
 TEST_F(ComboRules, LevelKeepsRisingWhileSpeedStopsAtTheTop) {

@@ -2,11 +2,6 @@
 
 #include "platform/scene/Reflect.h"
 
-// LevelConfig belongs to the levels layer above: the loader of the TestLevel slot is compiled there
-// (LevelConfig.cpp), so this file needs only its name.
-extern template Platform::AssetSlot Platform::MakeAssetSlot(
-    std::shared_ptr<Vantrel::Levels::Storage::LevelConfig>&);
-
 namespace Vantrel::Configs {
 
 Platform::Event<Levels::Storage::LevelConfig*> GameConfig::LevelChangedEvent;
@@ -14,7 +9,8 @@ Platform::Event<Levels::Storage::LevelConfig*> GameConfig::LevelChangedEvent;
 void GameConfig::Reflect(Platform::Reflector& r) {
     r.Field("IsTesting", IsTesting);
     // A LevelConfig asset file naming its level file: {"Stage": "levels/....level"}.
-    r.Asset("TestLevel", TestLevel);
+    // LevelConfig belongs to the levels layer above, which makes the slot (LevelConfig.cpp).
+    r.LateAsset("TestLevel", TestLevel);
     r.Field("IsSavesDisabled", IsSavesDisabled);
     r.Field("IsStartFromLevel", IsStartFromLevel);
     r.Field("StartFromLevelNum", StartFromLevelNum);

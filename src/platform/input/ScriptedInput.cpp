@@ -79,75 +79,94 @@ void ScriptedInput::Drag(int fingerId, const glm::vec2& from, const glm::vec2& t
     FingerUp(fingerId);
 }
 
-void ScriptedInput::Pump(InputState& state) {
-    // Targets (a finger, a mouse button, a key) that pressed or released this frame, or that have an
-    // event waiting: their later events wait too, so each keeps its order; others go ahead.
-    std::vector<int> fingers, buttons;
-    std::vector<std::string> keys;
-    auto contains = [](const auto& seen, const auto& id) {
+// Admits a frame's events in order, except that a target (a finger, a mouse button, a key) that pressed
+// or released this frame, or has an event waiting, holds its later events for the next frame: so each
+// target keeps its order while the others go ahead.
+class ScriptedInput::FrameGate {
+public:
+    // False when `e` must wait; otherwise notes what it changes.
+    bool Admit(const Event& e) {
+        const bool isFinger = e.type == Event::FingerDown || e.type == Event::FingerMove ||
+                              e.type == Event::FingerUp || e.type == Event::FingerCancel;
+        const bool isButton = e.type == Event::MouseDown || e.type == Event::MouseUp;
+        const bool isKey = e.type == Event::KeyDown || e.type == Event::KeyUp;
+        const std::string key = isKey ? LowerCase(e.key) : std::string();
+        if ((isFinger && Contains(_fingers, e.id)) || (isButton && Contains(_buttons, e.id)) ||
+            (isKey && Contains(_keys, key)))
+            return false;
+        // A move changes nothing a later event of the same finger could be ordered against.
+        if (isFinger && e.type != Event::FingerMove) _fingers.push_back(e.id);
+        if (isButton) _buttons.push_back(e.id);
+        if (isKey) _keys.push_back(key);
+        return true;
+    }
+
+private:
+    static std::string LowerCase(std::string text) {
+        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    }
+    template <class T>
+    static bool Contains(const std::vector<T>& seen, const T& id) {
         return std::find(seen.begin(), seen.end(), id) != seen.end();
-    };
+    }
+
+    std::vector<int> _fingers, _buttons;
+    std::vector<std::string> _keys;
+};
+
+void ScriptedInput::Apply(const Event& e, InputState& state) {
+    switch (e.type) {
+        case Event::FingerDown:
+            state.TouchDown(e.id, e.position);
+            break;
+        case Event::FingerMove:
+            state.TouchMove(e.id, e.position);
+            break;
+        case Event::FingerUp:
+            state.TouchUp(e.id);
+            break;
+        case Event::FingerCancel:
+            state.TouchCancel(e.id);
+            break;
+        case Event::MouseDown:
+            state.SetMousePosition(e.position);
+            state.SetMouseButton(e.id, true);
+            break;
+        case Event::MouseMove:
+            state.SetMousePosition(e.position);
+            break;
+        case Event::MouseUp:
+            state.SetMouseButton(e.id, false);
+            break;
+        case Event::Wheel:
+            state.AddWheel(e.value);
+            break;
+        case Event::KeyDown:
+            state.KeyDown(e.key);
+            break;
+        case Event::KeyUp:
+            state.KeyUp(e.key);
+            break;
+        case Event::Screen:
+            state.SetScreen(e.width, e.height, e.value);
+            break;
+        case Event::Frame:
+            break;
+    }
+}
+
+void ScriptedInput::Pump(InputState& state) {
+    FrameGate gate;
     std::deque<Event> waiting;
     while (!_queue.empty()) {
         Event e = std::move(_queue.front());
         _queue.pop_front();
         if (e.type == Event::Frame) break;
-        std::string key = e.key;
-        for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        bool isFinger = e.type == Event::FingerDown || e.type == Event::FingerMove ||
-                        e.type == Event::FingerUp || e.type == Event::FingerCancel;
-        bool isButton = e.type == Event::MouseDown || e.type == Event::MouseUp;
-        bool isKey = e.type == Event::KeyDown || e.type == Event::KeyUp;
-        bool blocked = (isFinger && contains(fingers, e.id)) || (isButton && contains(buttons, e.id)) ||
-                       (isKey && contains(keys, key));
-        bool changes = isButton || isKey || (isFinger && e.type != Event::FingerMove);
-        if (blocked) {
+        if (gate.Admit(e))
+            Apply(e, state);
+        else
             waiting.push_back(std::move(e));
-            continue;
-        }
-        if (changes) {
-            if (isFinger) fingers.push_back(e.id);
-            if (isButton) buttons.push_back(e.id);
-            if (isKey) keys.push_back(key);
-        }
-        switch (e.type) {
-            case Event::FingerDown:
-                state.TouchDown(e.id, e.position);
-                break;
-            case Event::FingerMove:
-                state.TouchMove(e.id, e.position);
-                break;
-            case Event::FingerUp:
-                state.TouchUp(e.id);
-                break;
-            case Event::FingerCancel:
-                state.TouchCancel(e.id);
-                break;
-            case Event::MouseDown:
-                state.SetMousePosition(e.position);
-                state.SetMouseButton(e.id, true);
-                break;
-            case Event::MouseMove:
-                state.SetMousePosition(e.position);
-                break;
-            case Event::MouseUp:
-                state.SetMouseButton(e.id, false);
-                break;
-            case Event::Wheel:
-                state.AddWheel(e.value);
-                break;
-            case Event::KeyDown:
-                state.KeyDown(e.key);
-                break;
-            case Event::KeyUp:
-                state.KeyUp(e.key);
-                break;
-            case Event::Screen:
-                state.SetScreen(e.width, e.height, e.value);
-                break;
-            case Event::Frame:
-                break;
-        }
     }
     // What waited goes first next frame, ahead of anything after a frame marker.
     while (!waiting.empty()) {

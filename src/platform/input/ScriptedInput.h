@@ -74,6 +74,10 @@ private:
         e.position = position;
         return e;
     }
+    // The steps of Pump: which events the frame admits (the rest wait), and what one does to the state.
+    class FrameGate;
+    static void Apply(const Event& e, InputState& state);
+
     std::deque<Event> _queue;
     std::weak_ptr<InputSystem> _system;
 };

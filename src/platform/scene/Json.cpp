@@ -78,93 +78,128 @@ private:
 
 }  // namespace
 
+namespace {
+
+// One reader per kind of value: each stores what it read, or sets `error` and returns false.
+
+bool ReadBool(const Json& j, bool& out, std::string& error) {
+    if (!j.is_boolean()) return error = "expected true or false", false;
+    out = j.get<bool>();
+    return true;
+}
+
+// An enumeration is written as its number or its name.
+bool ReadEnum(const Json& j, void* field, const ValueType& type, std::string& error) {
+    if (j.is_number_integer()) return type.setInteger(field, j.get<long long>()), true;
+    if (!j.is_string()) return error = "expected a number or a name", false;
+    const auto names = type.enumNames();
+    const auto& s = j.get_ref<const std::string&>();
+    for (size_t i = 0; i < names.size(); ++i)
+        if (s == names[i]) return type.setInteger(field, static_cast<long long>(i)), true;
+    return error = "unknown value '" + s + "'", false;
+}
+
+bool ReadInteger(const Json& j, void* field, const ValueType& type, std::string& error) {
+    if (!j.is_number_integer()) return error = "expected an integer", false;
+    type.setInteger(field, j.get<long long>());
+    return true;
+}
+
+bool ReadFloating(const Json& j, void* field, const ValueType& type, std::string& error) {
+    if (!j.is_number()) return error = "expected a number", false;
+    type.setFloating(field, j.get<double>());
+    return true;
+}
+
+bool ReadString(const Json& j, std::string& out, std::string& error) {
+    if (!j.is_string()) return error = "expected a string", false;
+    out = j.get<std::string>();
+    return true;
+}
+
+// A colour without alpha may be written as "#RRGGBB" too.
+bool ReadVec3(const Json& j, glm::vec3& out, std::string& error) {
+    if (!j.is_string()) return ReadFloats<3>(j, &out.x, error);
+    glm::vec4 c;
+    if (!ReadColorHex(j.get_ref<const std::string&>(), c))
+        return error = "expected 3 numbers or a colour like \"#RRGGBB\"", false;
+    out = glm::vec3(c);
+    return true;
+}
+
+// Four numbers, three (opaque), or a colour with or without alpha.
+bool ReadVec4(const Json& j, glm::vec4& out, std::string& error) {
+    if (j.is_string()) {
+        if (!ReadColorHex(j.get_ref<const std::string&>(), out))
+            return error = "expected a colour like \"#RRGGBB\" or \"#RRGGBBAA\"", false;
+        return true;
+    }
+    if (j.is_array() && j.size() == 3) {
+        out.a = 1.0f;
+        return ReadFloats<3>(j, &out.x, error);
+    }
+    return ReadFloats<4>(j, &out.x, error);
+}
+
+// Authored as Euler angles in degrees.
+bool ReadQuat(const Json& j, glm::quat& out, std::string& error) {
+    glm::vec3 e;
+    if (!ReadFloats<3>(j, &e.x, error)) return false;
+    out = glm::quat(glm::radians(e));
+    return true;
+}
+
+// Read into a list of its own first, so a bad item leaves the field as it was.
+bool ReadList(const Json& j, void* field, const ValueType& type, std::string& error) {
+    if (!j.is_array()) return error = "expected a list", false;
+    const ValueType& item = type.item();
+    void* list = type.create();
+    type.resize(list, j.size());
+    for (size_t i = 0; i < j.size(); ++i) {
+        std::string inner;
+        if (!ReadValue(j[i], type.at(list, i), item, inner)) {
+            type.destroy(list);
+            return error = "item " + std::to_string(i) + ": " + inner, false;
+        }
+    }
+    type.copy(field, list);
+    type.destroy(list);
+    return true;
+}
+
+bool ReadRecord(const Json& j, void* field, const ValueType& type, std::string& error) {
+    if (!j.is_object()) return error = "expected an object", false;
+    RecordReader reader(j, error);
+    type.visit(field, reader);
+    return reader.Ok();
+}
+
+}  // namespace
+
 bool ReadValue(const Json& j, void* field, const ValueType& type, std::string& error) {
     switch (type.kind) {
         case ValueKind::Bool:
-            if (!j.is_boolean()) return error = "expected true or false", false;
-            *static_cast<bool*>(field) = j.get<bool>();
-            return true;
+            return ReadBool(j, *static_cast<bool*>(field), error);
         case ValueKind::Enum:
-            if (j.is_number_integer()) {
-                type.setInteger(field, j.get<long long>());
-            } else if (j.is_string()) {
-                auto names = type.enumNames();
-                const auto& s = j.get_ref<const std::string&>();
-                for (size_t i = 0; i < names.size(); ++i)
-                    if (s == names[i]) return type.setInteger(field, static_cast<long long>(i)), true;
-                return error = "unknown value '" + s + "'", false;
-            } else {
-                return error = "expected a number or a name", false;
-            }
-            return true;
+            return ReadEnum(j, field, type, error);
         case ValueKind::Integer:
-            if (!j.is_number_integer()) return error = "expected an integer", false;
-            type.setInteger(field, j.get<long long>());
-            return true;
+            return ReadInteger(j, field, type, error);
         case ValueKind::Floating:
-            if (!j.is_number()) return error = "expected a number", false;
-            type.setFloating(field, j.get<double>());
-            return true;
+            return ReadFloating(j, field, type, error);
         case ValueKind::String:
-            if (!j.is_string()) return error = "expected a string", false;
-            *static_cast<std::string*>(field) = j.get<std::string>();
-            return true;
+            return ReadString(j, *static_cast<std::string*>(field), error);
         case ValueKind::Vec2:
             return ReadFloats<2>(j, &static_cast<glm::vec2*>(field)->x, error);
-        case ValueKind::Vec3: {
-            auto& out = *static_cast<glm::vec3*>(field);
-            // A colour without alpha may be written as "#RRGGBB" too.
-            if (j.is_string()) {
-                glm::vec4 c;
-                if (!ReadColorHex(j.get_ref<const std::string&>(), c))
-                    return error = "expected 3 numbers or a colour like \"#RRGGBB\"", false;
-                out = glm::vec3(c);
-                return true;
-            }
-            return ReadFloats<3>(j, &out.x, error);
-        }
-        case ValueKind::Vec4: {
-            auto& out = *static_cast<glm::vec4*>(field);
-            if (j.is_string()) {
-                if (!ReadColorHex(j.get_ref<const std::string&>(), out))
-                    return error = "expected a colour like \"#RRGGBB\" or \"#RRGGBBAA\"", false;
-                return true;
-            }
-            if (j.is_array() && j.size() == 3) {
-                out.a = 1.0f;
-                return ReadFloats<3>(j, &out.x, error);
-            }
-            return ReadFloats<4>(j, &out.x, error);
-        }
-        case ValueKind::Quat: {
-            // Authored as Euler angles in degrees.
-            glm::vec3 e;
-            if (!ReadFloats<3>(j, &e.x, error)) return false;
-            *static_cast<glm::quat*>(field) = glm::quat(glm::radians(e));
-            return true;
-        }
-        case ValueKind::List: {
-            if (!j.is_array()) return error = "expected a list", false;
-            const ValueType& item = type.item();
-            void* list = type.create();
-            type.resize(list, j.size());
-            for (size_t i = 0; i < j.size(); ++i) {
-                std::string inner;
-                if (!ReadValue(j[i], type.at(list, i), item, inner)) {
-                    type.destroy(list);
-                    return error = "item " + std::to_string(i) + ": " + inner, false;
-                }
-            }
-            type.copy(field, list);
-            type.destroy(list);
-            return true;
-        }
-        case ValueKind::Record: {
-            if (!j.is_object()) return error = "expected an object", false;
-            RecordReader reader(j, error);
-            type.visit(field, reader);
-            return reader.Ok();
-        }
+        case ValueKind::Vec3:
+            return ReadVec3(j, *static_cast<glm::vec3*>(field), error);
+        case ValueKind::Vec4:
+            return ReadVec4(j, *static_cast<glm::vec4*>(field), error);
+        case ValueKind::Quat:
+            return ReadQuat(j, *static_cast<glm::quat*>(field), error);
+        case ValueKind::List:
+            return ReadList(j, field, type, error);
+        case ValueKind::Record:
+            return ReadRecord(j, field, type, error);
     }
     return error = "no JSON conversion for this field type", false;
 }

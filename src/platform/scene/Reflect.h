@@ -123,6 +123,13 @@ AssetSlot MakeAssetSlot(std::shared_ptr<T>& field);
 template <class T>
 AssetSlot MakeAssetListSlot(std::vector<std::shared_ptr<T>>& field);
 
+// The slot maker of an asset type that a lower layer's record names but cannot see (Reflector::LateAsset):
+// the type's own layer sets it at start. A program without that layer has no such field.
+template <class T>
+struct LateAssetSlot {
+    static inline AssetSlot (*Make)(std::shared_ptr<T>& field) = nullptr;
+};
+
 class Reflector {
 public:
     virtual ~Reflector() = default;
@@ -146,6 +153,11 @@ public:
     template <class T>
     void Assets(const char* name, std::vector<std::shared_ptr<T>>& assets) {
         AssetField(name, MakeAssetListSlot(assets));
+    }
+    // An asset field whose type is only declared here (see LateAssetSlot).
+    template <class T>
+    void LateAsset(const char* name, std::shared_ptr<T>& asset) {
+        if (LateAssetSlot<T>::Make) AssetField(name, LateAssetSlot<T>::Make(asset));
     }
     // An injected component (held weakly) or an injected shared service or asset.
     template <class T>

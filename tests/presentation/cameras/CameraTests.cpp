@@ -1,10 +1,9 @@
 // Cameras: the fading shake on a virtual camera built in code, the six-curve impulse signal, roll
-// along a smooth path, and the win close-up in the real game.
+// along a smooth path (the win close-up in the real game is in tests/app/headless).
 #include <gtest/gtest.h>
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "field/Character.h"
 #include "platform/cameras/NoiseStage.h"
 #include "platform/cameras/SmoothPath.h"
 #include "platform/cameras/VirtualCamera.h"
@@ -13,10 +12,7 @@
 #include "presentation/cameras/CameraPathExtensions.h"
 #include "presentation/cameras/CameraShake.h"
 #include "presentation/cameras/FixedPositionAndRotationSignal.h"
-#include "presentation/cameras/GameCameras.h"
-#include "support/GameRun.h"
 
-using namespace PresentationTests;
 using Vantrel::Cameras::CameraShake;
 using Vantrel::Tools::FixedPositionAndRotationSignal;
 
@@ -125,27 +121,4 @@ TEST(CameraPath, BoundingIndicesAndRollAlongTheSegments) {
 
     Platform::SmoothPath empty;
     EXPECT_EQ(EvaluateRoll(empty, 0.5f), 0.0f);
-}
-
-TEST(GameCameraRig, TheWinCameraClosesInOnAWinAndIsOffAgainOnTheNextLevel) {
-    GameRun run;
-    auto* cameras = GameRun::Find<Vantrel::Cameras::GameCameras>();
-    ASSERT_NE(cameras, nullptr);
-    ASSERT_NE(cameras->WinCam(), nullptr);
-    EXPECT_FALSE(cameras->WinCam()->Enabled());
-    EXPECT_TRUE(cameras->GameplayCam()->Enabled());
-
-    run.Start();
-    run.Swipe(RIGHT);
-    ASSERT_EQ(run.Game().State(), Vantrel::GameState::ShowingWinResult);
-    EXPECT_TRUE(cameras->WinCam()->Enabled());
-    EXPECT_TRUE(cameras->GameplayCam()->Enabled()) << "the brain chooses by priority; play stays enabled";
-    const glm::vec3 target = cameras->WinCameraFollowTarget()->Position();
-    const glm::vec3 character = run.Game().Character()->GetTransform().Position();
-    EXPECT_NEAR(glm::distance(target, character), 0.0f, 0.6f)
-        << "the close-up follows where the character won";
-
-    ASSERT_TRUE(run.Until([&] { return run.Press("ContinueButton", "WinPanel"); }));
-    ASSERT_TRUE(run.Until([&] { return run.Game().State() == Vantrel::GameState::WaitingForStart; }));
-    EXPECT_FALSE(cameras->WinCam()->Enabled());
 }

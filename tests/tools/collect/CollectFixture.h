@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <thread>
 
 #include "CollectServer.h"
@@ -24,6 +25,9 @@ inline fs::path TempPath(const std::string& what) {
     for (char& c : name)
         if (c == '/') c = '_';
     auto dir = fs::temp_directory_path() / ("vantrel-collect-" + std::to_string(::getpid()) + "-" + name);
+    // Process ids come round again: a folder left by an earlier run under the same id is not this test's.
+    static std::set<std::string> cleared;
+    if (cleared.insert(dir.string()).second) fs::remove_all(dir);
     fs::create_directories(dir);
     return dir / what;
 }

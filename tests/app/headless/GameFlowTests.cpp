@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "app/HeadlessDriver.h"
+#include "core/GameEvents.h"
 #include "core/GameTime.h"
 #include "core/config/GameConfig.h"
 #include "field/BaseBlock.h"
 #include "field/Character.h"
+#include "field/Combo.h"
 #include "field/Field.h"
 #include "field/FieldMover.h"
 #include "field/GameScores.h"
@@ -202,6 +205,34 @@ TEST_F(GameFlow, AWinIsStoredAtOnceAndContinueDoesNotAdvanceItTwice) {
         << "test mode keeps playing the test level";
 }
 
+// A win decided by a real swipe: LevelCleared's handlers run once the win is settled, so they see the
+// win state, the progress already stored for the next level and the finish already reported.
+TEST_F(GameFlow, LevelClearedHandlersSeeTheWinShownStoredAndReported) {
+    Game& game = Start();
+    struct Seen {
+        int raises = 0;
+        GameState state = GameState::None;
+        std::string save;
+        std::vector<Platform::AnalyticsParam> finish;
+    } seen;
+    Vantrel::GameEvents::LevelCleared.Subscribe(Platform::EventKey(this, 2), [&] {
+        ++seen.raises;
+        seen.state = game.State();
+        seen.save = StoredSave();
+        for (const auto& e : driver->Analytics().RecentEvents())
+            if (e.Name == "level_finish") seen.finish = e.Params;
+    });
+    std::string error;
+    ASSERT_TRUE(driver->RunScript("R", error)) << error;
+    ASSERT_EQ(game.State(), GameState::ShowingWinResult);
+    EXPECT_EQ(seen.raises, 1);
+    EXPECT_EQ(seen.state, GameState::ShowingWinResult);
+    EXPECT_EQ(seen.save, R"({"_level":1,"_allLevelsCleared":false})");
+    const Platform::AnalyticsParam win{"result", Platform::AnalyticsValue("win")};
+    EXPECT_NE(std::find(seen.finish.begin(), seen.finish.end(), win), seen.finish.end())
+        << "level_finish with the win was reported before the handlers ran";
+}
+
 TEST_F(GameFlow, StartFromLevelOverridesTheRecordAndSavesDisabledIgnoresIt) {
     StoreRecord(R"({"_level":5,"_allLevelsCleared":false})");
     options.configure = [](Vantrel::Configs::GameConfig& c) {
@@ -266,7 +297,8 @@ TEST_F(GameFlow, AFieldClearFromTheStartIsWonWhenTheTapComesLate) {
 }
 
 // The nine services start in a fixed order, which is also the order their handlers of every game
-// event run in: cameras, tutorial, scores, time, input, templates, field mover, colours, sound.
+// event run in: cameras, tutorial, scores (which then starts its combo), time, input, templates, field
+// mover, colours, sound; each once.
 TEST_F(GameFlow, ServicesStartInTheirFixedOrder) {
     Start();
     Platform::Scene& scene = driver->GetEngine().GetScene();
@@ -280,6 +312,7 @@ TEST_F(GameFlow, ServicesStartInTheirFixedOrder) {
         {"GameCameras", find(static_cast<Vantrel::Cameras::GameCameras*>(nullptr))},
         {"Tutorial", find(static_cast<Vantrel::Tutorials::Tutorial*>(nullptr))},
         {"GameScores", find(static_cast<Vantrel::Scores::GameScores*>(nullptr))},
+        {"Combo", find(static_cast<Vantrel::Scores::Combo*>(nullptr))},
         {"GameTime", find(static_cast<Vantrel::Objects::GameTime*>(nullptr))},
         {"GameInput", find(static_cast<Vantrel::Objects::GameInput*>(nullptr))},
         {"GameTemplates", find(static_cast<Vantrel::Objects::GameTemplates*>(nullptr))},
@@ -292,9 +325,9 @@ TEST_F(GameFlow, ServicesStartInTheirFixedOrder) {
     for (const void* target : targets)
         for (const auto& [name, address] : services)
             if (target == address) order.push_back(name);
-    EXPECT_EQ(order,
-              (std::vector<std::string>{"GameCameras", "Tutorial", "GameScores", "GameTime", "GameInput",
-                                        "GameTemplates", "FieldMover", "ColorsChanger", "GameSound"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"GameCameras", "Tutorial", "GameScores", "Combo", "GameTime",
+                                               "GameInput", "GameTemplates", "FieldMover", "ColorsChanger",
+                                               "GameSound"}));
 }
 
 // Every report is followed at once by a request to send: no event waits in a buffer for a later one.

@@ -1,22 +1,24 @@
 #include <gtest/gtest.h>
 
-#include "TempAssets.h"
 #include "field/BaseBlock.h"
 #include "field/Field.h"
 #include "levels/Level.h"
 #include "levels/LevelBuilder.h"
 #include "levels/LevelConfig.h"
 #include "levels/LevelImporter.h"
+#include "levels/LevelsStorage.h"
 #include "levels/Stage.h"
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/time/Time.h"
+#include "support/TempAssets.h"
 
 using namespace Vantrel::Levels;
 using Vantrel::Levels::Objects::BaseBlock;
 using Vantrel::Levels::Objects::BlockType;
 using Vantrel::Levels::Objects::Field;
 using Vantrel::Levels::Storage::LevelConfig;
+using Vantrel::Levels::Storage::LevelsStorage;
 
 class StageFixture : public ::testing::Test {
 protected:
@@ -143,4 +145,44 @@ TEST_F(StageFixture, StageInitialisesActiveObjectsInOrderAndFindsTheField) {
     EXPECT_EQ(hiddenClone->Stage(), nullptr);
     EXPECT_FALSE(hiddenClone->IsInited());
     EXPECT_EQ(stage->Field()->Blocks().size(), 2u);
+}
+
+// A malformed file keeps its place: the ordered levels after it keep their numbers (the tutorial
+// stays level 1), and play passes over it with a pool level, reported once.
+TEST(Catalogue, AMalformedLevelKeepsItsPlaceAndIsPassedOverInPlay) {
+    TempAssets assets;
+    assets.Write("levels/a.level", "S 1 1\n");
+    assets.Write("levels/bad.level", "S 1\n1 Q 1\n");
+    assets.Write("levels/c.level", "S 1 1 1\n");
+    assets.Write("levels/pool/p.level", "S 2\n");
+    assets.Write(
+        "levels/catalogue.json",
+        R"({"LevelsByOrder": ["a.level", "bad.level", "c.level"], "Items": ["pool/p.level", "a.level"],
+                     "RandomStartIndex": 1})");
+    Platform::LogCapture log;
+    auto storage = LevelsStorage::Instance();
+    ASSERT_NE(storage, nullptr);
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_NE(log.Errors()[0].find("bad.level"), std::string::npos) << log.Errors()[0];
+    EXPECT_NE(log.Errors()[0].find("line 2, column 3"), std::string::npos)
+        << "names the line: " << log.Errors()[0];
+
+    ASSERT_EQ(storage->LevelsByOrder().size(), 3u);
+    EXPECT_EQ(storage->LevelsByOrder()[1], nullptr);
+    ASSERT_EQ(storage->Items.size(), 2u);
+    // A level in both lists is one config, so the previous-level rule recognises it.
+    EXPECT_EQ(storage->Items[1], storage->LevelsByOrder()[0]);
+    EXPECT_EQ(storage->LevelsByOrder()[0]->StagePath(), "levels/a.level");
+    ASSERT_NE(storage->LevelsByOrder()[0]->Stage(), nullptr);
+    EXPECT_EQ(LevelsStorage::Instance(), storage);
+
+    storage->InitLevelsDeck();
+    EXPECT_TRUE(storage->IsFirstLevel(storage->GetLevelConfig(0, nullptr)));
+    log.Clear();
+    // The pool starts at _randomStartIndex 1: only a.level stands in for the unreadable level 2.
+    EXPECT_EQ(storage->GetLevelConfig(1, nullptr), storage->Items[1]);
+    EXPECT_EQ(storage->GetLevelConfig(1, nullptr), storage->Items[1]);
+    EXPECT_EQ(log.Errors().size(), 1u) << "reported once";
+    ASSERT_NE(storage->GetLevelConfig(2, nullptr), nullptr);
+    EXPECT_EQ(storage->GetLevelConfig(2, nullptr)->StagePath(), "levels/c.level") << "level 3 stays level 3";
 }
