@@ -183,6 +183,7 @@ void LevelMap::Build() {
     auto& streakLabel = Widgets::Label(streak, "Label", "", 38.0f, Widgets::Hex(0xFFFFFFFF));
     streakLabel.SetAutoSize(true);
     streakLabel.SetFontSizeRange(24.0f, 38.0f);
+    streakLabel.SetWrap(true);  // a longer language takes two lines rather than the screen's edge
     _streak = Platform::Ref<Platform::TextLabel>(&streakLabel);
 
     auto& footer = Platform::UiSystem::CreateElement(root, "Footer");

@@ -164,9 +164,8 @@ std::string PauseMenu::NextLanguage(const std::string& code) {
 }
 
 std::string PauseMenu::LanguageText() {
-    return Platform::Tr("settings.row",
-                        {{"name", Platform::Tr("settings.language")},
-                         {"state", std::string(Platform::Localisation::Current().Language().NativeName)}});
+    return Platform::Tr("settings.row", {{"name", Platform::Tr("settings.language")},
+                                         {"state", Platform::Tr("language.name")}});
 }
 
 void PauseMenu::CycleQuality() {

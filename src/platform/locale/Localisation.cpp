@@ -1,6 +1,7 @@
 #include "platform/locale/Localisation.h"
 
 #include "platform/assets/AssetDatabase.h"
+#include "platform/locale/NumberFormat.h"
 #include "platform/locale/VisualText.h"
 #include "platform/log/Log.h"
 
@@ -56,7 +57,33 @@ void Localisation::UseCatalogues(Catalogue english, std::optional<Catalogue> sho
     ++_generation;
 }
 
+namespace {
+// The characters of a text outside its placeholders: what a translation makes longer.
+std::size_t LiteralLength(const std::string& text) {
+    std::size_t n = 0;
+    bool inside = false;
+    for (char32_t c : CodePoints(text)) {
+        if (c == U'{')
+            inside = true;
+        else if (c == U'}')
+            inside = false;
+        else if (!inside && c != U'\n')
+            ++n;
+    }
+    return n;
+}
+}  // namespace
+
 std::string Localisation::Text(std::string_view key, std::span<const TextArg> args) {
+    if (_pseudo) {
+        // 40 % more of the text's own words (values put into it have been lengthened already), and
+        // its ends marked.
+        _pseudo = false;
+        const std::size_t own = LiteralLength(Text(key));
+        std::string text = "[" + Text(key, args) + std::string((own * 2 + 4) / 5, '~') + "]";
+        _pseudo = true;
+        return text;
+    }
     if (!_englishLoaded) SetLanguage(_language->Code);
     if (_shown)
         if (auto text = _shown->Format(key, args)) return *std::move(text);
@@ -79,6 +106,8 @@ namespace Platform {
 
 std::vector<char32_t> Localisation::Characters() const {
     std::set<char32_t> all;
+    // Numbers are written at run time, in the language's own digits.
+    for (char32_t c : CodePoints(FormatInteger(_language->Code, -1234567890))) all.insert(c);
     if (_shown)
         for (const auto& [key, forms] : _shown->Entries())
             for (const auto& [form, text] : forms) {

@@ -35,6 +35,14 @@ public:
     // right-to-left script: what its font must hold.
     std::vector<char32_t> Characters() const;
 
+    // A test language on top of the one shown: every text 40 % longer and its ends marked ("[...~~]"),
+    // so a picture shows any text that would not fit or is cut off.
+    void SetPseudo(bool on) {
+        _pseudo = on;
+        ++_generation;
+    }
+    bool Pseudo() const { return _pseudo; }
+
     // Catalogues built in code (tests); an empty `english` keeps the English one loaded.
     void UseCatalogues(Catalogue english, std::optional<Catalogue> shown);
 
@@ -46,6 +54,7 @@ private:
     std::optional<Catalogue> _english, _shown;
     bool _englishLoaded = false;
     int _generation = 0;
+    bool _pseudo = false;
     std::set<std::string, std::less<>> _reported;
 };
 
