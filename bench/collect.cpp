@@ -20,7 +20,7 @@
 #include "EventStore.h"
 #include "LoadGenerator.h"
 #include "TrackerEvents.h"
-#include "support/PostgresServer.h"
+#include "PostgresServer.h"
 
 namespace fs = std::filesystem;
 
