@@ -2,7 +2,8 @@
 # game is built to the characters of that language's catalogue (and Latin-1, for names and numbers),
 # so a language costs only its own glyphs and loads only when it is shown.
 find_program(VANTREL_HB_SUBSET hb-subset)
-find_file(VANTREL_CJK_FONT NotoSansCJK-Bold.ttc PATHS /usr/share/fonts/opentype/noto NO_DEFAULT_PATH)
+find_file(VANTREL_CJK_FONT NotoSansCJK-Bold.ttc PATHS /usr/share/fonts/opentype/noto NO_DEFAULT_PATH
+  NO_CMAKE_FIND_ROOT_PATH)
 
 set(VANTREL_LANGUAGE_FONTS "")
 # Natively beside the other assets; in the browser next to the page, outside the package every visit

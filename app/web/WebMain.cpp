@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/Report.h"
 #include "game/DailyKeeper.h"
@@ -21,7 +22,6 @@
 #include "levels/LevelImporter.h"
 #include "platform/animation/ReducedMotion.h"
 #include "platform/app/BrowserPage.h"
-#include "platform/app/DeviceLocales.h"
 #include "platform/app/WindowApp.h"
 #include "platform/assets/AssetDatabase.h"
 #include "platform/engine/Engine.h"
@@ -78,6 +78,31 @@ EM_JS(void, vantrel_fetch_language_font, (const char* code), {
         .catch((e) => console.error("the " + name + " font could not be loaded: " + e.message));
 });
 // clang-format on
+
+// The browser's languages, most wanted first, one per line (navigator.languages).
+// clang-format off
+EM_JS(char*, vantrel_browser_languages, (), {
+    const list = (navigator.languages && navigator.languages.length) ? navigator.languages : [navigator.language || ""];
+    const text = list.join("\n");
+    const size = lengthBytesUTF8(text) + 1;
+    const out = _malloc(size);
+    stringToUTF8(text, out, size);
+    return out;
+});
+// clang-format on
+
+std::vector<std::string> BrowserLanguages() {
+    char* text = vantrel_browser_languages();
+    std::vector<std::string> tags;
+    std::string all(text);
+    std::free(text);
+    for (std::size_t start = 0; start <= all.size();) {
+        const std::size_t end = std::min(all.find('\n', start), all.size());
+        if (end > start) tags.push_back(all.substr(start, end - start));
+        start = end + 1;
+    }
+    return tags;
+}
 
 std::string PageLanguage() {
     char* text = vantrel_page_language();
@@ -325,7 +350,7 @@ int main() {
     sessionOptions.collector = PageCollector();
     sessionOptions.playerPresent = true;
     // The browser's languages, then the page's own choice for this visit.
-    Vantrel::LanguageChoice::SetDeviceLocales(Platform::PreferredLocales());
+    Vantrel::LanguageChoice::SetDeviceLocales(BrowserLanguages());
     if (const std::string code = PageLanguage(); !code.empty() && !Vantrel::LanguageChoice::Force(code))
         Platform::Log::Error("the page asks for language '" + code + "', which is not one of " +
                              std::string(Platform::LanguageCodes()) +

@@ -1,0 +1,59 @@
+// The page in the player's language: the browser's own languages, the address's ?lang= and the hook a
+// portal calls; an unknown code changes nothing. A language with a script of its own fetches its font
+// beside the page only when it is shown, never with the page's package.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { frames, openBrowser, screenshot, waitReady, waitUntil } from "./browser.mjs";
+
+const PHONE = { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true };
+
+async function open(session, query, locale = "en-US") {
+  const context = await session.browser.newContext({ ...PHONE, locale });
+  const page = await context.newPage();
+  const fonts = [];
+  page.on("request", (r) => { if (r.url().includes("/fonts/lang-")) fonts.push(r.url().split("/").pop()); });
+  await page.goto(session.url + query);
+  await waitReady(page);
+  await waitUntil(page, "the first level", (st) => st.state === "WaitingForStart");
+  return { context, page, fonts };
+}
+
+test("the language comes from the address, the browser or a portal, and its font only when shown", async (t) => {
+  const session = await openBrowser();
+  t.after(() => session.close());
+
+  await t.test("English loads no language font", async () => {
+    const { context, page, fonts } = await open(session, "");
+    assert.equal((await page.evaluate(() => window.vantrel.state())).language, "en");
+    await frames(page, 10);
+    assert.deepEqual(fonts, []);
+    await context.close();
+  });
+
+  await t.test("?lang=ja shows Japanese with its own font", async () => {
+    const { context, page, fonts } = await open(session, "?lang=ja");
+    assert.equal((await page.evaluate(() => window.vantrel.state())).language, "ja");
+    for (let i = 0; i < 50 && fonts.length === 0; ++i) await frames(page, 2);
+    assert.deepEqual(fonts, ["lang-ja.ttf"]);
+    await frames(page, 10);
+    await screenshot(page, "language-ja-phone");
+    await context.close();
+  });
+
+  await t.test("the browser's own language is followed", async () => {
+    const { context, page } = await open(session, "", "de-AT");
+    assert.equal((await page.evaluate(() => window.vantrel.state())).language, "de");
+    await context.close();
+  });
+
+  await t.test("a code that is not listed changes nothing, and a portal's hook switches", async () => {
+    const { context, page } = await open(session, "?lang=../../x");
+    assert.equal((await page.evaluate(() => window.vantrel.state())).language, "en");
+    assert.equal(await page.evaluate(() => window.vantrel.setLanguage("xx")), false);
+    assert.equal(await page.evaluate(() => window.vantrel.setLanguage("ar")), true);
+    await frames(page, 20);
+    assert.equal((await page.evaluate(() => window.vantrel.state())).language, "ar");
+    await screenshot(page, "language-ar-phone");
+    await context.close();
+  });
+});
