@@ -19,8 +19,8 @@
 #include "CollectServer.h"
 #include "EventStore.h"
 #include "LoadGenerator.h"
-#include "TrackerEvents.h"
 #include "PostgresServer.h"
+#include "TrackerEvents.h"
 
 namespace fs = std::filesystem;
 
