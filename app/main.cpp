@@ -6,6 +6,7 @@
 
 #include "WindowMain.h"
 #include "app/CommandLine.h"
+#include "platform/locale/Languages.h"
 #include "toolkit/SafeAreaData.h"
 
 int main(int argc, char** argv) {
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
             << "  restart        press Restart on the lose card and start the level again\n"
             << "  hint           press the hint button: the JSON's \"hint\" is the move shown (null when\n"
             << "                 no move can win from the field as it stands)\n\n"
+            << "--language CODE: the language shown this run, one of " << Platform::LanguageCodes() << "\n"
             << "--simulate-device NAME: " << Pellomar::SafeArea::SafeAreaData::Names() << "\n";
         return 0;
     }
