@@ -22,6 +22,11 @@ self.addEventListener("activate", (event) => {
 self.addEventListener("fetch", (event) => {
   const request = event.request;
   if (request.method !== "GET" || new URL(request.url).origin !== self.location.origin) return;
+  // A language's font is not in the list the worker installs: kept once its language fetched it.
+  const keep = new URL(request.url).pathname.includes("/fonts/lang-");
   event.respondWith(caches.open(CACHE).then((cache) =>
-    cache.match(request, { ignoreSearch: true }).then((hit) => hit || fetch(request))));
+    cache.match(request, { ignoreSearch: true }).then((hit) => hit || fetch(request).then((response) => {
+      if (keep && response.ok) cache.put(request, response.clone());
+      return response;
+    }))));
 });
