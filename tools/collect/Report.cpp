@@ -145,7 +145,8 @@ public:
         LevelAccumulator& level = _levels[static_cast<size_t>(index)];
         ++level.numbers[number];
         const std::string result = start ? std::string() : text("result");
-        if (text("mode") == "daily") {
+        const auto mode = data.find("mode");
+        if (mode != data.end() && mode->is_string() && mode->get_ref<const std::string&>() == "daily") {
             // Keyed by the day the level belongs to, so a late play counts for its own day; a file
             // that names no date counts on the day it was played.
             std::string date = DailyDate(file);
