@@ -254,10 +254,10 @@ void HintGiver::ReportUse() {
         {"level_number", Platform::AnalyticsValue(game ? game->LevelIndex() + 1 : 0)},
         {"level_file", Platform::AnalyticsValue(stars ? stars->LevelFile() : std::string())},
         {"mode", Platform::AnalyticsValue(game ? game->ModeName() : "ordered")},
-        {"hints_left", Platform::AnalyticsValue(_held)}};
-    // The event's "move" is left out when no move can win (the client has no null value).
-    if (_lastMove)
-        params.push_back({"move", Platform::AnalyticsValue(std::string(1, Levels::MoveToken(*_lastMove)))});
+        {"hints_left", Platform::AnalyticsValue(_held)},
+        // null when no move can win from the field as it stands.
+        {"move", _lastMove ? Platform::AnalyticsValue(std::string(1, Levels::MoveToken(*_lastMove)))
+                           : Platform::AnalyticsValue(nullptr)}};
     auto& client = Platform::AnalyticsClient::Current();
     client.Report("hint_used", std::move(params));
     client.SendBuffered();

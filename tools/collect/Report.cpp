@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <ctime>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 
 namespace Collect {
@@ -46,6 +47,20 @@ std::string DayText(std::int64_t day) {
 }
 
 std::int64_t DayOf(std::int64_t ms) { return ms >= 0 ? ms / DAY_MS : (ms - DAY_MS + 1) / DAY_MS; }
+
+// The date in a day's level file ("daily-2027-01-06.level"); empty when the name holds none.
+std::string DailyDate(const std::string& file) {
+    constexpr std::string_view PREFIX = "daily-", SUFFIX = ".level";
+    if (file.size() != PREFIX.size() + 10 + SUFFIX.size() || !file.starts_with(PREFIX) ||
+        !file.ends_with(SUFFIX))
+        return {};
+    const std::string date = file.substr(PREFIX.size(), 10);
+    for (size_t i = 0; i < date.size(); ++i) {
+        const bool dash = i == 4 || i == 7;
+        if (dash ? date[i] != '-' : (date[i] < '0' || date[i] > '9')) return {};
+    }
+    return date;
+}
 
 struct LevelAccumulator {
     LevelStats stats;
@@ -129,6 +144,19 @@ public:
             LevelIndex(file.empty() ? "#" + std::to_string(number) : file, catalogue, file);
         LevelAccumulator& level = _levels[static_cast<size_t>(index)];
         ++level.numbers[number];
+        const std::string result = start ? std::string() : text("result");
+        const auto mode = data.find("mode");
+        if (mode != data.end() && mode->is_string() && mode->get_ref<const std::string&>() == "daily") {
+            // Keyed by the day the level belongs to, so a late play counts for its own day; a file
+            // that names no date counts on the day it was played.
+            std::string date = DailyDate(file);
+            if (date.empty()) date = DayText(DayOf(row.TimeMs));
+            bool& won = _dailyPlayed[date];
+            if (result == "win") {
+                won = true;
+                ++_daily[date].Wins;
+            }
+        }
         SegmentStats& segment = _segments[static_cast<size_t>(_segment)].stats;
         auto attempt =
             std::find_if(_attempts.begin(), _attempts.end(), [&](auto& a) { return a.first == index; });
@@ -147,7 +175,6 @@ public:
             return;
         }
         if (_open.level == index) _open.level = -1;
-        const std::string result = text("result");
         if (const auto hints = whole("hints_used", 0, 9))
             level.stats.Hints += static_cast<std::uint64_t>(*hints);
         if (result == "quit") {
@@ -219,6 +246,10 @@ public:
             days[day].Installs = cohort.Installs;
         }
         for (const auto& [day, d] : days) _report.Days.push_back(d);
+        for (auto& [date, d] : _daily) {
+            d.Date = date;
+            _report.Daily.push_back(d);
+        }
         for (LevelAccumulator& a : _levels) {
             LevelStats s = a.stats;
             std::uint64_t best = 0;
@@ -286,6 +317,11 @@ private:
             _sessionLengths.push_back(static_cast<float>(s.last - s.firstMs));
         const std::int64_t firstDay = DayOf(_firstMs);
         for (std::int64_t day : _days) ++_active[day];
+        for (const auto& [date, won] : _dailyPlayed) {
+            DailyStats& d = _daily[date];
+            ++d.Players;
+            d.Winners += won;
+        }
         auto has = [&](std::int64_t day) { return std::binary_search(_days.begin(), _days.end(), day); };
         _summaries.push_back({_segment, _lastLevel, firstDay, _lastMs, has(firstDay + 1), has(firstDay + 7)});
         _started = false;
@@ -293,6 +329,7 @@ private:
         _days.clear();
         _sessions.clear();
         _attempts.clear();
+        _dailyPlayed.clear();
         _open = {};
         _openSession.clear();
         _lastLevel = -1;
@@ -304,6 +341,7 @@ private:
     std::unordered_map<std::string, std::int32_t> _segmentIndex;
     std::vector<Segment> _segments;
     std::map<std::int64_t, std::uint64_t> _active;
+    std::map<std::string, DailyStats> _daily;  // by the day's level date
     std::vector<InstallSummary> _summaries;
     std::vector<std::tuple<std::int32_t, std::int64_t, std::int32_t>> _lastOpen;
     std::vector<float> _sessionLengths;
@@ -316,6 +354,7 @@ private:
     std::vector<std::int64_t> _days;
     std::unordered_map<std::string, Session> _sessions;
     std::vector<std::pair<std::int32_t, std::int32_t>> _attempts;  // level -> starts so far (-1: won)
+    std::map<std::string, bool> _dailyPlayed;                      // day's level date -> won
     OpenStart _open;
     std::string _openSession;
     std::int32_t _lastLevel = -1;
@@ -539,6 +578,28 @@ th,td{padding:6px 8px;text-align:right;border-bottom:1px solid #eceef4;white-spa
                     Cell(std::to_string(s.Hints)) + Cell(std::to_string(s.Players)) +
                     Cell(std::to_string(s.StoppedHere)) + Cell(s.Catalogue, "file") + "</tr>";
         }
+        html += "</tbody></table></div>";
+    }
+    if (!data.Daily.empty()) {
+        std::vector<std::string> labels;
+        Series players{"players", "#4a7bd0", {}}, winners{"winners", "#3aa76d", {}};
+        double maxPlayers = 0;
+        for (const auto& d : data.Daily) {
+            labels.push_back(d.Date.substr(5));
+            players.values.push_back(static_cast<double>(d.Players));
+            winners.values.push_back(static_cast<double>(d.Winners));
+            maxPlayers = std::max(maxPlayers, players.values.back());
+        }
+        html += "<h2>Daily level</h2>";
+        html += BarChart("Players of each day's level, and who won it", "day", labels, {players, winners},
+                         maxPlayers, "");
+        html +=
+            "<div class=\"scroll\"><table id=\"daily\"><thead><tr><th class=\"file\">day</th><th>players</th>"
+            "<th>winners</th><th>wins</th><th>players who won</th></tr></thead><tbody>";
+        for (const auto& d : data.Daily)
+            html += "<tr>" + Cell(d.Date, "file") + Cell(std::to_string(d.Players)) +
+                    Cell(std::to_string(d.Winners)) + Cell(std::to_string(d.Wins)) +
+                    Cell(Percent(d.Winners, d.Players)) + "</tr>";
         html += "</tbody></table></div>";
     }
     if (!data.Refused.empty()) {

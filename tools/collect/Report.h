@@ -6,6 +6,7 @@
 //    never merged with another): starts, wins, losses, quits mid-level, attempts before the first
 //    win, median moves and time, stars and hints, the players who reached it and who stopped there
 //    (last played it and have not played for 7 days);
+//  - the day's level: per date of the daily level played, its players and winners;
 //  - the same totals split by platform and game version, and the refusals by reason.
 // The store streams the events an install at a time, so memory grows with levels, days and
 // sessions of one install, not with the events.
@@ -43,6 +44,14 @@ struct DayStats {
     std::uint64_t Installs = 0, Active = 0;
 };
 
+// The day's level of one date (its file is daily-YYYY-MM-DD.level), whenever it was played.
+struct DailyStats {
+    std::string Date;           // YYYY-MM-DD
+    std::uint64_t Players = 0;  // distinct installs that played it
+    std::uint64_t Winners = 0;  // distinct installs that won it
+    std::uint64_t Wins = 0;
+};
+
 struct CohortStats {
     std::int64_t Day = 0;
     std::uint64_t Installs = 0, Day1 = 0, Day7 = 0;
@@ -59,6 +68,7 @@ struct ReportData {
     std::vector<LevelStats> Levels;  // by level number, then file
     std::vector<DayStats> Days;
     std::vector<CohortStats> Cohorts;
+    std::vector<DailyStats> Daily;  // by date
     std::vector<SegmentStats> Segments;
     std::vector<std::pair<std::string, std::uint64_t>> Refused;  // by reason
     StoreTotals Totals;

@@ -2,6 +2,7 @@
 // buffered events to be sent now. It owns the interface and the process-wide client the game reaches;
 // where events go (a queue on disk, a collector) is the implementation's concern (TrackerClient.h).
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -9,10 +10,11 @@
 
 namespace Platform {
 
-// A value of an event: string, integer, float or bool. The constructors are explicit per type so a
-// string literal never turns into a bool.
+// A value of an event: string, integer, float, bool or null (nullptr: a field that is known to have
+// no value, as against one left out). The constructors are explicit per type so a string literal
+// never turns into a bool.
 struct AnalyticsValue {
-    std::variant<std::string, int, float, bool> Value;
+    std::variant<std::string, int, float, bool, std::nullptr_t> Value;
 
     AnalyticsValue(const char* text) : Value(std::string(text ? text : "")) {}
     AnalyticsValue(std::string text) : Value(std::move(text)) {}
@@ -21,6 +23,7 @@ struct AnalyticsValue {
     AnalyticsValue(float number) : Value(number) {}
     AnalyticsValue(double number) : Value(static_cast<float>(number)) {}
     AnalyticsValue(bool flag) : Value(flag) {}
+    AnalyticsValue(std::nullptr_t) : Value(nullptr) {}
 
     friend bool operator==(const AnalyticsValue&, const AnalyticsValue&) = default;
 };

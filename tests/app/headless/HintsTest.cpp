@@ -137,6 +137,13 @@ protected:
         return _driver->Report();
     }
     HintGiver& Hints() { return *_driver->GetGame()->GetObject().GetComponent<HintGiver>(); }
+    // The "move" of the last hint_used event reported; "none" when there was no such event.
+    static Platform::Json HintEventMove(const Platform::Json& report) {
+        Platform::Json move = "none";
+        for (const auto& e : report["events"])
+            if (e["name"] == "hint_used") move = e["params"].value("move", Platform::Json("left out"));
+        return move;
+    }
 
     fs::path _dir;
     std::unique_ptr<Driver::HeadlessDriver> _driver;
@@ -147,6 +154,7 @@ constexpr const char* STAIRCASE = "S 1 . .\n. 1 1 .\n. . 1 1\n";
 TEST_F(HintsInGame, AHintShowsTheArrowSpendsOneAndCapsTheStars) {
     const auto j = Play(STAIRCASE, "hint");
     EXPECT_EQ(j["hint"], "R");
+    EXPECT_EQ(HintEventMove(j), "R");
     EXPECT_TRUE(Hints().IsArrowShown());
     EXPECT_EQ(Hints().Held(), Records::HintsRecord::START - 1);
     std::string error;
@@ -182,6 +190,7 @@ TEST_F(HintsInGame, AFieldThatCannotBeWonSaysSoAndOffersARestart) {
     // R slides over two blocks and cuts the top pair off.
     const auto j = Play("1 1 .\nS 1 1\n", "R hint");
     EXPECT_EQ(j["hint"], nullptr);
+    EXPECT_EQ(HintEventMove(j), nullptr) << "the event says no move wins, as its schema asks";
     EXPECT_EQ(Hints().LastOutcome(), HintGiver::Outcome::NoWin);
     EXPECT_EQ(Hints().Held(), Records::HintsRecord::START) << "nothing shown, nothing spent";
     const Platform::SceneObject* restart = nullptr;

@@ -278,6 +278,67 @@ TEST(CollectReport, LevelsByFileRetentionQuitsAndWhoStopped) {
     EXPECT_NE(html.find("<svg"), std::string::npos);
 }
 
+// The day's level is counted under its own date, however late it is played, once per install.
+TEST(CollectReport, DailyPlayersAndWinnersByTheDateOfTheirLevel) {
+    std::string error;
+    auto store = Collect::OpenSqliteStore(TempPath("events.db").string(), error);
+    ASSERT_TRUE(store) << error;
+    std::vector<Collect::StoredEvent> events;
+    int n = 0;
+    const std::int64_t day = Collect::DAY_MS, t0 = 1'798'761'600'000;  // 2027-01-01 00:00 UTC
+    auto add = [&](const std::string& player, std::int64_t at, const char* result, const std::string& file,
+                   const char* mode = "daily") {
+        Collect::StoredEvent e;
+        e.EventId = Eid(++n);
+        e.Kind = "ue";
+        e.Name = result ? "level_finish" : "level_start";
+        Json data = {{"level_number", 3}, {"level_file", file}, {"mode", mode}};
+        if (result) data["result"] = result;
+        e.Data = data.dump();
+        e.InstallId = player;
+        e.SessionId = player + "1";
+        e.Platform = "pc";
+        e.EventTimeMs = at;
+        e.Payload = "{}";
+        events.push_back(e);
+    };
+    const std::string jan1 = "daily-2027-01-01.level", jan2 = "daily-2027-01-02.level";
+    // a loses then wins the 1st twice over, and plays the 1st's level again on the 2nd.
+    add("a", t0, nullptr, jan1);
+    add("a", t0 + 1000, "lose", jan1);
+    add("a", t0 + 2000, "win", jan1);
+    add("a", t0 + 3000, "win", jan1);
+    add("a", t0 + day, "win", jan1);
+    // b plays the 2nd's level without winning; c wins it, and its ordered levels do not count.
+    add("b", t0 + day, nullptr, jan2);
+    add("b", t0 + day + 1000, "quit", jan2);
+    add("c", t0 + day, "win", jan2);
+    add("c", t0 + day + 5000, "win", "004.level", "ordered");
+    // A day's level under a name that holds no date counts on the day it was played.
+    add("c", t0 + 2 * day, nullptr, "daily-x.level");
+    Collect::InsertResult result;
+    ASSERT_TRUE(store->Insert(events, result, error)) << error;
+
+    const Collect::ReportData data = Collect::BuildReport(*store);
+    struct Row {
+        const char* date;
+        std::uint64_t players, winners, wins;
+    };
+    const Row expected[] = {{"2027-01-01", 1, 1, 3}, {"2027-01-02", 2, 1, 1}, {"2027-01-03", 1, 0, 0}};
+    ASSERT_EQ(data.Daily.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const auto& d = data.Daily[i];
+        EXPECT_EQ(d.Date, expected[i].date);
+        EXPECT_EQ(d.Players, expected[i].players) << d.Date;
+        EXPECT_EQ(d.Winners, expected[i].winners) << d.Date;
+        EXPECT_EQ(d.Wins, expected[i].wins) << d.Date;
+    }
+    const std::string html = Collect::RenderReportHtml(data);
+    EXPECT_NE(html.find("<table id=\"daily\">"), std::string::npos);
+    EXPECT_NE(html.find("<td class=\"file\">2027-01-02</td><td>2</td><td>1</td><td>1</td>"),
+              std::string::npos);
+}
+
 TEST(CollectRedaction, PasswordsNeverReachALogLine) {
     EXPECT_EQ(Collect::RedactConnection("postgresql://studio:s3cret@db.example:5432/events"),
               "postgresql://studio:***@db.example:5432/events");

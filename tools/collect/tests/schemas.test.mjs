@@ -6,7 +6,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { test } from "node:test";
 import Ajv from "ajv";
-import { journalEvents, playGame, repoRoot, startCollector, tempDir } from "./harness.mjs";
+import { journalEvents, playDaily, playGame, repoRoot, startCollector, tempDir } from "./harness.mjs";
 
 const UNSTRUCT = /^iglu:com\.snowplowanalytics\.snowplow\/unstruct_event\/jsonschema\/1-0-\d+$/;
 const CONTEXTS = /^iglu:com\.snowplowanalytics\.snowplow\/contexts\/jsonschema\/1-0-\d+$/;
@@ -42,13 +42,18 @@ test("every event the game sends matches its schema", async () => {
   const schemas = loadSchemas();
   assert.ok(schemas.size >= 6);
   const dir = tempDir("schemas");
-  playGame(path.join(dir, "device"), 3);  // no collector: the events stay in the journal
-  const events = journalEvents(path.join(dir, "device"));
-  assert.ok(events.length >= 6, `${events.length} events`);
+  // No collector: the events stay in the journal. The day's level won after a hint adds hint_used and
+  // streak_changed to the levels' own events.
+  playGame(path.join(dir, "device"), 3);
+  playDaily(path.join(dir, "daily"), "2027-01-06");
+  const events = [...journalEvents(path.join(dir, "device")), ...journalEvents(path.join(dir, "daily"))];
+  assert.ok(events.length >= 10, `${events.length} events`);
+  const seen = new Set();
   for (const event of events) {
     const ue = JSON.parse(event.ue_pr ?? Buffer.from(event.ue_px, "base64url").toString());
     assert.match(ue.schema, UNSTRUCT);
     check(schemas, ue.data, "event");
+    seen.add(ue.data.schema.split("/")[1]);
     const co = event.co ?? (event.cx && Buffer.from(event.cx, "base64url").toString());
     if (co) {
       const contexts = JSON.parse(co);
@@ -57,13 +62,16 @@ test("every event the game sends matches its schema", async () => {
     }
   }
 
-  // The same game against the collector: nothing refused.
+  assert.deepEqual([...seen].sort(), ["hint_used", "level_finish", "level_start", "streak_changed"]);
+
+  // The same games against the collector: nothing refused.
   const collector = await startCollector(path.join(dir, "events.db"));
   try {
     playGame(path.join(dir, "sending"), 3, collector.url);
+    playDaily(path.join(dir, "sending-daily"), "2027-01-06", collector.url);
     const health = await collector.health();
     assert.equal(health.bad, 0, JSON.stringify(health));
-    assert.ok(health.stored >= 6, JSON.stringify(health));
+    assert.ok(health.stored >= 10, JSON.stringify(health));
   } finally {
     await collector.stop();
   }
