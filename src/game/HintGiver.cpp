@@ -176,6 +176,7 @@ void HintGiver::Grant(int hints) {
 
 void HintGiver::OnLevelLoaded() {
     _usedThisLevel = 0;
+    _askWhenReady = false;
     _outcome = Outcome::None;
     _lastMove.reset();
     HideArrow();
@@ -203,8 +204,13 @@ HintGiver::Outcome HintGiver::Ask() {
     if (!game || !mover || !(game->IsPlaying() || game->State() == GameState::WaitingForStart))
         return Outcome::None;
     // Mid-slide the blocks are still losing their hit points: the field is read once it stands still.
-    if (game->IsPlaying() && mover->State() != Objects::FieldMoverState::WaitingForUserInput)
+    // The same tap may have started the level too; the hint is then given as soon as the character
+    // stands ready.
+    if (game->IsPlaying() && mover->State() != Objects::FieldMoverState::WaitingForUserInput) {
+        _askWhenReady = true;
         return Outcome::None;
+    }
+    _askWhenReady = false;
     Levels::Level* level = game->CurrentLevel();
     Field* field = level && level->Stage() ? level->Stage()->Field() : nullptr;
     if (!field) return Outcome::None;
@@ -302,6 +308,12 @@ Platform::Routine HintGiver::FrameRoutine() {
         if (_game && !(_game->IsPlaying() || _game->State() == GameState::WaitingForStart)) {
             HideArrow();
             if (_note) _note->SetActive(false);
+        }
+        if (_askWhenReady && _game && _fieldMover) {
+            if (!_game->IsPlaying())
+                _askWhenReady = false;
+            else if (_fieldMover->State() == Objects::FieldMoverState::WaitingForUserInput)
+                Ask();
         }
         PlaceArrow();
         co_await Platform::NextFrame{};

@@ -70,6 +70,7 @@ public:
     void Reflect(Platform::Reflector& r) override;
 
 private:
+    bool _askWhenReady = false;  // asked while the character was not ready to take a move
     void Build();
     void OnLevelLoaded();
     void HideArrow();

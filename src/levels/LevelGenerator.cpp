@@ -215,7 +215,10 @@ Canvas DrawConvexShape(Rng& rng, int w, int h) {
     // Now and then a shape held to one side (an L, a step, a wedge): every row starts at the left
     // edge, which keeps it in one piece however far the right side steps in. Turned round at random.
     if (rng.Percent(30)) {
-        const std::vector<int> right = insets(rng.Range(0, h), rng.Range(1, std::max(2, w)));
+        // One draw a statement: the order of a call's arguments is the compiler's, and the browser's differs.
+        const int reach = rng.Range(1, std::max(2, w));
+        const int from = rng.Range(0, h);
+        const std::vector<int> right = insets(from, reach);
         const bool flip = rng.Percent(50);
         for (int r = 0; r < h; ++r) {
             const int to = std::max(0, w - 1 - right[static_cast<size_t>(r)]);
