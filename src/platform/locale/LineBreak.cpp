@@ -25,29 +25,9 @@ bool NoBreakAfter(char32_t c) {
     return OPENING.find(c) != std::u32string_view::npos;
 }
 
-void Append(std::u32string_view text, std::string& out) {
-    for (char32_t c : text) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-}
-
 std::string Utf8(std::u32string_view text) {
     std::string out;
-    Append(text, out);
+    AppendUtf8(text, out);
     return out;
 }
 
@@ -73,7 +53,7 @@ void WrapLine(const std::u32string& line, float maxWidth,
         while (!trimmed.empty() && trimmed.back() == U' ') trimmed.pop_back();
         if (!current.empty() && widthOf(Utf8(trimmed)) > maxWidth) {
             while (!current.empty() && current.back() == U' ') current.pop_back();
-            Append(current, out);
+            AppendUtf8(current, out);
             out += '\n';
             current = piece;
         } else {
@@ -81,7 +61,7 @@ void WrapLine(const std::u32string& line, float maxWidth,
         }
     }
     while (!current.empty() && current.back() == U' ') current.pop_back();
-    Append(current, out);
+    AppendUtf8(current, out);
 }
 
 }  // namespace

@@ -25,24 +25,6 @@ std::vector<char32_t> Decode(std::string_view s) {
     return out;
 }
 
-void Encode(char32_t c, std::string& out) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // ---- Arabic joining -------------------------------------------------------------------------------
 
 // First presentation form (isolated) of U+0621..U+064A, and whether the letter also joins to the
@@ -249,6 +231,26 @@ std::vector<char32_t> VisualLine(std::vector<char32_t> line, bool rightToLeft) {
 
 std::vector<char32_t> CodePoints(std::string_view utf8) { return Decode(utf8); }
 
+void AppendUtf8(std::u32string_view text, std::string& out) {
+    for (char32_t c : text) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+}
+
 bool HasRightToLeft(std::string_view utf8) {
     for (char32_t c : Decode(utf8))
         if (KindOf(c) == Kind::Right) return true;
@@ -264,7 +266,8 @@ std::string VisualText(std::string_view utf8, bool rightToLeft) {
         const std::size_t end = utf8.find('\n', start);
         const std::string_view line =
             utf8.substr(start, end == std::string_view::npos ? utf8.npos : end - start);
-        for (char32_t c : VisualLine(JoinArabic(Decode(line)), rightToLeft)) Encode(c, out);
+        const std::vector<char32_t> visual = VisualLine(JoinArabic(Decode(line)), rightToLeft);
+        AppendUtf8(std::u32string_view(visual.data(), visual.size()), out);
         if (end == std::string_view::npos) break;
         out += '\n';
         start = end + 1;

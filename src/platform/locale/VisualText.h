@@ -11,6 +11,8 @@ namespace Platform {
 
 // The text's code points; malformed bytes read as U+FFFD.
 std::vector<char32_t> CodePoints(std::string_view utf8);
+// Appends the code points as UTF-8.
+void AppendUtf8(std::u32string_view text, std::string& out);
 
 // True when the text holds a right-to-left letter, i.e. when VisualText can change it.
 bool HasRightToLeft(std::string_view utf8);
