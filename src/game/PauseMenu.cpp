@@ -203,7 +203,8 @@ std::string PauseMenu::QualityText(const std::string& quality) {
 bool PauseMenu::SwitchShowsOn(const Platform::SceneObject& toggle) {
     const Platform::Transform* knob = toggle.GetTransform().Find("Switch/Knob");
     const auto* rect = knob ? knob->GetObject().GetComponent<Platform::RectTransform>() : nullptr;
-    return rect && rect->AnchorMin().x > 0.5f;
+    const bool atRight = rect && rect->AnchorMin().x > 0.5f;
+    return rect && atRight != Platform::Localisation::Current().Language().RightToLeft;
 }
 
 void PauseMenu::SetSwitch(const char* objectName, const std::string& caption, bool on) {
@@ -216,10 +217,13 @@ void PauseMenu::SetSwitch(const char* objectName, const std::string& caption, bo
             image->SetColour(on ? TRACK_ON : TRACK_OFF);
         if (Platform::Transform* knob = track->Find("Knob"))
             if (auto* rect = knob->GetObject().GetComponent<Platform::RectTransform>()) {
-                const float side = on ? 1.0f : 0.0f;
+                // Read right to left, a switch is on with its knob at the left.
+                const bool rightToLeft = Platform::Localisation::Current().Language().RightToLeft;
+                const bool atRight = on != rightToLeft;
+                const float side = atRight ? 1.0f : 0.0f;
                 rect->SetAnchorMin(glm::vec2(side, 0.5f));
                 rect->SetAnchorMax(glm::vec2(side, 0.5f));
-                rect->SetAnchoredPosition(glm::vec2(on ? -KNOB_INSET : KNOB_INSET, 0.0f));
+                rect->SetAnchoredPosition(glm::vec2(atRight ? -KNOB_INSET : KNOB_INSET, 0.0f));
             }
     });
 }
