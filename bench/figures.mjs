@@ -165,7 +165,9 @@ function runBenchPrograms(rows) {
                         { stdio: ["ignore", "ignore", "pipe"], encoding: "utf8", maxBuffer: 64 << 20 });
     const result = { runs: {} };
     if (fs.existsSync(out)) {
-      for (const b of JSON.parse(fs.readFileSync(out, "utf8")).benchmarks || []) {
+      // The library writes NaN and inf for a counter's spread, which JSON has no word for.
+      const text = fs.readFileSync(out, "utf8").replace(/:\s*-?(nan|NaN|inf|Infinity)\b/g, ": null");
+      for (const b of JSON.parse(text).benchmarks || []) {
         const key = bare(b.run_name || b.name);
         // One repetition reports no aggregates: its run is the median.
         if (b.run_type === "aggregate" && b.aggregate_name !== "median") continue;
