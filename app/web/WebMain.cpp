@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/Report.h"
+#include "field/FieldMover.h"
 #include "game/DailyKeeper.h"
 #include "game/Game.h"
 #include "game/LanguageChoice.h"
@@ -281,6 +282,9 @@ EMSCRIPTEN_KEEPALIVE const char* vantrel_query() {
         for (const char* key :
              {"result", "state", "level_number", "alive", "swipes", "character", "moves", "language"})
             j[key] = report[key];
+        // Whether the character stands ready to take a swipe (after the start tap it lands first).
+        const auto* mover = g_game->session.Mover();
+        j["ready"] = mover && mover->State() == Vantrel::Objects::FieldMoverState::WaitingForUserInput;
         // The solver's hint (the tutorial's prompt is "hint" below) and the stars of a win.
         j["hintMove"] = report["hint"];
         j["stars"] = report.contains("stars") ? report["stars"] : Platform::Json(nullptr);

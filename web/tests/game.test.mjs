@@ -112,7 +112,8 @@ test("a desktop page plays level 1 with the mouse", async (t) => {
   assert.ok(Math.abs(box.width / box.height - 9 / 16) < 0.01, `a 9:16 column, got ${box.width}x${box.height}`);
   const at = (fx, fy) => [box.x + fx * box.width, box.y + fy * box.height];
   await page.mouse.click(...at(...CENTRE));
-  await waitUntil(page, "level 1 playing", (st) => st.state === "Playing");
+  // The tap starts the level; the character lands before it takes a swipe.
+  await waitUntil(page, "level 1 playing, the character ready", (st) => st.state === "Playing" && st.ready);
   const [from, to] = [at(...RIGHT[0]), at(...RIGHT[1])];
   await page.mouse.move(...from);
   await page.mouse.down();
