@@ -20,21 +20,21 @@ if(NOT VANTREL_HB_SUBSET OR NOT VANTREL_FONT_FILE)
 endif()
 
 set(latin "--unicodes+=20-7E,A0-FF,2013,2014,2022,2026")
-# code  source font  face  extra characters
-set(specs
+# code  source font  face  extra characters, one entry a language
+set(entries
   "tr|${VANTREL_FONT_FILE}|0|"
   "ru|${VANTREL_FONT_FILE}|0|"
   "ar|${VANTREL_FONT_FILE}|0|0660-066C,FE70-FEFF")
 if(VANTREL_CJK_FONT)
   # The collection's faces: 0 Japanese, 1 Korean, 2 Simplified Chinese.
-  list(APPEND specs "ja|${VANTREL_CJK_FONT}|0|3000-303F,FF01-FF5E" "ko|${VANTREL_CJK_FONT}|1|"
+  list(APPEND entries "ja|${VANTREL_CJK_FONT}|0|3000-303F,FF01-FF5E" "ko|${VANTREL_CJK_FONT}|1|"
        "zh|${VANTREL_CJK_FONT}|2|3000-303F,FF01-FF5E")
 else()
   message(STATUS "NotoSansCJK-Bold.ttc not found: Japanese, Korean and Chinese text will not draw")
 endif()
 
-foreach(spec ${specs})
-  string(REPLACE "|" ";" parts "${spec}")
+foreach(entry ${entries})
+  string(REPLACE "|" ";" parts "${entry}")
   list(GET parts 0 code)
   list(GET parts 1 source)
   list(GET parts 2 face)

@@ -42,6 +42,14 @@ std::vector<BaseBlock*> Field::AliveBlocks() const {
     return alive;
 }
 
+int Field::AliveBlockCount() const {
+    int alive = 0;
+    for (const auto& ref : _blocks)
+        if (BaseBlock* block = ref.Get(); block && !block->IsDead() && block->Type() == BlockType::Base)
+            ++alive;
+    return alive;
+}
+
 BaseBlock* Field::FindBlockAt(const glm::vec3& probe) const {
     for (const auto& ref : _blocks) {
         BaseBlock* block = ref.Get();

@@ -24,6 +24,8 @@ public:
     BaseBlock* StartBlock() const;
     // Live Base blocks, in Blocks order; a new list on every read.
     std::vector<BaseBlock*> AliveBlocks() const;
+    // How many AliveBlocks() would list, without making the list (read every frame).
+    int AliveBlockCount() const;
     // Where a move from originBlock in dir ends: none when there is no free neighbour, originBlock
     // itself when a Hard block is next, else the last block of the unbroken run of free blocks.
     BaseBlock* GetLatestFreeBlockInDirection(BaseBlock* originBlock, Vantrel::Objects::Direction dir) const;

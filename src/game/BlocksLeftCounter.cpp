@@ -38,7 +38,7 @@ void BlocksLeftCounter::OnAfterFrame() {
     const Levels::Objects::Field* field = stage ? stage->Field() : nullptr;
     if (!_label || !field) return;
     // The level is won with one breakable block left (the one under the character).
-    const int toGo = std::max(0, static_cast<int>(field->AliveBlocks().size()) - 1);
+    const int toGo = std::max(0, field->AliveBlockCount() - 1);
     // Written again only when the count or the language changes, not every frame.
     const int generation = Platform::Localisation::Current().Generation();
     if (toGo == _shownToGo && generation == _shownGeneration) return;
