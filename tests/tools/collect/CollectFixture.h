@@ -26,8 +26,16 @@ inline fs::path TempPath(const std::string& what) {
         if (c == '/') c = '_';
     auto dir = fs::temp_directory_path() / ("vantrel-collect-" + std::to_string(::getpid()) + "-" + name);
     // Process ids come round again: a folder left by an earlier run under the same id is not this test's.
-    static std::set<std::string> cleared;
-    if (cleared.insert(dir.string()).second) fs::remove_all(dir);
+    // The folders go when the test program ends, so a run leaves nothing behind in the temporary folder.
+    struct Folders {
+        std::set<std::string> made;
+        ~Folders() {
+            std::error_code ignored;
+            for (const auto& dir : made) fs::remove_all(dir, ignored);
+        }
+    };
+    static Folders folders;
+    if (folders.made.insert(dir.string()).second) fs::remove_all(dir);
     fs::create_directories(dir);
     return dir / what;
 }
