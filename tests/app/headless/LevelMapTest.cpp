@@ -10,6 +10,7 @@
 #include "core/config/GameConfig.h"
 #include "game/Game.h"
 #include "game/LevelMap.h"
+#include "game/PlayModeKeeper.h"
 #include "game/Session.h"
 #include "levels/GameSave.h"
 #include "levels/LevelConfig.h"
@@ -128,7 +129,7 @@ TEST_F(LevelMapInGame, AReplayLeavesTheRecordAndContinueGoesStraightOn) {
     third->Press();
     ASSERT_TRUE(WaitForLevel());
     EXPECT_FALSE(Map().IsOpen());
-    EXPECT_STREQ(Game().ModeName(), "replay");
+    EXPECT_STREQ(Vantrel::PlayModeKeeper::ModeNameOf(Game()), "replay");
     EXPECT_EQ(Game().LevelIndex(), 2);
     const auto grid = Game().CurrentLevelConfig()->Grid();
     ASSERT_TRUE(grid);
@@ -137,7 +138,7 @@ TEST_F(LevelMapInGame, AReplayLeavesTheRecordAndContinueGoesStraightOn) {
     EXPECT_TRUE(Game().IsWin());
     EXPECT_EQ(Game().Save()->Level(), 5) << "a replay never moves the record";
     ASSERT_TRUE(_driver->RunScript("continue", error)) << error;
-    EXPECT_STREQ(Game().ModeName(), "ordered");
+    EXPECT_STREQ(Vantrel::PlayModeKeeper::ModeNameOf(Game()), "ordered");
     EXPECT_EQ(Game().LevelIndex(), 5);
     EXPECT_EQ(Game().Save()->Level(), 5);
 }
