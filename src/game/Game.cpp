@@ -42,6 +42,16 @@ using Pellomar::UI::Panels::GameplayPanel;
 using Pellomar::UI::Panels::LosePanel;
 using Pellomar::UI::Panels::WinPanel;
 
+namespace {
+// A service the installer binds: a scene without it is wired wrongly, which is said once; the game
+// goes on without what the service does.
+template <class T>
+T* Service(const Platform::Ref<T>& service, const char* name) {
+    if (!service) Platform::Log::ErrorOnce(std::string("Game: no ") + name + " injected");
+    return service.Get();
+}
+}  // namespace
+
 void Game::Reflect(Platform::Reflector& r) {
     GameBase::Reflect(r);
     r.Inject(_config);
@@ -78,15 +88,15 @@ void Game::OnStart() {
     if (_config && _config->IsStartFromLevel) _save->SetCurrentLevel(_config->StartFromLevelNum);
     if (auto storage = LevelsStorage::Instance()) storage->InitLevelsDeck();
 
-    if (_cameras) _cameras->Init();
-    if (_tutorial) _tutorial->Init();
-    if (_scores) _scores->Init();
-    if (_gameTime) _gameTime->Init();
-    if (_gameInput) _gameInput->Init();
-    if (_gameTemplates) _gameTemplates->Init();
-    if (_fieldMover) _fieldMover->Init();
-    if (_colorsChanger) _colorsChanger->Init();
-    if (_sound) _sound->Init();
+    if (auto* s = Service(_cameras, "GameCameras")) s->Init();
+    if (auto* s = Service(_tutorial, "Tutorial")) s->Init();
+    if (auto* s = Service(_scores, "GameScores")) s->Init();
+    if (auto* s = Service(_gameTime, "GameTime")) s->Init();
+    if (auto* s = Service(_gameInput, "GameInput")) s->Init();
+    if (auto* s = Service(_gameTemplates, "GameTemplates")) s->Init();
+    if (auto* s = Service(_fieldMover, "FieldMover")) s->Init();
+    if (auto* s = Service(_colorsChanger, "ColorsChanger")) s->Init();
+    if (auto* s = Service(_sound, "GameSound")) s->Init();
 
     if (auto* engine = Platform::Engine::Current())
         Platform::PhysicsWorld::For(*engine).SetGravity(Configs::GameConfig::GRAVITY);
@@ -131,7 +141,7 @@ Platform::Routine Game::LoadNewLevel(bool isRestart) {
         Utils::levelDelayedCallsPack = std::make_shared<Tools::CancellableMethodsPack>(*_currentLevel);
     if (_character) _character->Init();
     if (_currentLevel) _currentLevel->Init();
-    if (_colorsChanger) _colorsChanger->SetupColors(isRestart);
+    if (auto* colours = Service(_colorsChanger, "ColorsChanger")) colours->SetupColors(isRestart);
     if (!LevelLoaded.IsEmpty()) LevelLoaded.Raise();
     if (_ui) {
         _ui->Show<GameplayPanel>(false);
@@ -217,7 +227,7 @@ void Game::OnPressedContinue() {
     // A second press during the fade-in would advance the stored level twice and skip a level.
     if (_continueFadePending) return;
     _continueFadePending = true;
-    if (_ui) _ui->Hide<WinPanel>();
+    if (auto* ui = Service(_ui, "GameUI")) ui->Hide<WinPanel>();
     Platform::Ref<Game> self(this);
     FadeIn([self] {
         if (!self) return;
@@ -225,7 +235,7 @@ void Game::OnPressedContinue() {
         self->LoadNextLevel();
         self->FadeOut();
     });
-    if (_sound) _sound->PlayButtonClick();
+    if (auto* sound = Service(_sound, "GameSound")) sound->PlayButtonClick();
 }
 
 void Game::FadeIn(std::function<void()> completion) {
@@ -251,10 +261,10 @@ void Game::LoadNextLevel() {
 void Game::OnPressedRestart() {
     if (_loadNewLevelRoutine) return;
     if (_state == GameState::ShowingWinResult || _state == GameState::Reset) return;
-    if (_sound) _sound->PlayButtonClick();
+    if (auto* sound = Service(_sound, "GameSound")) sound->PlayButtonClick();
     Platform::Moments::Mark("restart");
     _state = GameState::Reset;
-    if (_ui) _ui->HideAll(std::nullopt);
+    if (auto* ui = Service(_ui, "GameUI")) ui->HideAll(std::nullopt);
     Platform::Ref<Game> self(this);
     FadeIn([self] {
         if (!self) return;
@@ -265,9 +275,9 @@ void Game::OnPressedRestart() {
 
 bool Game::PlayOtherLevel() {
     if (_loadNewLevelRoutine || _continueFadePending || _state == GameState::Reset) return false;
-    if (_sound) _sound->PlayButtonClick();
+    if (auto* sound = Service(_sound, "GameSound")) sound->PlayButtonClick();
     _state = GameState::Reset;
-    if (_ui) _ui->HideAll(std::nullopt);
+    if (auto* ui = Service(_ui, "GameUI")) ui->HideAll(std::nullopt);
     Platform::Ref<Game> self(this);
     FadeIn([self] {
         if (!self) return;

@@ -154,7 +154,10 @@ void HintGiver::Build() {
     auto& restartPress = restart.AddComponent<Platform::Button>();
     restartPress.OnClick.Subscribe(Platform::EventKey(this), [this] {
         if (_note) _note->SetActive(false);
-        if (_game) _game->OnPressedRestart();
+        if (_game)
+            _game->OnPressedRestart();
+        else
+            Platform::Log::ErrorOnce("HintGiver: no Game injected; its restart does nothing");
     });
     Widgets::Label(restart, "Label", "", 40.0f, Widgets::Hex(0xFFFFFFFF)).SetTextKey("button.restart");
     _noteRestart = Platform::Ref<Platform::SceneObject>(&restart);
