@@ -78,7 +78,8 @@ void Game::OnCreate() {
         Pellomar::ExtensionMethods::DestroySceneObject(stage, 0.0f);
     for (auto* level : GetObject().GetComponentsInChildren<Levels::Level>(true))
         Pellomar::ExtensionMethods::DestroySceneObject(level, 0.0f);
-    if (_gameTemplates) Pellomar::ExtensionMethods::Deactivate(_gameTemplates->Character());
+    if (auto* templates = Service(_gameTemplates, "GameTemplates"))
+        Pellomar::ExtensionMethods::Deactivate(templates->Character());
     Platform::Time::SetTargetFrameRate(Configs::GameConfig::TARGET_FRAME_RATE);
 }
 
@@ -143,14 +144,14 @@ Platform::Routine Game::LoadNewLevel(bool isRestart) {
     if (_currentLevel) _currentLevel->Init();
     if (auto* colours = Service(_colorsChanger, "ColorsChanger")) colours->SetupColors(isRestart);
     if (!LevelLoaded.IsEmpty()) LevelLoaded.Raise();
-    if (_ui) {
-        _ui->Show<GameplayPanel>(false);
-        _ui->SetCurrentLevel(_levelIndex + 1);
-        _ui->InitLevelProgress();
+    if (auto* ui = Service(_ui, "GameUI")) {
+        ui->Show<GameplayPanel>(false);
+        ui->SetCurrentLevel(_levelIndex + 1);
+        ui->InitLevelProgress();
     }
-    if (_tutorial) {
+    if (auto* tutorial = Service(_tutorial, "Tutorial")) {
         auto storage = LevelsStorage::Instance();
-        _tutorial->OnLevelLoaded(storage && storage->IsFirstLevel(configuration));
+        tutorial->OnLevelLoaded(storage && storage->IsFirstLevel(configuration));
     }
     _loadNewLevelRoutine = {};
     _state = GameState::WaitingForStart;
@@ -215,9 +216,9 @@ void Game::OnLevelFailed() {
 
 void Game::ShowLevelFail() {
     _state = GameState::ShowingFailResult;
-    if (_ui) {
-        _ui->Hide<GameplayPanel>();
-        _ui->Show<LosePanel>(false);
+    if (auto* ui = Service(_ui, "GameUI")) {
+        ui->Hide<GameplayPanel>();
+        ui->Show<LosePanel>(false);
     }
     if (!LevelDecided.IsEmpty()) LevelDecided.Raise(LevelResult::Lose);
 }
