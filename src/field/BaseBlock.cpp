@@ -2,6 +2,7 @@
 
 #include "effects/BaseFracturedObject.h"
 #include "field/HitPointPips.h"
+#include "platform/log/Log.h"
 #include "platform/render/scene/MaterialAsset.h"
 #include "platform/render/scene/MeshRenderer.h"
 #include "platform/render/scene/ParticleSystemRenderer.h"
@@ -44,7 +45,10 @@ std::int32_t BaseBlock::CalculateDamageByBlockType(std::int32_t damage) const {
 void BaseBlock::Die() {
     _isDead = true;
     if (_fracturedObject) _fracturedObject->Break();
-    if (_sounds) _sounds->PlayBlockBreak();
+    if (_sounds)
+        _sounds->PlayBlockBreak();
+    else
+        Platform::Log::ErrorOnce("BaseBlock: no GameSound injected; blocks break silently");
 }
 
 void BaseBlock::ConvertToBaseCube() {

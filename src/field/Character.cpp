@@ -90,14 +90,24 @@ glm::vec3 Character::SidePoint(Direction dir) {
 }
 
 void Character::StartExplosionDeathAnimation(Direction dir) {
-    if (_game) _game->OnLevelFailed();
+    ReportFall();
     if (_animator) _animator->SetTrigger("Death");
     auto config = _gameConfig ? _gameConfig->CharacterExplosionDeathConfig : nullptr;
     if (!config) config = std::make_shared<::Configs::CharacterExplosionDeathConfig>();
     Platform::Tween::Move(*transform(), SidePoint(dir), config->SideMoveDuration)
         .SetEase(config->SideMoveEase);
     Platform::StartRoutine(*this, ShowDeadFx());
-    if (_sounds) _sounds->PlayLose();
+    if (_sounds)
+        _sounds->PlayLose();
+    else
+        Platform::Log::ErrorOnce("Character: no GameSound injected; a fall is silent");
+}
+
+void Character::ReportFall() {
+    if (_game)
+        _game->OnLevelFailed();
+    else
+        Platform::Log::ErrorOnce("Character: no Game injected; a fall is not reported");
 }
 
 Platform::Routine Character::ShowDeadFx() {
@@ -119,11 +129,14 @@ Platform::Routine Character::ShowDeadFx() {
                              std::to_string(colorsIndex) + ", child " + std::to_string(_deadFxIndex));
     }
     GetObject().SetActive(false);
-    if (_cameras) _cameras->StartWiggle();
+    if (_cameras)
+        _cameras->StartWiggle();
+    else
+        Platform::Log::ErrorOnce("Character: no GameCameras injected; a fall does not shake the camera");
 }
 
 void Character::StartMoveDownDeathAnimation(Direction dir) {
-    if (_game) _game->OnLevelFailed();
+    ReportFall();
     auto config = _gameConfig ? _gameConfig->CharacterDownMovementDeathConfig : nullptr;
     if (!config) config = std::make_shared<::Configs::CharacterDownMovementDeathConfig>();
     const glm::vec3 side = SidePoint(dir);

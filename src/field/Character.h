@@ -51,6 +51,8 @@ protected:
 private:
     void StartExplosionDeathAnimation(Vantrel::Objects::Direction dir);
     void StartMoveDownDeathAnimation(Vantrel::Objects::Direction dir);
+    // Tells the game the level is lost (once the death has begun).
+    void ReportFall();
     Platform::Routine ShowDeadFx();
     // The death animations' side point: one grid pitch along dir in world axes.
     glm::vec3 SidePoint(Vantrel::Objects::Direction dir);

@@ -14,6 +14,7 @@
 #include "field/GameScores.h"
 #include "levels/Level.h"
 #include "levels/Stage.h"
+#include "platform/log/Log.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Reflect.h"
 #include "platform/scene/SceneObject.h"
@@ -111,7 +112,10 @@ void FieldMover::OnSwipe(Direction dir) {
             _state = FieldMoverState::CharacterDied;
             ++_moves;  // the fall is a move too: a lost level reports the swipes that led there
             _character->Die(dir);
-            if (_game) _game->OnLevelFailed();
+            if (_game)
+                _game->OnLevelFailed();
+            else
+                Platform::Log::ErrorOnce("FieldMover: no Game injected; a fall is not reported");
         } else {
             _state = FieldMoverState::WaitingForUserInput;
         }
@@ -177,14 +181,22 @@ void FieldMover::CheckWin() {
 }
 
 void FieldMover::SetLevelWin() {
-    if (_game) _game->OnLevelCleared();
+    if (_game)
+        _game->OnLevelCleared();
+    else
+        Platform::Log::ErrorOnce("FieldMover: no Game injected; a cleared field is not reported");
     _state = FieldMoverState::Win;
     if (_character) _character->SetWinState();
     if (_cameras) {
         _cameras->StartWiggle();
         if (_character) _cameras->SetWinCameraTargetPos(_character->Position());
+    } else {
+        Platform::Log::ErrorOnce("FieldMover: no GameCameras injected; a win has no camera move");
     }
-    if (_sounds) _sounds->PlayWin();
+    if (_sounds)
+        _sounds->PlayWin();
+    else
+        Platform::Log::ErrorOnce("FieldMover: no GameSound injected; a win is silent");
 }
 
 void FieldMover::OnLevelReset() { _state = FieldMoverState::Reset; }

@@ -1,6 +1,7 @@
 #include "field/GameScores.h"
 
 #include "field/Combo.h"
+#include "platform/log/Log.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Reflect.h"
 
@@ -13,7 +14,10 @@ void GameScores::Reflect(Platform::Reflector& r) {
 
 void GameScores::Init() {
     BaseGameBehaviour::Init();
-    if (_combo) _combo->Init();
+    if (_combo)
+        _combo->Init();
+    else
+        Platform::Log::ErrorOnce("GameScores: no Combo set in the scene; swipes build no combo");
 }
 
 PLATFORM_COMPONENT(GameScores);

@@ -7,6 +7,7 @@
 
 #include "core/GameEvents.h"
 #include "game/Game.h"
+#include "game/PlayModeKeeper.h"
 #include "levels/LevelConfig.h"
 #include "levels/LevelSymmetry.h"
 #include "levels/PlayerRecords.h"
@@ -90,7 +91,8 @@ void DailyKeeper::PlayDay(const Levels::CalendarDate& date) {
     if (!_game) return;
     const std::string path = WriteLevelFile(date);
     if (path.empty()) return;
-    _game->PlayApart(Levels::Storage::LevelConfig::FromLevelFile(path), -1, "daily");
+    if (auto* keeper = PlayModeKeeper::Of(*_game))
+        keeper->PlayApart(Levels::Storage::LevelConfig::FromLevelFile(path), -1, PlayMode::Daily);
 }
 
 void DailyKeeper::OnStart() {
@@ -134,12 +136,12 @@ void DailyKeeper::OnLevelLoaded() {
     if (_streakPill) _streakPill->SetActive(false);
     // The day's level is no numbered step: the HUD says what it is.
     // After the load has set the number (the tweens run after the loading routine's step).
-    if (!_game || std::string_view(_game->ModeName()) != "daily") return;
+    if (!_game || std::string_view(PlayModeKeeper::ModeNameOf(*_game)) != "daily") return;
     Platform::Ref<Game> game = _game;
     Platform::Tween::DelayedCall(
         0.0f,
         [game] {
-            if (game && std::string_view(game->ModeName()) == "daily")
+            if (game && std::string_view(PlayModeKeeper::ModeNameOf(*game)) == "daily")
                 if (auto* label = LabelAt(*game.Get(), "GameplayPanel/LevelBadge/LevelLabel"))
                     label->SetTextKey("daily.title");
         },
@@ -148,7 +150,7 @@ void DailyKeeper::OnLevelLoaded() {
 
 void DailyKeeper::OnLevelCleared() {
     const auto* config = _game ? _game->CurrentLevelConfig() : nullptr;
-    if (!config || std::string_view(_game->ModeName()) != "daily") return;
+    if (!config || std::string_view(PlayModeKeeper::ModeNameOf(*_game)) != "daily") return;
     const auto date = DateOfLevelFile(config->StagePath());
     if (!date) return;
     auto& store = Platform::PreferenceStore::Current();

@@ -1,46 +1,34 @@
 #include "game/Game.h"
 
-#include <cmath>
 #include <utility>
 
-#include "core/BaseGameBehaviour.h"
 #include "core/ExtensionMethods.h"
 #include "core/GameTime.h"
 #include "core/config/GameConfig.h"
-#include "field/Character.h"
-#include "field/Combo.h"
 #include "field/Field.h"
 #include "field/FieldMover.h"
 #include "field/GameScores.h"
-#include "game/DailyKeeper.h"
 #include "game/GameTemplates.h"
-#include "game/HintGiver.h"
 #include "game/LevelDelayedCalls.h"
-#include "game/StarsKeeper.h"
-#include "game/WinSummary.h"
 #include "input/GameInput.h"
 #include "input/Tutorial.h"
 #include "levels/GameSave.h"
-#include "levels/Level.h"
 #include "levels/LevelConfig.h"
 #include "levels/LevelsStorage.h"
 #include "levels/Stage.h"
-#include "platform/analytics/AnalyticsClient.h"
 #include "platform/engine/Engine.h"
 #include "platform/input/Input.h"
+#include "platform/log/Log.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "platform/render/scene/RenderCamera.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Reflect.h"
 #include "platform/time/Moments.h"
 #include "platform/time/Time.h"
-#include "platform/ui/Screen.h"
 #include "presentation/cameras/GameCameras.h"
 #include "presentation/colours/ColorsChanger.h"
 #include "presentation/feedback/GameSound.h"
 #include "presentation/ui/GamePanels.h"
 #include "presentation/ui/GameUI.h"
-#include "presentation/ui/WinCelebration.h"
 #include "toolkit/TemplateFactory.h"
 
 namespace Vantrel {
@@ -53,6 +41,16 @@ using Pellomar::UI::Panels::FadePanel;
 using Pellomar::UI::Panels::GameplayPanel;
 using Pellomar::UI::Panels::LosePanel;
 using Pellomar::UI::Panels::WinPanel;
+
+namespace {
+// A service the installer binds: a scene without it is wired wrongly, which is said once; the game
+// goes on without what the service does.
+template <class T>
+T* Service(const Platform::Ref<T>& service, const char* name) {
+    if (!service) Platform::Log::ErrorOnce(std::string("Game: no ") + name + " injected");
+    return service.Get();
+}
+}  // namespace
 
 void Game::Reflect(Platform::Reflector& r) {
     GameBase::Reflect(r);
@@ -80,7 +78,8 @@ void Game::OnCreate() {
         Pellomar::ExtensionMethods::DestroySceneObject(stage, 0.0f);
     for (auto* level : GetObject().GetComponentsInChildren<Levels::Level>(true))
         Pellomar::ExtensionMethods::DestroySceneObject(level, 0.0f);
-    if (_gameTemplates) Pellomar::ExtensionMethods::Deactivate(_gameTemplates->Character());
+    if (auto* templates = Service(_gameTemplates, "GameTemplates"))
+        Pellomar::ExtensionMethods::Deactivate(templates->Character());
     Platform::Time::SetTargetFrameRate(Configs::GameConfig::TARGET_FRAME_RATE);
 }
 
@@ -90,15 +89,15 @@ void Game::OnStart() {
     if (_config && _config->IsStartFromLevel) _save->SetCurrentLevel(_config->StartFromLevelNum);
     if (auto storage = LevelsStorage::Instance()) storage->InitLevelsDeck();
 
-    if (_cameras) _cameras->Init();
-    if (_tutorial) _tutorial->Init();
-    if (_scores) _scores->Init();
-    if (_gameTime) _gameTime->Init();
-    if (_gameInput) _gameInput->Init();
-    if (_gameTemplates) _gameTemplates->Init();
-    if (_fieldMover) _fieldMover->Init();
-    if (_colorsChanger) _colorsChanger->Init();
-    if (_sound) _sound->Init();
+    if (auto* s = Service(_cameras, "GameCameras")) s->Init();
+    if (auto* s = Service(_tutorial, "Tutorial")) s->Init();
+    if (auto* s = Service(_scores, "GameScores")) s->Init();
+    if (auto* s = Service(_gameTime, "GameTime")) s->Init();
+    if (auto* s = Service(_gameInput, "GameInput")) s->Init();
+    if (auto* s = Service(_gameTemplates, "GameTemplates")) s->Init();
+    if (auto* s = Service(_fieldMover, "FieldMover")) s->Init();
+    if (auto* s = Service(_colorsChanger, "ColorsChanger")) s->Init();
+    if (auto* s = Service(_sound, "GameSound")) s->Init();
 
     if (auto* engine = Platform::Engine::Current())
         Platform::PhysicsWorld::For(*engine).SetGravity(Configs::GameConfig::GRAVITY);
@@ -125,38 +124,14 @@ Platform::Routine Game::LoadNewLevel(bool isRestart) {
     Reset();
     co_await Platform::NextFrame{};
 
-    auto storage = LevelsStorage::Instance();
-    _levelIndex = _save->Level();
-    std::shared_ptr<Levels::Storage::LevelConfig> configuration;
-    // A restart before any level was loaded has nothing to repeat: it loads as a first start does.
-    if (isRestart && _previousLevelConfig)
-        configuration = _previousLevelConfig;
-    else if ((_apartOnField = _apart != nullptr))
-        configuration = std::exchange(_apart, nullptr);
-    else if (_config && _config->IsTesting && _config->TestLevel)
-        configuration = _config->TestLevel;
-    else if (storage)
-        configuration = storage->GetLevelConfig(_levelIndex, _previousLevelConfig);
-    if (!configuration || !configuration->Stage()) {
+    auto configuration = ChooseLevel(isRestart);
+    if (!configuration) {
         // Nothing to build: the state stays Reset and the run goes on without a level.
         Platform::Log::Error("no level to load for level index " + std::to_string(_levelIndex));
         _loadNewLevelRoutine = {};
         co_return;
     }
-    if (!isRestart || configuration != _previousLevelConfig) {
-        const bool pool = storage && !(_config && _config->IsTesting && _config->TestLevel) &&
-                          !storage->IsOrderedLevel(_levelIndex, configuration);
-        _playMode = _nextPlayMode.value_or(pool ? PlayMode::Pool : PlayMode::Ordered);
-    }
-    _nextPlayMode.reset();
     _previousLevelConfig = configuration;
-    // The day's level is always played beside the progression, however it came (the DAY button, --daily).
-    if (!_apartOnField && DailyKeeper::DateOfLevelFile(configuration->StagePath())) {
-        _apartOnField = true;
-        _apartIndex = -1;
-        _apartMode = "daily";
-    }
-    if (_apartOnField && _apartIndex >= 0) _levelIndex = _apartIndex;
 
     _character = _characterFactory
                      ? _characterFactory->Create(_gameTemplates ? _gameTemplates->Character() : nullptr)
@@ -167,25 +142,44 @@ Platform::Routine Game::LoadNewLevel(bool isRestart) {
         Utils::levelDelayedCallsPack = std::make_shared<Tools::CancellableMethodsPack>(*_currentLevel);
     if (_character) _character->Init();
     if (_currentLevel) _currentLevel->Init();
-    if (_colorsChanger) _colorsChanger->SetupColors(isRestart);
+    if (auto* colours = Service(_colorsChanger, "ColorsChanger")) colours->SetupColors(isRestart);
     if (!LevelLoaded.IsEmpty()) LevelLoaded.Raise();
-    if (_ui) {
-        _ui->Show<GameplayPanel>(false);
-        _ui->SetCurrentLevel(_levelIndex + 1);
-        _ui->InitLevelProgress();
+    if (auto* ui = Service(_ui, "GameUI")) {
+        ui->Show<GameplayPanel>(false);
+        ui->SetCurrentLevel(_levelIndex + 1);
+        ui->InitLevelProgress();
     }
-    if (_tutorial) _tutorial->OnLevelLoaded(storage && storage->IsFirstLevel(configuration));
+    if (auto* tutorial = Service(_tutorial, "Tutorial")) {
+        auto storage = LevelsStorage::Instance();
+        tutorial->OnLevelLoaded(storage && storage->IsFirstLevel(configuration));
+    }
     _loadNewLevelRoutine = {};
     _state = GameState::WaitingForStart;
     // From here a touch starts the level (a fade still clearing lets it through).
     Platform::Moments::Mark("level-ready");
-    _playStartedAt = -1.0f;
-    ReportLevelEvent("level_start", nullptr);
+    if (!LevelReady.IsEmpty()) LevelReady.Raise();
+}
+
+std::shared_ptr<Levels::Storage::LevelConfig> Game::ChooseLevel(bool isRestart) {
+    // A restart before any level was loaded has nothing to repeat: it loads as a first start does.
+    LevelChoice choice;
+    choice.Repeat = isRestart && _previousLevelConfig;
+    if (choice.Repeat) choice.Config = _previousLevelConfig;
+    choice.LevelIndex = _save->Level();
+    if (!LevelChoosing.IsEmpty()) LevelChoosing.Raise(choice);
+    _levelIndex = choice.LevelIndex;
+    _besideProgression = choice.BesideProgression;
+    if (!choice.Config && _config && _config->IsTesting && _config->TestLevel)
+        choice.Config = _config->TestLevel;
+    if (!choice.Config)
+        if (auto storage = LevelsStorage::Instance())
+            choice.Config = storage->GetLevelConfig(_levelIndex, _previousLevelConfig);
+    if (!choice.Config || !choice.Config->Stage()) return nullptr;
+    return choice.Config;
 }
 
 void Game::OnLevelStarted() {
     _state = GameState::Playing;
-    _playStartedAt = Platform::Time::UnscaledTimeSinceStart();
     if (!LevelStarted.IsEmpty()) LevelStarted.Raise();
 }
 
@@ -198,35 +192,19 @@ void Game::OnLevelCleared() {
 
 void Game::ShowLevelWin() {
     _state = GameState::ShowingWinResult;
-    // The event is in the durable queue before the win is stored: a game killed between the two has
-    // an event for a level it will play again, never a stored win without its event.
-    ReportLevelEvent("level_finish", "win");
+    // Its handlers report the win, and the report is in the durable queue before the win is stored: a
+    // game killed between the two has an event for a level it will play again, never a stored win
+    // without its event.
+    if (!LevelDecided.IsEmpty()) LevelDecided.Raise(LevelResult::Win);
     // The win is stored now, not when Continue's fade ends: a game closed on the win panel starts at
     // the next level. The record keeps its meaning (the level to play next).
-    if (!_apartOnField && _save->Level() == _levelIndex) _save->IncreaseLevel();
-    WinSummary::Record(*this);
-    Celebrate();
+    if (!_besideProgression && _save->Level() == _levelIndex) _save->IncreaseLevel();
     Platform::Ref<Game> self(this);
     Utils::LevelDelayedCall(_config ? _config->ShowLevelWinDelay : 0.0f, [self] {
         if (!self || !self->_ui) return;
         self->_ui->Hide<GameplayPanel>();
         self->_ui->Show<WinPanel>(false);
     });
-}
-
-void Game::Celebrate() {
-    // Where the character stands, so the burst of confetti comes from the last move; the card waits
-    // for the win delay, so the burst and the last block's pieces are seen first.
-    auto* celebration =
-        _ui ? _ui->GetObject().GetComponentInChildren<Pellomar::UI::WinCelebration>(true) : nullptr;
-    Platform::RenderCamera* camera = Platform::RenderCamera::Main();
-    if (!celebration) return;
-    glm::vec2 point = Platform::Screen::Size() * 0.5f;
-    if (camera && Character()) {
-        const glm::vec3 p = camera->WorldToScreenPoint(Character()->Position());
-        if (p.z > 0.0f) point = Platform::Screen::FromTopLeft({p.x, p.y});
-    }
-    celebration->Play(point);
 }
 
 void Game::OnLevelFailed() {
@@ -238,11 +216,11 @@ void Game::OnLevelFailed() {
 
 void Game::ShowLevelFail() {
     _state = GameState::ShowingFailResult;
-    if (_ui) {
-        _ui->Hide<GameplayPanel>();
-        _ui->Show<LosePanel>(false);
+    if (auto* ui = Service(_ui, "GameUI")) {
+        ui->Hide<GameplayPanel>();
+        ui->Show<LosePanel>(false);
     }
-    ReportLevelEvent("level_finish", "lose");
+    if (!LevelDecided.IsEmpty()) LevelDecided.Raise(LevelResult::Lose);
 }
 
 void Game::OnPressedContinue() {
@@ -250,7 +228,7 @@ void Game::OnPressedContinue() {
     // A second press during the fade-in would advance the stored level twice and skip a level.
     if (_continueFadePending) return;
     _continueFadePending = true;
-    if (_ui) _ui->Hide<WinPanel>();
+    if (auto* ui = Service(_ui, "GameUI")) ui->Hide<WinPanel>();
     Platform::Ref<Game> self(this);
     FadeIn([self] {
         if (!self) return;
@@ -258,7 +236,7 @@ void Game::OnPressedContinue() {
         self->LoadNextLevel();
         self->FadeOut();
     });
-    if (_sound) _sound->PlayButtonClick();
+    if (auto* sound = Service(_sound, "GameSound")) sound->PlayButtonClick();
 }
 
 void Game::FadeIn(std::function<void()> completion) {
@@ -277,17 +255,17 @@ void Game::FadeOut() {
 
 void Game::LoadNextLevel() {
     // Normally the win has already moved the record on; advance only a record that still points here.
-    if (!_apartOnField && _save->Level() == _levelIndex) _save->IncreaseLevel();
+    if (!_besideProgression && _save->Level() == _levelIndex) _save->IncreaseLevel();
     StartLoading(false);
 }
 
 void Game::OnPressedRestart() {
     if (_loadNewLevelRoutine) return;
     if (_state == GameState::ShowingWinResult || _state == GameState::Reset) return;
-    if (_sound) _sound->PlayButtonClick();
+    if (auto* sound = Service(_sound, "GameSound")) sound->PlayButtonClick();
     Platform::Moments::Mark("restart");
     _state = GameState::Reset;
-    if (_ui) _ui->HideAll(std::nullopt);
+    if (auto* ui = Service(_ui, "GameUI")) ui->HideAll(std::nullopt);
     Platform::Ref<Game> self(this);
     FadeIn([self] {
         if (!self) return;
@@ -296,21 +274,18 @@ void Game::OnPressedRestart() {
     });
 }
 
-void Game::PlayApart(std::shared_ptr<Levels::Storage::LevelConfig> config, int index, std::string mode) {
-    // No config: back to the level the record points at.
-    if (_loadNewLevelRoutine || _continueFadePending || _state == GameState::Reset) return;
-    _apart = std::move(config);
-    _apartIndex = index;
-    _apartMode = std::move(mode);
-    if (_sound) _sound->PlayButtonClick();
+bool Game::PlayOtherLevel() {
+    if (_loadNewLevelRoutine || _continueFadePending || _state == GameState::Reset) return false;
+    if (auto* sound = Service(_sound, "GameSound")) sound->PlayButtonClick();
     _state = GameState::Reset;
-    if (_ui) _ui->HideAll(std::nullopt);
+    if (auto* ui = Service(_ui, "GameUI")) ui->HideAll(std::nullopt);
     Platform::Ref<Game> self(this);
     FadeIn([self] {
         if (!self) return;
         self->StartLoading(false);
         self->FadeOut();
     });
+    return true;
 }
 
 void Game::Reset() {
@@ -343,46 +318,6 @@ void Game::OnStageStarted(Levels::Stage* stage) {
 
 void Game::OnStageCleared(Levels::Stage* stage) {
     if (!StageCleared.IsEmpty()) StageCleared.Raise(stage);
-}
-
-const char* Game::ModeName() const {
-    // A replay or the day's level is played beside the progression; otherwise the mode the load chose.
-    if (_apartOnField) return _apartMode.c_str();
-    return PlayModeName(_playMode);
-}
-
-void Game::ReportLevelEvent(const char* name, const char* result) {
-    Platform::AnalyticsParams params{{"level_number", Platform::AnalyticsValue(_levelIndex + 1)}};
-    if (result) params.push_back({"result", Platform::AnalyticsValue(result)});
-    // What a designer needs to judge the level: which file, how it went, how far the player got.
-    const Levels::Level* level = _currentLevel.Get();
-    const std::string path = level && level->Config() ? level->Config()->StagePath() : std::string();
-    const Levels::Objects::Field* field = level && level->Stage() ? level->Stage()->Field() : nullptr;
-    const Scores::Combo* combo = _scores ? _scores->Combo() : nullptr;
-    const bool started = result != nullptr && _playStartedAt >= 0.0f;
-    const float played = started ? Platform::Time::UnscaledTimeSinceStart() - _playStartedAt : 0.0f;
-    // Which catalogue and how the level was chosen: a level's number alone means another level in
-    // another catalogue, in the pool or in a replay.
-    if (auto storage = LevelsStorage::Instance())
-        params.push_back({"catalogue_version", Platform::AnalyticsValue(storage->CatalogueVersion())});
-    params.push_back({"mode", Platform::AnalyticsValue(ModeName())});
-    params.push_back({"level_file", Platform::AnalyticsValue(path.substr(path.find_last_of('/') + 1))});
-    params.push_back({"swipes", Platform::AnalyticsValue(result && _fieldMover ? _fieldMover->Moves() : 0)});
-    params.push_back(
-        {"duration_ms", Platform::AnalyticsValue(static_cast<int>(std::lround(played * 1000.0f)))});
-    params.push_back(
-        {"blocks_left", Platform::AnalyticsValue(field ? static_cast<int>(field->AliveBlocks().size()) : 0)});
-    params.push_back(
-        {"highest_combo", Platform::AnalyticsValue(result && combo ? combo->HighestLevel() : 0)});
-    auto* stars = GetObject().GetComponent<StarsKeeper>();
-    auto* hints = GetObject().GetComponent<HintGiver>();
-    params.push_back({"stars", Platform::AnalyticsValue(stars && result && std::string_view(result) == "win"
-                                                            ? stars->SettleWin()
-                                                            : 0)});
-    params.push_back({"hints_used", Platform::AnalyticsValue(result && hints ? hints->UsedThisLevel() : 0)});
-    auto& client = Platform::AnalyticsClient::Current();
-    client.Report(name, std::move(params));
-    client.SendBuffered();
 }
 
 }  // namespace Vantrel

@@ -1,17 +1,15 @@
 // The game component: the state machine of the level cycle, start-up order of the services, level
-// loading, win/loss presentation, progress and analytics. Raises the game events it inherits; it does
-// not listen to them. The services, factories and assets it drives are injected.
+// loading, win/loss presentation and progress. Raises the game events it inherits; it does not listen
+// to them. The services, factories and assets it drives are injected. What is played beside the level
+// cycle (analytics, stars, hints, replays, the day's level, the win moment) listens to those events.
 #pragma once
 #include <functional>
 #include <memory>
-#include <optional>
-#include <string>
 
 #include "core/Fwd.h"
 #include "core/GameContext.h"
 #include "core/GameEvents.h"
 #include "core/GameState.h"
-#include "core/PlayMode.h"
 #include "field/Character.h"
 #include "field/Fwd.h"
 #include "game/Fwd.h"
@@ -39,8 +37,8 @@ public:
     bool IsWin() const { return _state == GameState::ShowingWinResult; }
     bool IsFail() const { return _state == GameState::ShowingFailResult; }
     bool IsShowingResult() const { return IsWin() || IsFail(); }
-    // How the level on the field came: "ordered", "pool", "replay" or "daily".
-    const char* ModeName() const;
+    // The level on the field is played beside the progression: its win does not move the record.
+    bool IsBesideProgression() const { return _besideProgression; }
     // A level load is under way (between its start and its last step).
     bool IsLoading() const { return static_cast<bool>(_loadNewLevelRoutine); }
 
@@ -51,12 +49,10 @@ public:
     void LoadNextLevel();
     void OnPressedContinue();
     void OnPressedRestart();
-    // Plays `config` once beside the progression: a replay of a cleared level (`index`, its stored
-    // index) or the day's level (`index` -1), with `mode` for the analytics. The record's level never
-    // moves for it; Continue after it goes back to the level the record points at, as does a call
-    // without a config.
-    void PlayApart(std::shared_ptr<Levels::Storage::LevelConfig> config, int index, std::string mode);
-    bool IsApartOnField() const { return _apartOnField; }
+    // Leaves the level on the field for a new one, with the fade and the click of a restart: the level
+    // a LevelChoosing handler picks, else the one the record points at. Refused (false, nothing
+    // happens) while a load or Continue's fade is under way or a restart is pending.
+    bool PlayOtherLevel();
     void Reset() override;
     void OnStageStarted(Levels::Stage* stage) override;
     void OnStageCleared(Levels::Stage* stage) override;
@@ -68,19 +64,12 @@ public:
     Levels::Storage::LevelConfig* CurrentLevelConfig() const { return _previousLevelConfig.get(); }
     // The progress record in use (created at start).
     Pellomar::Saves::LevelsGameSave* Save() const { return _save.get(); }
-    // How the level on the field was chosen (its events say so). A load from the catalogue decides
-    // ordered or pool, and a restart keeps the mode; a feature that loads a level its own way (a
-    // replay, the level of the day) names the mode here before it starts that load, for it alone.
-    PlayMode CurrentPlayMode() const { return _playMode; }
-    void PlayNextLevelAs(PlayMode mode) { _nextPlayMode = mode; }
 
     void OnCreate() override;
     void OnStart() override;
     void Reflect(Platform::Reflector& r) override;
 
 private:
-    // The confetti of a win, from where the character stands.
-    void Celebrate();
     // Game is never initialised, so its every-frame check runs as a routine of its own, after input.
     void OnGameFrame();
     Platform::Routine FrameRoutine();
@@ -94,11 +83,9 @@ private:
     void FadeOut();
     void StartLoading(bool isRestart);
     Platform::Routine LoadNewLevel(bool isRestart);
-    void ReportLevelEvent(const char* name, const char* result);
-
-    // Unscaled seconds at the tap that started play; negative before it.
-    float _playStartedAt = -1.0f;
-    // The mover counts swipes over the whole run; the level's own are those after this.
+    // The load's choice of a level: a restart's, a LevelChoosing handler's, the test level or the
+    // catalogue's; none when there is nothing to build.
+    std::shared_ptr<Levels::Storage::LevelConfig> ChooseLevel(bool isRestart);
 
     std::shared_ptr<Configs::GameConfig> _config;
     std::shared_ptr<Levels::Level::Factory> _levelFactory;
@@ -125,12 +112,7 @@ private:
     Platform::RoutineHandle _frameRoutine;
     bool _continueFadePending = false;
     int _levelIndex = 0;
-    std::shared_ptr<Levels::Storage::LevelConfig> _apart;
-    int _apartIndex = -1;
-    std::string _apartMode;
-    bool _apartOnField = false;
-    PlayMode _playMode = PlayMode::Ordered;
-    std::optional<PlayMode> _nextPlayMode;
+    bool _besideProgression = false;
 };
 
 }  // namespace Vantrel

@@ -12,6 +12,7 @@
 #include "field/Field.h"
 #include "field/FieldMover.h"
 #include "game/Game.h"
+#include "game/PlayModeKeeper.h"
 #include "game/StarsKeeper.h"
 #include "levels/Level.h"
 #include "levels/PlayerRecords.h"
@@ -153,7 +154,10 @@ void HintGiver::Build() {
     auto& restartPress = restart.AddComponent<Platform::Button>();
     restartPress.OnClick.Subscribe(Platform::EventKey(this), [this] {
         if (_note) _note->SetActive(false);
-        if (_game) _game->OnPressedRestart();
+        if (_game)
+            _game->OnPressedRestart();
+        else
+            Platform::Log::ErrorOnce("HintGiver: no Game injected; its restart does nothing");
     });
     Widgets::Label(restart, "Label", "", 40.0f, Widgets::Hex(0xFFFFFFFF)).SetTextKey("button.restart");
     _noteRestart = Platform::Ref<Platform::SceneObject>(&restart);
@@ -259,7 +263,7 @@ void HintGiver::ReportUse() {
     Platform::AnalyticsParams params{
         {"level_number", Platform::AnalyticsValue(game ? game->LevelIndex() + 1 : 0)},
         {"level_file", Platform::AnalyticsValue(stars ? stars->LevelFile() : std::string())},
-        {"mode", Platform::AnalyticsValue(game ? game->ModeName() : "ordered")},
+        {"mode", Platform::AnalyticsValue(game ? PlayModeKeeper::ModeNameOf(*game) : "ordered")},
         {"hints_left", Platform::AnalyticsValue(_held)},
         // null when no move can win from the field as it stands.
         {"move", _lastMove ? Platform::AnalyticsValue(std::string(1, Levels::MoveToken(*_lastMove)))

@@ -7,6 +7,7 @@
 #include "core/GameEvents.h"
 #include "game/DailyKeeper.h"
 #include "game/Game.h"
+#include "game/PlayModeKeeper.h"
 #include "game/StarsKeeper.h"
 #include "levels/GameSave.h"
 #include "levels/LevelConfig.h"
@@ -106,7 +107,8 @@ void LevelMap::OnLevelLoaded() {
     // A pool round joins the map as it is played: the deck is shuffled afresh at every start.
     Game* game = _game.Get();
     auto storage = LevelsStorage::Instance();
-    if (!game || !storage || game->IsApartOnField() || !storage->IsRandomLevel(game->LevelIndex())) return;
+    if (!game || !storage || game->IsBesideProgression() || !storage->IsRandomLevel(game->LevelIndex()))
+        return;
     const auto* config = game->CurrentLevelConfig();
     if (!config) return;
     auto& store = Platform::PreferenceStore::Current();
@@ -247,11 +249,12 @@ void LevelMap::Play(const Entry& entry) {
     Game* game = _game.Get();
     auto storage = LevelsStorage::Instance();
     Close();
-    if (!game || !storage) return;
+    PlayModeKeeper* keeper = game ? PlayModeKeeper::Of(*game) : nullptr;
+    if (!keeper || !storage) return;
     if (entry.next) {
         // Straight on: already on the field unless a replay or the day's level is.
-        if (game->IsApartOnField() || game->LevelIndex() != entry.index || game->IsWin())
-            game->PlayApart(nullptr, -1, "");
+        if (game->IsBesideProgression() || game->LevelIndex() != entry.index || game->IsWin())
+            keeper->PlayApart(nullptr, -1, PlayMode::Replay);
         return;
     }
     std::shared_ptr<Levels::Storage::LevelConfig> config;
@@ -261,7 +264,7 @@ void LevelMap::Play(const Entry& entry) {
     for (size_t i = 0; !config && entry.pool && !entry.file.empty() && i < storage->Items.size(); ++i)
         if (storage->Items[i] && FileName(storage->Items[i]->StagePath()) == entry.file)
             config = storage->Items[i];
-    if (config) game->PlayApart(config, entry.index, "replay");
+    if (config) keeper->PlayApart(config, entry.index, PlayMode::Replay);
 }
 
 void LevelMap::Layout() {

@@ -113,7 +113,10 @@ void PauseMenu::Resume() {
 
 void PauseMenu::RestartFromPause() {
     Resume();
-    if (_game) _game->OnPressedRestart();
+    if (_game)
+        _game->OnPressedRestart();
+    else
+        Platform::Log::ErrorOnce("PauseMenu: no Game injected; its restart does nothing");
 }
 
 void PauseMenu::OpenSettings() {

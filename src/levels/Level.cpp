@@ -5,6 +5,7 @@
 #include "levels/LevelBuilder.h"
 #include "levels/LevelConfig.h"
 #include "levels/Stage.h"
+#include "platform/log/Log.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Reflect.h"
 #include "platform/scene/Scene.h"
@@ -47,7 +48,10 @@ void Level::Init() {
 
 void Level::OnLevelLoaded() {
     BaseGameBehaviour::OnLevelLoaded();
-    if (_game) _game->OnStageStarted(Stage());
+    if (_game)
+        _game->OnStageStarted(Stage());
+    else
+        Platform::Log::ErrorOnce("Level: no Game injected; its stage start is not raised");
 }
 
 void Level::OnLevelStarted() {

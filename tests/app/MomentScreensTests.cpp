@@ -22,6 +22,7 @@
 #include "game/DailyKeeper.h"
 #include "game/HintGiver.h"
 #include "game/LevelMap.h"
+#include "game/PlayModeKeeper.h"
 #include "game/TeachingCards.h"
 #include "game/WinnabilityWatch.h"
 #include "levels/Level.h"
@@ -579,7 +580,7 @@ TEST_F(Screens, TheDaysLevelWinCardWithTheStreak) {
     ::unsetenv("VANTREL_TODAY");
     ASSERT_TRUE(run->Until(
         [&] { return run->Game().State() == GameState::WaitingForStart && !run->Game().IsLoading(); }));
-    EXPECT_STREQ(run->Game().ModeName(), "daily");
+    EXPECT_STREQ(Vantrel::PlayModeKeeper::ModeNameOf(run->Game()), "daily");
     run->Step(1.0f);
     Shot("daily-level");
     const auto grid = run->Game().CurrentLevelConfig()->Grid();

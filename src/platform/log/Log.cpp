@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <mutex>
+#include <set>
+#include <string>
 
 namespace Platform {
 namespace {
@@ -33,6 +35,13 @@ void Write(LogLevel level, std::string_view message) {
 void Log::Info(std::string_view message) { Write(LogLevel::Info, message); }
 void Log::Warning(std::string_view message) { Write(LogLevel::Warning, message); }
 void Log::Error(std::string_view message) { Write(LogLevel::Error, message); }
+void Log::ErrorOnce(std::string_view message) {
+    std::lock_guard lock(LogMutex());
+    static std::set<std::string, std::less<>> said;
+    if (said.contains(message)) return;
+    said.emplace(message);
+    Write(LogLevel::Error, message);
+}
 void Log::SetSink(Sink sink) {
     std::lock_guard lock(LogMutex());
     CurrentSink() = std::move(sink);

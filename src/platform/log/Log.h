@@ -15,6 +15,9 @@ public:
     static void Info(std::string_view message);
     static void Warning(std::string_view message);
     static void Error(std::string_view message);
+    // An error line the first time this message is given, nothing after: a reference that should
+    // never be missing is said once, not at every frame or press that finds it missing.
+    static void ErrorOnce(std::string_view message);
 
     using Sink = std::function<void(LogLevel, std::string_view)>;
     // Replaces the sink; an empty sink restores stderr.

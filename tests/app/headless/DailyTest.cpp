@@ -9,6 +9,7 @@
 #include "game/DailyKeeper.h"
 #include "game/Game.h"
 #include "game/LevelMap.h"
+#include "game/PlayModeKeeper.h"
 #include "game/Session.h"
 #include "levels/LevelConfig.h"
 #include "levels/LevelGrid.h"
@@ -106,12 +107,12 @@ TEST_F(DailyInGame, TheMapPlaysTodayAndContinueGoesBack) {
     Game* game = _driver->GetGame();
     ASSERT_TRUE(
         session.Until([&] { return game->State() == GameState::WaitingForStart; }, Session::WAIT_LIMIT));
-    EXPECT_STREQ(game->ModeName(), "daily");
+    EXPECT_STREQ(Vantrel::PlayModeKeeper::ModeNameOf(*game), "daily");
     const std::string file = game->CurrentLevelConfig()->StagePath();
     EXPECT_NE(file.find("daily-2027-01-07.level"), std::string::npos) << file;
     std::string error;
     ASSERT_TRUE(_driver->RunScript(Solution(file) + " continue", error)) << error;
-    EXPECT_STREQ(game->ModeName(), "ordered");
+    EXPECT_STREQ(Vantrel::PlayModeKeeper::ModeNameOf(*game), "ordered");
     EXPECT_EQ(game->LevelIndex(), 0) << "back to the first level, which is still to play";
     EXPECT_FALSE(_driver->Store().HasKey("save"));
 }

@@ -10,6 +10,7 @@
 #include "core/config/GameConfig.h"
 #include "game/Game.h"
 #include "game/LevelMap.h"
+#include "game/PlayModeKeeper.h"
 #include "game/Session.h"
 #include "levels/GameSave.h"
 #include "levels/LevelConfig.h"
@@ -128,7 +129,7 @@ TEST_F(LevelMapInGame, AReplayLeavesTheRecordAndContinueGoesStraightOn) {
     third->Press();
     ASSERT_TRUE(WaitForLevel());
     EXPECT_FALSE(Map().IsOpen());
-    EXPECT_STREQ(Game().ModeName(), "replay");
+    EXPECT_STREQ(Vantrel::PlayModeKeeper::ModeNameOf(Game()), "replay");
     EXPECT_EQ(Game().LevelIndex(), 2);
     const auto grid = Game().CurrentLevelConfig()->Grid();
     ASSERT_TRUE(grid);
@@ -137,8 +138,29 @@ TEST_F(LevelMapInGame, AReplayLeavesTheRecordAndContinueGoesStraightOn) {
     EXPECT_TRUE(Game().IsWin());
     EXPECT_EQ(Game().Save()->Level(), 5) << "a replay never moves the record";
     ASSERT_TRUE(_driver->RunScript("continue", error)) << error;
-    EXPECT_STREQ(Game().ModeName(), "ordered");
+    EXPECT_STREQ(Vantrel::PlayModeKeeper::ModeNameOf(Game()), "ordered");
     EXPECT_EQ(Game().LevelIndex(), 5);
+    EXPECT_EQ(Game().Save()->Level(), 5);
+}
+
+// A restart repeats the level as it came: a replay stays a replay of its own index, and a win after
+// it still leaves the record where it was.
+TEST_F(LevelMapInGame, ARestartOfAReplayStaysAReplay) {
+    Start(5);
+    Map().Open();
+    Platform::Button* third = TileOf(2);
+    ASSERT_NE(third, nullptr);
+    third->Press();
+    ASSERT_TRUE(WaitForLevel());
+    std::string error;
+    ASSERT_TRUE(_driver->RunScript("restart", error)) << error;
+    ASSERT_TRUE(Game().IsPlaying()) << "the script starts the level again after its restart";
+    EXPECT_STREQ(Vantrel::PlayModeKeeper::ModeNameOf(Game()), "replay");
+    EXPECT_EQ(Game().LevelIndex(), 2);
+    const auto grid = Game().CurrentLevelConfig()->Grid();
+    ASSERT_TRUE(grid);
+    ASSERT_TRUE(_driver->RunScript(Levels::MovesToString(Levels::SolveLevel(*grid).moves), error)) << error;
+    EXPECT_TRUE(Game().IsWin());
     EXPECT_EQ(Game().Save()->Level(), 5);
 }
 
