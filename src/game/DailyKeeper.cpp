@@ -81,12 +81,6 @@ std::string DailyKeeper::WriteLevelFile(const Levels::CalendarDate& date) {
     return path.string();
 }
 
-std::optional<Levels::CalendarDate> DailyKeeper::DateOfLevelFile(const std::string& path) {
-    const std::string name = path.substr(path.find_last_of('/') + 1);
-    if (!name.starts_with("daily-") || !name.ends_with(".level")) return std::nullopt;
-    return Levels::ParseDate(std::string_view(name).substr(6, name.size() - 6 - 6));
-}
-
 void DailyKeeper::PlayDay(const Levels::CalendarDate& date) {
     if (!_game) return;
     const std::string path = WriteLevelFile(date);
@@ -151,7 +145,7 @@ void DailyKeeper::OnLevelLoaded() {
 void DailyKeeper::OnLevelCleared() {
     const auto* config = _game ? _game->CurrentLevelConfig() : nullptr;
     if (!config || std::string_view(PlayModeKeeper::ModeNameOf(*_game)) != "daily") return;
-    const auto date = DateOfLevelFile(config->StagePath());
+    const auto date = Levels::DateOfDailyFile(config->StagePath());
     if (!date) return;
     auto& store = Platform::PreferenceStore::Current();
     auto record = Records::StreakRecord::Load(store);

@@ -34,8 +34,6 @@ public:
     // The day's level written to a file of its own ("daily-YYYY-MM-DD.level" in the temporary folder),
     // for a run that plays it; empty (one error line) on failure.
     static std::string WriteLevelFile(const Levels::CalendarDate& date);
-    // The date of a daily level's file name, if it is one.
-    static std::optional<Levels::CalendarDate> DateOfLevelFile(const std::string& path);
 
     // Plays the day's level now.
     void PlayDay(const Levels::CalendarDate& date);

@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "core/config/GameConfig.h"
-#include "game/DailyKeeper.h"
 #include "game/Game.h"
 #include "levels/LevelConfig.h"
+#include "levels/LevelDaily.h"
 #include "levels/LevelsStorage.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Reflect.h"
@@ -62,7 +62,7 @@ void PlayModeKeeper::OnLevelChoosing(LevelChoice& choice) {
         _index = _pendingIndex;
         _mode = _pendingMode;
     } else if (_gameConfig && _gameConfig->IsTesting && _gameConfig->TestLevel &&
-               DailyKeeper::DateOfLevelFile(_gameConfig->TestLevel->StagePath())) {
+               Levels::DateOfDailyFile(_gameConfig->TestLevel->StagePath())) {
         // The day's level is always played beside the progression, however it came (the DAY button,
         // --daily, which plays it as the test level).
         _onField = true;

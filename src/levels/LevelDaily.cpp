@@ -40,6 +40,12 @@ std::optional<CalendarDate> ParseDate(std::string_view text) {
     return d;
 }
 
+std::optional<CalendarDate> DateOfDailyFile(std::string_view path) {
+    const std::string_view name = path.substr(path.find_last_of('/') + 1);
+    if (!name.starts_with("daily-") || !name.ends_with(".level")) return std::nullopt;
+    return ParseDate(name.substr(6, name.size() - 6 - 6));
+}
+
 std::string FormatDate(const CalendarDate& date) {
     char text[16];
     std::snprintf(text, sizeof(text), "%04d-%02d-%02d", date.year, date.month, date.day);

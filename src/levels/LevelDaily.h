@@ -24,6 +24,8 @@ struct CalendarDate {
 // "YYYY-MM-DD" for a real day of the years 2000 to 9999; no value otherwise.
 std::optional<CalendarDate> ParseDate(std::string_view text);
 std::string FormatDate(const CalendarDate& date);
+// The date in a day's level file name ("daily-YYYY-MM-DD.level", any folder), if the path is one.
+std::optional<CalendarDate> DateOfDailyFile(std::string_view path);
 // Days since 1970-01-01 (negative before it), and back.
 int64_t DayNumber(const CalendarDate& date);
 CalendarDate DateOfDay(int64_t dayNumber);
