@@ -330,13 +330,44 @@ TEST(LevelsTool, CheckFailsOnSamePuzzleUnsolvableUnreadableAndFarBelowTrendLevel
     const ToolRun run = RunTool("check --assets '" + s.dir.string() + "'");
     EXPECT_EQ(run.exitCode, 1);
     for (const char* needle :
-         {"the same puzzle as o2.level\n", "unsolvable", "unreadable",
-          "far below the trend", "same puzzle: o2.level = mirror.level = stretched.level", "5 failed"})
+         {"the same puzzle as o2.level\n", "unsolvable", "unreadable", "far below the trend",
+          "same puzzle: o2.level = mirror.level = stretched.level", "5 failed"})
         EXPECT_NE(run.out.find(needle), std::string::npos) << needle << "\n" << run.out;
     const size_t first = run.out.find("the same puzzle as o2.level\n");
     EXPECT_NE(run.out.find("the same puzzle as o2.level\n", first + 1), std::string::npos)
         << "the mirrored and the stretched copy both fail\n"
         << run.out;
+}
+
+// A curve of forced staircases, each longer than the one before: choice_difficulty rises, but from level
+// 11 on there is no trap to see through, and decisions and traps do not rise at all.
+TEST(LevelsTool, CheckFailsOnACurveWithoutTrapsOrChoices) {
+    if (!fs::exists("tools/vantrel-levels")) GTEST_SKIP() << "vantrel-levels is not built";
+    Scratch s("vantrel_curve_");
+    std::string list;
+    for (int steps = 1; steps <= 12; ++steps) {
+        std::string text;
+        for (int row = 0; row < steps; ++row) {
+            for (int col = 0; col < row; ++col) text += ". ";
+            text += (row == 0 ? "S 1\n" : "1 1\n");
+        }
+        const std::string file = "stairs" + std::to_string(steps) + ".level";
+        s.Write("levels/" + file, text);
+        list += (list.empty() ? "\"" : ", \"") + file + "\"";
+    }
+    s.Write("levels/catalogue.json",
+            "{\"LevelsByOrder\": [" + list + "], \"Items\": [], \"RandomStartIndex\": 0}");
+    const ToolRun run = RunTool("check --assets '" + s.dir.string() + "'");
+    EXPECT_EQ(run.exitCode, 1);
+    for (const char* needle : {"stairs11.level", "stairs12.level", "no trap step",
+                               "rank correlation of trap_steps with the place: 0.000",
+                               "rank correlation of decision_steps with the place: 0.000", "4 failed"})
+        EXPECT_NE(run.out.find(needle), std::string::npos) << needle << "\n" << run.out;
+    EXPECT_EQ(run.out.find("far below the trend"), std::string::npos) << run.out;
+    const size_t choice = run.out.find("rank correlation of choice_difficulty with the place: ");
+    ASSERT_NE(choice, std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("below the least", choice), std::string::npos) << "choice_difficulty rises\n"
+                                                                          << run.out;
 }
 
 // `same` answers for two files whatever their shapes.
