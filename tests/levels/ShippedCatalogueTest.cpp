@@ -355,8 +355,9 @@ TEST(LevelsTool, CheckFailsOnACurveWithoutTrapsOrChoices) {
         s.Write("levels/" + file, text);
         list += (list.empty() ? "\"" : ", \"") + file + "\"";
     }
+    s.Write("levels/ring.level", "S 1 1\n1 . 1\n1 1 1\n");
     s.Write("levels/catalogue.json",
-            "{\"LevelsByOrder\": [" + list + "], \"Items\": [], \"RandomStartIndex\": 0}");
+            "{\"LevelsByOrder\": [" + list + "], \"Items\": [\"ring.level\"], \"RandomStartIndex\": 0}");
     const ToolRun run = RunTool("check --assets '" + s.dir.string() + "'");
     EXPECT_EQ(run.exitCode, 1);
     for (const char* needle : {"stairs11.level", "stairs12.level", "no trap step",
