@@ -105,6 +105,32 @@ double ChoiceDifficultyScore(const LevelGrade& g) {
     return std::round(std::max(0.0, raw) * 10.0) / 10.0;
 }
 
+double RankCorrelationWithPlace(const std::vector<double>& values) {
+    const size_t n = values.size();
+    if (n < 2) return 0.0;
+    std::vector<size_t> byValue(n);
+    for (size_t i = 0; i < n; ++i) byValue[i] = i;
+    std::stable_sort(byValue.begin(), byValue.end(),
+                     [&](size_t a, size_t b) { return values[a] < values[b]; });
+    std::vector<double> rank(n);
+    for (size_t from = 0; from < n;) {
+        size_t to = from;
+        while (to + 1 < n && values[byValue[to + 1]] == values[byValue[from]]) ++to;
+        for (size_t k = from; k <= to; ++k) rank[byValue[k]] = (static_cast<double>(from) + to) / 2.0;
+        from = to + 1;
+    }
+    // Pearson's correlation of the ranks with the places.
+    const double mean = (static_cast<double>(n) - 1.0) / 2.0;
+    double covariance = 0, rankSpread = 0, placeSpread = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const double place = static_cast<double>(i) - mean, r = rank[i] - mean;
+        covariance += place * r;
+        rankSpread += r * r;
+        placeSpread += place * place;
+    }
+    return rankSpread == 0 ? 0.0 : covariance / std::sqrt(rankSpread * placeSpread);
+}
+
 namespace {
 
 // What the grader keeps beside each packed state, in the state set's payload words.

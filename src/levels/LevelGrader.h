@@ -73,14 +73,19 @@ inline constexpr const char* DIFFICULTY_FORMULA =
 double DifficultyScore(const LevelGrade& grade);
 
 // A difficulty weighed by the choices a player faces rather than by length: what a shortest solution
-// asks to see through, and only the mechanics the character meets. `difficulty` stays the measure the
-// curve of the catalogue is checked by; this one stands beside it.
+// asks to see through, and only the mechanics the character meets. The curve of the catalogue is
+// checked by this one; `difficulty` stands beside it.
 inline constexpr const char* CHOICE_DIFFICULTY_FORMULA =
     "choice_difficulty = 8*trap_steps + 4*decision_steps + 10*(1 - forced_share) + 4*log10(states)\n"
     "                    + 20*dead_end_ratio - 3*log10(solutions) + 3*mechanics_met, at least 0,\n"
     "                    rounded to 0.1";
 
 double ChoiceDifficultyScore(const LevelGrade& grade);
+
+// Spearman's rank correlation of `values` with their places 0, 1, 2...: 1 when they only rise, -1 when
+// they only fall; equal values share the mean of their ranks. 0 for fewer than two values or when all
+// are equal.
+double RankCorrelationWithPlace(const std::vector<double>& values);
 
 LevelGrade GradeLevel(const LevelGrid& grid, const GraderOptions& options = {});
 

@@ -20,7 +20,7 @@ namespace Vantrel::Records {
 Platform::Json ReadObject(Platform::PreferenceStore& store, const char* key, std::string_view what);
 void WriteObject(Platform::PreferenceStore& store, const char* key, const Platform::Json& object);
 
-// Best stars per level file, keyed by the file's name ("010-cedar-rooftops.level").
+// Best stars per level file, keyed by the file's name ("010-gilded-orchard.level").
 struct StarsRecord {
     static constexpr const char* KEY = "stars";
     static int Best(Platform::PreferenceStore& store, const std::string& levelFile);  // 0 when none

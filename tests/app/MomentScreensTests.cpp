@@ -550,8 +550,9 @@ TEST_F(Screens, TheLevelMapOnEveryScreenShape) {
         });
         if (!app) return;
         auto& store = Platform::PreferenceStore::Current();
-        store.SetString("stars", R"({"020-glass-ruins.level":3,"022-hook.level":2,"025-the-wall.level":1,)"
-                                 R"("027-opal-garden.level":3,"028-bright-steps.level":3})");
+        store.SetString("stars",
+                        R"({"020-misty-steps.level":3,"022-gilded-tower.level":2,"025-winter-plaza.level":1,)"
+                        R"("027-fern-brook.level":3,"028-ivory-vale.level":3})");
         auto* map = run->Game().GetObject().GetComponent<Vantrel::LevelMap>();
         ASSERT_NE(map, nullptr);
         const Image before = Shot(std::string("level-map-before-") + shape.name);

@@ -320,7 +320,7 @@ const Shot SHOTS[] = {
      {}},
     {"field_after_swipes", "field", "R U L", "3 swipes", {{0.16f, 0.40f, 0.84f, 0.68f}}, {LEVEL_LABEL}, {}},
     {"win_panel", "", "R", "win", {}, {RESULT_TITLE}, {RESULT_CARD}},
-    {"lose_panel", "levels/ordered/002-long-way-up.level", "D", "lose", {}, {RESULT_TITLE}, {RESULT_CARD}},
+    {"lose_panel", "levels/ordered/002-up-and-over.level", "D", "lose", {}, {RESULT_TITLE}, {RESULT_CARD}},
 };
 
 std::vector<Shot> AllShots() {

@@ -204,6 +204,25 @@ TEST(LevelGrader, ScoreRisesWithLengthDeadEndsAndMechanicsAndFallsWithManySoluti
     EXPECT_EQ(with([](LevelGrade& g) { g = LevelGrade{}; }), 0.0);
 }
 
+// What the catalogue's curve is checked by: ties share their mean rank, a flat or too short list says
+// nothing.
+TEST(LevelCurve, RankCorrelationWithThePlace) {
+    const struct {
+        std::vector<double> values;
+        double rho;
+    } cases[] = {
+        {{1, 2, 3, 4}, 1.0},
+        {{4, 3, 2, 1}, -1.0},
+        {{10, 20, 30, 1000}, 1.0},  // ranks, not sizes
+        {{0, 0, 1, 1}, 0.894427},   // ties: ranks 0.5 0.5 2.5 2.5
+        {{2, 1, 4, 3}, 0.6},
+        {{5, 5, 5}, 0.0},
+        {{7}, 0.0},
+        {{}, 0.0},
+    };
+    for (const auto& c : cases) EXPECT_NEAR(RankCorrelationWithPlace(c.values), c.rho, 1e-5);
+}
+
 TEST(LevelMechanicsNames, HolesAreGapsBetweenBlocksNotTheOutside) {
     struct Case {
         const char* text;

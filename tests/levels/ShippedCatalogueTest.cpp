@@ -57,8 +57,8 @@ protected:
 };
 
 TEST_F(ShippedCatalogue, HasTheOrderedLevelsAndARandomPool) {
-    EXPECT_GE(_json["LevelsByOrder"].size(), 100u);
-    EXPECT_GE(_json["Items"].size(), 40u);
+    EXPECT_GE(_json["LevelsByOrder"].size(), 150u);
+    EXPECT_GE(_json["Items"].size(), 50u);
     ASSERT_TRUE(_json["RandomStartIndex"].is_number_integer());
     EXPECT_EQ(_json["RandomStartIndex"].get<int>(), 0);
 }
@@ -132,56 +132,61 @@ TEST_F(ShippedCatalogue, FirstLevelIsTheSwipeRightTutorial) {
 }
 
 // The curve: plain levels first, then one mechanic at a time (holes, Hard blocks, hit points), each
-// first met on a level that uses nothing else new; difficulty rises, and the pool sits in the upper band.
-TEST_F(ShippedCatalogue, OrderTeachesOneMechanicAtATimeRisesAndLeavesThePoolHigh) {
+// first met on a gentle level that uses it alone and where the character runs into it; from level 11
+// on every level has a trap to see through, decisions, traps and choice_difficulty rise with the
+// place, and the pool sits in the upper half.
+TEST_F(ShippedCatalogue, OrderTeachesOneMechanicAtATimeRisesInChoicesAndLeavesThePoolHigh) {
     const auto& ordered = _json["LevelsByOrder"];
-    std::vector<double> difficulty;
+    std::vector<double> decisions, traps, choice;
     std::vector<size_t> firstUse(std::size(MECHANIC_NAMES), 0);
     bool threeHp = false;
-    size_t longest = 0;
     for (size_t i = 0; i < ordered.size(); ++i) {
         SCOPED_TRACE(ordered[i].get<std::string>());
         const auto grid = Load(ordered[i].get<std::string>());
         ASSERT_TRUE(grid.has_value());
         const LevelGrade grade = GradeLevel(*grid);
         ASSERT_EQ(grade.status, GradeStatus::Graded);
-        difficulty.push_back(grade.difficulty);
-        longest = std::max(longest, static_cast<size_t>(grade.fewestSwipes));
+        decisions.push_back(grade.decisionSteps);
+        traps.push_back(grade.trapSteps);
+        choice.push_back(grade.choiceDifficulty);
+        if (i < 8) {
+            EXPECT_LE(grade.fewestSwipes, 5) << "the first levels are short";
+        }
+        if (i >= 10) {
+            EXPECT_GE(grade.trapSteps, 1) << "level " << i + 1 << " has no trap step";
+        }
         for (const auto& cell : grid->cells) threeHp |= cell.hp >= 3;
         const bool uses[] = {grade.mechanics.holes, grade.mechanics.hardBlocks, grade.mechanics.hitPoints};
-        int introduced = 0;
+        const bool meets[] = {grade.mechanicsMet.holes, grade.mechanicsMet.hardBlocks,
+                              grade.mechanicsMet.hitPoints};
         for (size_t m = 0; m < std::size(uses); ++m) {
             if (!uses[m] || firstUse[m] != 0) continue;
             firstUse[m] = i + 1;
-            ++introduced;
+            EXPECT_EQ(grade.mechanics.Count(), 1) << MECHANIC_NAMES[m] << " is first met alone";
+            EXPECT_TRUE(meets[m]) << "the character runs into " << MECHANIC_NAMES[m] << " where it is taught";
+            EXPECT_LE(grade.trapSteps, 2) << MECHANIC_NAMES[m] << " is taught on a gentle level";
         }
-        EXPECT_LE(introduced, 1) << "two mechanics first met on one level";
     }
     EXPECT_GT(firstUse[0], 2u) << "the first levels teach the goal with plain fields";
     EXPECT_LT(firstUse[0], firstUse[1]);
     EXPECT_LT(firstUse[1], firstUse[2]);
     EXPECT_TRUE(threeHp);
-    EXPECT_GE(longest, 18u);
+    EXPECT_GE(RankCorrelationWithPlace(decisions), 0.6);
+    EXPECT_GE(RankCorrelationWithPlace(traps), 0.6);
+    EXPECT_GE(RankCorrelationWithPlace(choice), 0.6);
+    // Breathers: now and then a level clearly easier than the one before it.
+    int breathers = 0;
+    for (size_t i = 11; i < choice.size(); ++i) breathers += choice[i] < 0.75 * choice[i - 1] ? 1 : 0;
+    EXPECT_GE(breathers, static_cast<int>(choice.size()) / 20);
 
-    auto mean = [](auto from, auto to) {
-        return std::accumulate(from, to, 0.0) / static_cast<double>(to - from);
-    };
-    EXPECT_GT(mean(difficulty.end() - 10, difficulty.end()),
-              3 * mean(difficulty.begin(), difficulty.begin() + 10));
-    for (size_t i = 10; i < difficulty.size(); i += 10)
-        EXPECT_GT(mean(difficulty.begin() + i,
-                       difficulty.begin() + i + std::min<size_t>(10, difficulty.size() - i)),
-                  mean(difficulty.begin() + i - 10, difficulty.begin() + i))
-            << "levels " << i + 1 << " on";
-
-    std::vector<double> sorted = difficulty;
+    std::vector<double> sorted = choice;
     std::sort(sorted.begin(), sorted.end());
     const double median = sorted[sorted.size() / 2];
     const auto& items = _json["Items"];
     for (size_t i = _json["RandomStartIndex"].get<size_t>(); i < items.size(); ++i) {
         const auto grid = Load(items[i].get<std::string>());
         ASSERT_TRUE(grid.has_value()) << items[i];
-        EXPECT_GE(GradeLevel(*grid).difficulty, median) << items[i];
+        EXPECT_GE(GradeLevel(*grid).choiceDifficulty, median) << items[i];
     }
 }
 
@@ -303,8 +308,7 @@ TEST(LevelsTool, GradeJsonHasExactlyTheGradedKeysAndRefusesToGradePastTheLimit) 
     EXPECT_NE(RunTool("grade '" + ring + "'").out.find("holes"), std::string::npos);
 }
 
-// The same puzzle in another shape fails unless the allow-list names the pair; a line of the list
-// that is not one puzzle fails too.
+// The same puzzle in another shape fails, turned, mirrored or stretched.
 TEST(LevelsTool, CheckFailsOnSamePuzzleUnsolvableUnreadableAndFarBelowTrendLevels) {
     if (!fs::exists("tools/vantrel-levels")) GTEST_SKIP() << "vantrel-levels is not built";
     Scratch s("vantrel_check_");
@@ -319,7 +323,6 @@ TEST(LevelsTool, CheckFailsOnSamePuzzleUnsolvableUnreadableAndFarBelowTrendLevel
     s.Write("levels/stretched.level", "S 1 1 1\n1 . . 1\n1 . . 1\n1 1 1 1\n");  // o2 stretched
     s.Write("levels/stuck.level", "1 S 1\n");
     s.Write("levels/broken.level", "S ?\n");
-    s.Write("levels/same-puzzles.txt", "# known\no2.level stretched.level\no1.level o3.level\n");
     s.Write("levels/catalogue.json",
             R"({"LevelsByOrder": ["o0.level", "o1.level", "o2.level", "o3.level", "o4.level", "easy.level"],
                 "Items": ["mirror.level", "stretched.level", "stuck.level", "broken.level", "o4.level"],
@@ -327,10 +330,45 @@ TEST(LevelsTool, CheckFailsOnSamePuzzleUnsolvableUnreadableAndFarBelowTrendLevel
     const ToolRun run = RunTool("check --assets '" + s.dir.string() + "'");
     EXPECT_EQ(run.exitCode, 1);
     for (const char* needle :
-         {"the same puzzle as o2.level\n", "ok (the same puzzle as o2.level, known",
-          "'o3.level' as the same puzzle as 'o1.level', which it is not", "unsolvable", "unreadable",
-          "far below the trend", "same puzzle: o2.level = mirror.level = stretched.level", "5 failed"})
+         {"the same puzzle as o2.level\n", "unsolvable", "unreadable", "far below the trend",
+          "same puzzle: o2.level = mirror.level = stretched.level", "5 failed"})
         EXPECT_NE(run.out.find(needle), std::string::npos) << needle << "\n" << run.out;
+    const size_t first = run.out.find("the same puzzle as o2.level\n");
+    EXPECT_NE(run.out.find("the same puzzle as o2.level\n", first + 1), std::string::npos)
+        << "the mirrored and the stretched copy both fail\n"
+        << run.out;
+}
+
+// A curve of forced staircases, each longer than the one before: choice_difficulty rises, but from level
+// 11 on there is no trap to see through, and decisions and traps do not rise at all.
+TEST(LevelsTool, CheckFailsOnACurveWithoutTrapsOrChoices) {
+    if (!fs::exists("tools/vantrel-levels")) GTEST_SKIP() << "vantrel-levels is not built";
+    Scratch s("vantrel_curve_");
+    std::string list;
+    for (int steps = 1; steps <= 12; ++steps) {
+        std::string text;
+        for (int row = 0; row < steps; ++row) {
+            for (int col = 0; col < row; ++col) text += ". ";
+            text += (row == 0 ? "S 1\n" : "1 1\n");
+        }
+        const std::string file = "stairs" + std::to_string(steps) + ".level";
+        s.Write("levels/" + file, text);
+        list += (list.empty() ? "\"" : ", \"") + file + "\"";
+    }
+    s.Write("levels/ring.level", "S 1 1\n1 . 1\n1 1 1\n");
+    s.Write("levels/catalogue.json",
+            "{\"LevelsByOrder\": [" + list + "], \"Items\": [\"ring.level\"], \"RandomStartIndex\": 0}");
+    const ToolRun run = RunTool("check --assets '" + s.dir.string() + "'");
+    EXPECT_EQ(run.exitCode, 1);
+    for (const char* needle : {"stairs11.level", "stairs12.level", "no trap step",
+                               "rank correlation of trap_steps with the place: 0.000",
+                               "rank correlation of decision_steps with the place: 0.000", "4 failed"})
+        EXPECT_NE(run.out.find(needle), std::string::npos) << needle << "\n" << run.out;
+    EXPECT_EQ(run.out.find("far below the trend"), std::string::npos) << run.out;
+    const size_t choice = run.out.find("rank correlation of choice_difficulty with the place: ");
+    ASSERT_NE(choice, std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("below the least", choice), std::string::npos) << "choice_difficulty rises\n"
+                                                                          << run.out;
 }
 
 // `same` answers for two files whatever their shapes.

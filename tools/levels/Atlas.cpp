@@ -29,6 +29,8 @@ constexpr Rgb HARD{88, 84, 80};
 constexpr Rgb START{232, 98, 64};
 constexpr Rgb CURVE{70, 128, 190};
 constexpr Rgb POOL{150, 120, 200};
+constexpr Rgb TRAPS{214, 84, 60};
+constexpr Rgb DECISIONS{72, 160, 96};
 
 // A 5x7 pixel font of capitals, digits and a few signs: the atlas needs no font file, and the same
 // catalogue gives the same bytes everywhere.
@@ -186,35 +188,63 @@ bool WriteAtlas(const Catalogue& catalogue, const std::filesystem::path& out) {
     const int height = poolTop + Rows(pool.size()) * TILE_H + MARGIN;
     Image img(width, height);
 
-    // The difficulty curve of the ordered levels, with the pool's band at the right.
+    // The curve of the ordered levels by what a player feels: choice_difficulty against the left
+    // scale, trap and decision steps against the right one, the pool's choice_difficulty at the right.
     double top = 10;
-    for (const auto& e : catalogue.entries) top = std::max(top, e.grade.difficulty);
-    top = std::ceil(top / 20.0) * 20.0;
-    img.Text(MARGIN, MARGIN, "DIFFICULTY OF THE ORDERED LEVELS", INK, 2);
-    const int px0 = MARGIN + 40, px1 = width - MARGIN - 120, py0 = plotTop, py1 = plotTop + PLOT_H - 24;
-    for (double v = 0; v <= top; v += 20) {
-        const int y = py1 - static_cast<int>(std::lround((py1 - py0) * v / top));
-        img.Fill(px0, y, px1, y, FAINT);
-        img.Text(MARGIN, y - 3, std::to_string(static_cast<int>(v)), INK);
+    int topSteps = 2;
+    for (const auto& e : catalogue.entries) {
+        top = std::max(top, e.grade.choiceDifficulty);
+        topSteps = std::max({topSteps, e.grade.trapSteps, e.grade.decisionSteps});
     }
+    top = std::ceil(top / 20.0) * 20.0;
+    topSteps = (topSteps + 1) / 2 * 2;
+    int at = MARGIN + img.Text(MARGIN, MARGIN, "CHOICE DIFFICULTY", CURVE, 2);
+    at += img.Text(at, MARGIN, "  TRAP STEPS", TRAPS, 2);
+    at += img.Text(at, MARGIN, "  DECISION STEPS", DECISIONS, 2);
+    img.Text(at, MARGIN, "  OF THE ORDERED LEVELS", INK, 2);
+    const int px0 = MARGIN + 40, px1 = width - MARGIN - 160, py0 = plotTop, py1 = plotTop + PLOT_H - 24;
+    auto yOf = [&](double v) { return py1 - static_cast<int>(std::lround((py1 - py0) * v / top)); };
+    auto yOfSteps = [&](double v) { return py1 - static_cast<int>(std::lround((py1 - py0) * v / topSteps)); };
+    for (double v = 0; v <= top; v += 20) {
+        img.Fill(px0, yOf(v), px1, yOf(v), FAINT);
+        img.Text(MARGIN, yOf(v) - 3, std::to_string(static_cast<int>(v)), CURVE);
+    }
+    for (int v = 0; v <= topSteps; v += 2) img.Text(px1 + 8, yOfSteps(v) - 3, std::to_string(v), INK);
     img.Line(px0, py0, px0, py1, INK);
     img.Line(px0, py1, px1, py1, INK);
+    img.Line(px1, py0, px1, py1, INK);
     auto xOf = [&](size_t i) {
         return px0 + 6 +
                static_cast<int>((px1 - px0 - 12) * static_cast<long>(i) /
                                 static_cast<long>(std::max<size_t>(ordered.size() - 1, 1)));
     };
-    auto yOf = [&](double v) { return py1 - static_cast<int>(std::lround((py1 - py0) * v / top)); };
+    const auto traps = [](const CatalogueEntry* e) { return static_cast<double>(e->grade.trapSteps); };
+    const auto decisions = [](const CatalogueEntry* e) {
+        return static_cast<double>(e->grade.decisionSteps);
+    };
+    // The steps are small whole numbers: each line is drawn as the mean of five levels around a
+    // place, so the two read as trends rather than as stairs over one another.
+    auto smoothed = [&](size_t i, auto value) {
+        const size_t from = i < 2 ? 0 : i - 2, to = std::min(ordered.size(), i + 3);
+        double sum = 0;
+        for (size_t k = from; k < to; ++k) sum += value(ordered[k]);
+        return sum / static_cast<double>(to - from);
+    };
     for (size_t i = 0; i < ordered.size(); ++i) {
         if ((i + 1) % 10 == 0 || i == 0) img.Text(xOf(i) - 6, py1 + 8, std::to_string(i + 1), INK);
-        if (i > 0)
-            img.Line(xOf(i - 1), yOf(ordered[i - 1]->grade.difficulty), xOf(i),
-                     yOf(ordered[i]->grade.difficulty), CURVE, 2);
+        if (i == 0) continue;
+        img.Line(xOf(i - 1), yOfSteps(smoothed(i - 1, decisions)), xOf(i), yOfSteps(smoothed(i, decisions)),
+                 DECISIONS, 2);
+        img.Line(xOf(i - 1), yOfSteps(smoothed(i - 1, traps)), xOf(i), yOfSteps(smoothed(i, traps)), TRAPS,
+                 2);
+        img.Line(xOf(i - 1), yOf(ordered[i - 1]->grade.choiceDifficulty), xOf(i),
+                 yOf(ordered[i]->grade.choiceDifficulty), CURVE, 2);
     }
-    for (size_t i = 0; i < ordered.size(); ++i) img.Disc(xOf(i), yOf(ordered[i]->grade.difficulty), 3, CURVE);
+    for (size_t i = 0; i < ordered.size(); ++i)
+        img.Disc(xOf(i), yOf(ordered[i]->grade.choiceDifficulty), 3, CURVE);
     // The pool as a column of dots beside the curve.
-    for (const auto* e : pool) img.Disc(px1 + 60, yOf(e->grade.difficulty), 3, POOL);
-    img.Text(px1 + 40, py1 + 8, "POOL", POOL);
+    for (const auto* e : pool) img.Disc(px1 + 90, yOf(e->grade.choiceDifficulty), 3, POOL);
+    img.Text(px1 + 70, py1 + 8, "POOL", POOL);
 
     auto drawTiles = [&](const std::vector<const CatalogueEntry*>& entries, int y0,
                          const std::string& title) {
@@ -230,9 +260,11 @@ bool WriteAtlas(const Catalogue& catalogue, const std::filesystem::path& out) {
             img.Text(x + 14 + numberWidth, y + 12, Fit(e.grid ? e.grid->name : e.file, 19), INK);
             if (e.grid) DrawLevel(img, x + (TILE_W - 4 - PICTURE) / 2, y + 28, *e.grid);
             const bool graded = e.grid && e.grade.status == Levels::GradeStatus::Graded;
-            const std::string facts =
-                graded ? std::to_string(e.grade.fewestSwipes) + " SWIPES  D " + OneDecimal(e.grade.difficulty)
-                       : std::string("NOT GRADED");
+            const std::string facts = graded ? std::to_string(e.grade.fewestSwipes) + " SW  T" +
+                                                   std::to_string(e.grade.trapSteps) + " D" +
+                                                   std::to_string(e.grade.decisionSteps) + "  C " +
+                                                   OneDecimal(e.grade.choiceDifficulty)
+                                             : std::string("NOT GRADED");
             img.Text(x + 8, y + TILE_H - 20, facts, graded ? INK : START);
         }
     };

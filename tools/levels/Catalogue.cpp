@@ -76,30 +76,4 @@ bool ReadCatalogue(const fs::path& levelsDir, bool grade, const Levels::GraderOp
     return true;
 }
 
-bool ReadSamePuzzleAllowList(const fs::path& levelsDir, std::vector<std::vector<std::string>>& out) {
-    out.clear();
-    const fs::path path = levelsDir / SAME_PUZZLES_FILE;
-    std::error_code ec;
-    if (!fs::exists(path, ec)) return true;
-    std::ifstream in(path);
-    if (!in) {
-        Levels::ReportLevelError("'" + path.string() + "' cannot be opened");
-        return false;
-    }
-    std::string line;
-    while (std::getline(in, line)) {
-        if (const size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
-        std::istringstream words(line);
-        std::vector<std::string> group;
-        for (std::string word; words >> word;) group.push_back(word);
-        if (group.size() == 1) {
-            Levels::ReportLevelError("'" + path.string() + "': a group needs two files or more, got '" +
-                                     group[0] + "' alone");
-            return false;
-        }
-        if (!group.empty()) out.push_back(std::move(group));
-    }
-    return true;
-}
-
 }  // namespace Vantrel::Tools

@@ -32,11 +32,4 @@ struct Catalogue {
 bool ReadCatalogue(const std::filesystem::path& levelsDir, bool grade, const Levels::GraderOptions& options,
                    Catalogue& out);
 
-// The groups of catalogue files that are known to be the same puzzle and are let through by `check`
-// for now: `same-puzzles.txt` beside the catalogue, one group a line, file names separated by blanks,
-// '#' starting a comment. No file is no group. False after one error line when it cannot be read.
-inline constexpr const char* SAME_PUZZLES_FILE = "same-puzzles.txt";
-bool ReadSamePuzzleAllowList(const std::filesystem::path& levelsDir,
-                             std::vector<std::vector<std::string>>& out);
-
 }  // namespace Vantrel::Tools

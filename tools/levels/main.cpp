@@ -38,11 +38,15 @@ constexpr int EXIT_UNSOLVED = 1;   // unsolvable, a catalogue with a failing lev
 constexpr int EXIT_BAD_INPUT = 2;  // a bad flag, level file or catalogue
 constexpr int EXIT_GAVE_UP = 3;    // too big to decide: the search reached --max-memory or --max-states
 
-// An ordered level fails the check when its difficulty is below this share of the mean of the
-// TREND_WINDOW ordered levels before it (from level TREND_FROM on).
+// An ordered level fails the check when its choice_difficulty is below this share of the mean of the
+// TREND_WINDOW ordered levels before it (from level TREND_FROM on): a breather, not a cliff.
 constexpr double TREND_SHARE = 0.5;
 constexpr int TREND_WINDOW = 8;
 constexpr int TREND_FROM = 6;
+// From this ordered level on, each has a trap to see through, and the catalogue's decisions, traps and
+// choice_difficulty each rise with the place by at least this rank correlation.
+constexpr int TRAPS_FROM = 11;
+constexpr double CURVE_MIN_CORRELATION = 0.6;
 
 const char* USAGE =
     "usage: vantrel-levels solve FILE [LIMITS]\n"
@@ -70,7 +74,7 @@ const char* HELP_DETAILS =
     "            branching       mean number of swipes that change the field, over states not yet won\n"
     "            mechanics       holes (an empty square with blocks on both sides in its row or column),\n"
     "                            hard_blocks, hit_points (a block with more than one)\n"
-    "            difficulty      the first score below: the measure the curve is checked by\n"
+    "            difficulty      the first score below: length and size weigh most\n"
     "            decision_steps  steps of a shortest solution where more than one swipe still wins\n"
     "            trap_steps      steps of it where a swipe that does not fall leads to a state\n"
     "                            that can no longer win\n"
@@ -78,7 +82,8 @@ const char* HELP_DETAILS =
     "            mechanics_met   the mechanics the character meets in some game: a slide stops\n"
     "                            against a Hard block or at a hole, or a block with more hit\n"
     "                            points is left and survives\n"
-    "            choice_difficulty  the second score below: choices and traps, not length\n"
+    "            choice_difficulty  the second score below: choices and traps, not length; the\n"
+    "                            measure the curve is checked by\n"
     "          A level whose search passes --max-memory or --max-states is too big to decide: it is\n"
     "          reported and not graded, its values are null and the exit code is 3.\n"
     "generate  writes K new levels of exactly W x H, each proven solvable, inside the difficulty band\n"
@@ -87,10 +92,12 @@ const char* HELP_DETAILS =
     "          writes or as a shipped level. It prefers shapes a designer would draw: symmetric ones and\n"
     "          paths, with few stray blocks. The same arguments write the same files, on every system.\n"
     "check     grades every level of the catalogue; fails on an unreadable, unsolvable or ungraded\n"
-    "          level, on two levels that are the same puzzle (unless same-puzzles.txt beside the\n"
-    "          catalogue lists them on one line; a line that is not one puzzle fails too), and on an\n"
-    "          ordered level (from level 6) whose difficulty is below half the mean of the 8 ordered\n"
-    "          levels before it. It lists every group of levels that are the same puzzle.\n"
+    "          level, on two levels that are the same puzzle, on an ordered level from level 11 on\n"
+    "          without a trap step, on an ordered level (from level 6) whose choice_difficulty is below\n"
+    "          half the mean of the 8 ordered levels before it, and on a curve (11 ordered levels or\n"
+    "          more) whose decision_steps, trap_steps or choice_difficulty rise with the place by a\n"
+    "          Spearman rank correlation below 0.6. It prints the curve ten levels at a time and lists\n"
+    "          every group of levels that are the same puzzle.\n"
     "same      says whether two level files are the same puzzle: their reachable state graphs (states,\n"
     "          the swipes between them, won states) are the same up to naming the states, whatever\n"
     "          the shapes, sizes or directions. Exit code 0 same, 1 different, 3 too big to decide.\n"
@@ -339,27 +346,6 @@ std::map<std::string, std::string> SamePuzzles(const Catalogue& catalogue, const
     return firstOf;
 }
 
-// The allow-list's groups that are not (or no longer) one puzzle, one line each; the count of them.
-int StaleAllowListGroups(const std::vector<std::vector<std::string>>& groups,
-                         const std::map<std::string, std::string>& firstOf, const Catalogue& catalogue) {
-    std::set<std::string> files;
-    for (const auto& e : catalogue.entries) files.insert(e.file);
-    auto puzzleOf = [&](const std::string& file) {
-        const auto it = firstOf.find(file);
-        return it == firstOf.end() ? file : it->second;
-    };
-    int stale = 0;
-    for (const auto& group : groups) {
-        for (const auto& file : group) {
-            if (files.count(file) && puzzleOf(file) == puzzleOf(group[0])) continue;
-            std::printf("%s lists '%s' as the same puzzle as '%s', which it is not: mend the list\n",
-                        SAME_PUZZLES_FILE, file.c_str(), group[0].c_str());
-            ++stale;
-        }
-    }
-    return stale;
-}
-
 void PrintSamePuzzleGroups(const std::map<std::string, std::string>& firstOf) {
     std::map<std::string, std::vector<std::string>> groups;
     for (const auto& [file, first] : firstOf) groups[first].push_back(file);
@@ -373,28 +359,23 @@ void PrintSamePuzzleGroups(const std::map<std::string, std::string>& firstOf) {
     std::printf("%zu groups of levels that are the same puzzle, %zu levels in them\n", groups.size(), levels);
 }
 
+// What a player feels along the ordered levels: the grade's choice measures, one entry per level.
+struct CurvePoint {
+    double decisions = 0, traps = 0, forcedShare = 0, choice = 0;
+};
+
 int Check(const fs::path& assets, const Limits& limits) {
     const GraderOptions options = limits.Grader();
     Catalogue catalogue;
-    std::vector<std::vector<std::string>> allowed;
-    if (!ReadCatalogue(assets / "levels", true, options, catalogue) ||
-        !ReadSamePuzzleAllowList(assets / "levels", allowed))
-        return EXIT_BAD_INPUT;
+    if (!ReadCatalogue(assets / "levels", true, options, catalogue)) return EXIT_BAD_INPUT;
     const auto firstOf = SamePuzzles(catalogue, limits);
-    std::map<std::string, size_t> allowedGroupOf;
-    for (size_t i = 0; i < allowed.size(); ++i)
-        for (const auto& file : allowed[i]) allowedGroupOf[file] = i;
-    auto isAllowed = [&](const std::string& a, const std::string& b) {
-        const auto ia = allowedGroupOf.find(a), ib = allowedGroupOf.find(b);
-        return ia != allowedGroupOf.end() && ib != allowedGroupOf.end() && ia->second == ib->second;
-    };
 
-    std::printf("%-5s %-4s %-40s %-22s %6s %9s %10s  %s\n", "list", "#", "file", "name", "swipes", "states",
-                "difficulty", "result");
+    std::printf("%-5s %-4s %-40s %-22s %6s %9s %5s %5s %6s  %s\n", "list", "#", "file", "name", "swipes",
+                "states", "decis", "traps", "choice", "result");
     int failures = 0, tooBig = 0;
     std::map<std::string, int> timesListed;  // "list/file"
     std::set<std::string> seenFiles;
-    std::vector<double> ordered;
+    std::vector<CurvePoint> ordered;
     for (const auto& e : catalogue.entries) {
         std::string result = "ok";
         const auto& g = e.grade;
@@ -410,46 +391,70 @@ int Check(const fs::path& assets, const Limits& limits) {
         } else if (++timesListed[e.list + "/" + e.file] > 1) {
             result = "listed twice";
         } else if (same != firstOf.end() && firstListing) {
-            result = isAllowed(e.file, same->second)
-                         ? "ok (the same puzzle as " + same->second + ", known in " + SAME_PUZZLES_FILE + ")"
-                         : "the same puzzle as " + same->second;
+            result = "the same puzzle as " + same->second;
         }
         if (e.list == "order" && e.grid && g.status == GradeStatus::Graded) {
-            if (e.position >= TREND_FROM && result.rfind("ok", 0) == 0) {
+            if (result == "ok" && e.position >= TRAPS_FROM && g.trapSteps == 0) {
+                result =
+                    "no trap step (every ordered level from " + std::to_string(TRAPS_FROM) + " on has one)";
+            } else if (e.position >= TREND_FROM && result == "ok") {
                 const size_t n = std::min<size_t>(ordered.size(), TREND_WINDOW);
                 double sum = 0;
-                for (size_t i = ordered.size() - n; i < ordered.size(); ++i) sum += ordered[i];
+                for (size_t i = ordered.size() - n; i < ordered.size(); ++i) sum += ordered[i].choice;
                 const double trend = n ? sum / static_cast<double>(n) : 0.0;
-                if (g.difficulty < TREND_SHARE * trend) {
+                if (g.choiceDifficulty < TREND_SHARE * trend) {
                     char text[96];
                     std::snprintf(text, sizeof text, "far below the trend (%.1f < half of %.1f)",
-                                  g.difficulty, trend);
+                                  g.choiceDifficulty, trend);
                     result = text;
                 }
             }
-            ordered.push_back(g.difficulty);
+            ordered.push_back({static_cast<double>(g.decisionSteps), static_cast<double>(g.trapSteps),
+                               g.forcedShare, g.choiceDifficulty});
         }
-        if (result.rfind("ok", 0) != 0) ++failures;
+        if (result != "ok") ++failures;
         const bool graded = e.grid && g.status == GradeStatus::Graded;
-        std::printf("%-5s %-4d %-40s %-22s %6s %9zu %10s  %s\n", e.list.c_str(), e.position, e.file.c_str(),
-                    e.grid ? e.grid->name.c_str() : "-",
-                    graded ? std::to_string(g.fewestSwipes).c_str() : "-", g.states,
-                    graded ? nlohmann::json(g.difficulty).dump().c_str() : "-", result.c_str());
+        auto known = [&](auto v) { return graded ? nlohmann::json(v).dump() : std::string("-"); };
+        std::printf("%-5s %-4d %-40s %-22s %6s %9zu %5s %5s %6s  %s\n", e.list.c_str(), e.position,
+                    e.file.c_str(), e.grid ? e.grid->name.c_str() : "-", known(g.fewestSwipes).c_str(),
+                    g.states, known(g.decisionSteps).c_str(), known(g.trapSteps).c_str(),
+                    known(g.choiceDifficulty).c_str(), result.c_str());
     }
     // How the ordered curve rises, ten levels at a time.
     for (size_t from = 0; from < ordered.size(); from += 10) {
         const size_t to = std::min(ordered.size(), from + 10);
-        double sum = 0, lo = 1e9, hi = 0;
+        CurvePoint mean;
         for (size_t i = from; i < to; ++i) {
-            sum += ordered[i];
-            lo = std::min(lo, ordered[i]);
-            hi = std::max(hi, ordered[i]);
+            mean.decisions += ordered[i].decisions;
+            mean.traps += ordered[i].traps;
+            mean.forcedShare += ordered[i].forcedShare;
+            mean.choice += ordered[i].choice;
         }
-        std::printf("ordered %3zu-%-3zu difficulty mean %6.1f  min %6.1f  max %6.1f\n", from + 1, to,
-                    sum / static_cast<double>(to - from), lo, hi);
+        const double n = static_cast<double>(to - from);
+        std::printf(
+            "ordered %3zu-%-3zu mean decisions %4.1f  traps %4.1f  forced share %4.2f  "
+            "choice_difficulty %6.1f\n",
+            from + 1, to, mean.decisions / n, mean.traps / n, mean.forcedShare / n, mean.choice / n);
+    }
+    // The curve as a whole rises with the order in each measure: rank correlation with the place.
+    if (ordered.size() >= static_cast<size_t>(TRAPS_FROM)) {
+        const struct {
+            const char* name;
+            double CurvePoint::*value;
+        } measures[] = {{"decision_steps", &CurvePoint::decisions},
+                        {"trap_steps", &CurvePoint::traps},
+                        {"choice_difficulty", &CurvePoint::choice}};
+        for (const auto& m : measures) {
+            std::vector<double> values;
+            for (const auto& p : ordered) values.push_back(p.*m.value);
+            const double rho = RankCorrelationWithPlace(values);
+            const bool rises = rho >= CURVE_MIN_CORRELATION;
+            std::printf("rank correlation of %s with the place: %.3f%s\n", m.name, rho,
+                        rises ? "" : "  (below the least the curve must rise by)");
+            failures += rises ? 0 : 1;
+        }
     }
     PrintSamePuzzleGroups(firstOf);
-    failures += StaleAllowListGroups(allowed, firstOf, catalogue);
     std::printf("%zu levels, %d failed\n", catalogue.entries.size(), failures);
     if (tooBig > 0) std::printf("%d too big to decide within %s\n", tooBig, limits.Text().c_str());
     return failures > tooBig ? EXIT_UNSOLVED : tooBig > 0 ? EXIT_GAVE_UP : EXIT_OK;
