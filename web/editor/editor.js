@@ -65,7 +65,8 @@
     }
   }
 
-  const number = (n, digits) => new Intl.NumberFormat(language, digits === undefined ? {} :
+  // Arabic shows its own digits, as the game does.
+  const number = (n, digits) => new Intl.NumberFormat(language === "ar" ? "ar-u-nu-arab" : language, digits === undefined ? {} :
     { minimumFractionDigits: digits, maximumFractionDigits: digits }).format(n);
 
   // The text of `key` with its {placeholders} filled in; a {count} chooses the plural form.
@@ -84,7 +85,8 @@
       entry = entry[form] || entry.other || "";
     }
     return String(entry).replace(/\{(\w+)\}/g, (m, name) =>
-      name in params ? (typeof params[name] === "number" ? number(params[name]) : String(params[name])) : m);
+      // A name or a file the designer typed keeps its own direction inside the sentence.
+      name in params ? (typeof params[name] === "number" ? number(params[name]) : "\u2068" + params[name] + "\u2069") : m);
   }
 
   function translatePage() {
