@@ -395,7 +395,10 @@ EMSCRIPTEN_KEEPALIVE const char* levels_signature(const char* documentJson, int 
     const PuzzleSignature signature = SignatureOf(*graph);
     char hash[17];
     std::snprintf(hash, sizeof hash, "%016" PRIx64, signature.hash);
-    return Reply({{"ok", true}, {"too_big", false}, {"hash", hash}, {"states", signature.states},
+    return Reply({{"ok", true},
+                  {"too_big", false},
+                  {"hash", hash},
+                  {"states", signature.states},
                   {"moves", signature.moves}});
 }
 
@@ -413,7 +416,8 @@ EMSCRIPTEN_KEEPALIVE const char* levels_same(const char* documentJson, const cha
     GraderOptions limits;
     if (maxStates > 0) limits.maxStates = static_cast<size_t>(maxStates);
     const Sameness same = SamePuzzle(*grid, *other, limits);
-    return Reply({{"ok", true}, {"same", same == Sameness::TooBig ? Json(nullptr) : Json(same == Sameness::Same)}});
+    return Reply(
+        {{"ok", true}, {"same", same == Sameness::TooBig ? Json(nullptr) : Json(same == Sameness::Same)}});
 }
 
 }  // extern "C"

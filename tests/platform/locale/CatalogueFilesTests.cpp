@@ -101,7 +101,8 @@ TEST(CatalogueFiles, EveryEditorKeyIsUsedByTheEditorsPage) {
     const Catalogue english = Load("en", "assets/locale/editor");
     ASSERT_FALSE(english.Entries().empty());
     for (const auto& [key, forms] : english.Entries())
-        EXPECT_NE(code.find("\"" + key + "\""), std::string::npos) << "nothing in web/editor uses '" << key << "'";
+        EXPECT_NE(code.find("\"" + key + "\""), std::string::npos)
+            << "nothing in web/editor uses '" << key << "'";
 }
 
 }  // namespace
