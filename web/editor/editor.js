@@ -653,6 +653,7 @@
     step = 0;
     probe = null;
     sameAs = null;
+    hook.same = null;
     highlighted = [];
     saveDraft();
     render();
@@ -1098,6 +1099,8 @@
   // Saving, sharing or play-testing a level the solver proved cannot be won (or one that is not a level
   // yet) asks first; the designer may still go on.
   async function warnedOk(action) {
+    // A verdict on its way is waited for a moment, so a quick click does not slip past the warning.
+    for (let waited = 0; shownId !== verdictId && waited < 5000; waited += 50) await new Promise((r) => setTimeout(r, 50));
     const v = verdict;
     const current = v && shownId === verdictId;
     if (!current || !(v.ok === false || v.status === "unsolvable")) return true;
@@ -1219,6 +1222,13 @@
     if (same) selectLevel(same.id);
     else addLevel(Object.assign(reply.doc, { file: "" }));
   }
+
+  // Enter in the dialog's text field takes the dialog's answer, not its first button (Cancel).
+  $("ask-input").addEventListener("keydown", (e) => {
+    if (e.key !== "Enter") return;
+    e.preventDefault();
+    $("ask-dialog").close("ok");
+  });
 
   $("level-new").addEventListener("click", () => { const d = newDocument(); d.name = ""; addLevel(d); $("name").focus(); });
   $("level-duplicate").addEventListener("click", () => {

@@ -204,7 +204,7 @@ test("levels kept in the browser: the old draft first, then new, rename, duplica
   await page.click("#level-duplicate");
   await page.click("#level-rename");
   await page.fill("#ask-input", "Third");
-  await page.click("#ask-ok");
+  await page.press("#ask-input", "Enter");
   const listed = () => page.$$eval("#level-list button", (bs) => bs.map((b) => b.textContent));
   await page.waitForFunction(() => document.querySelector("#level-list li:nth-child(3) button").textContent === "Third");
   assert.deepEqual(await listed(), ["Old draft", "Second", "Third"]);
