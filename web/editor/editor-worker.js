@@ -53,6 +53,12 @@ self.onmessage = (event) => {
     });
     return;
   }
+  // What the four swipes do from a position (the page keeps one worker for these alone).
+  if (message.traps) {
+    ready.then((levels) => self.postMessage({ trapsKey: message.key,
+      reply: JSON.parse(levels.ccall("levels_moves", "string", ["string", "number"], [message.traps, message.limit])) }));
+    return;
+  }
   ready.then((levels) => {
     for (const limit of LIMITS) {
       const started = performance.now();

@@ -481,21 +481,40 @@
   // the character on): the module plays it by the game's rule and asks the solver about the rest.
   function updateTraps() {
     traps = null;
-    if (!levels || !verdict || !verdict.ok || !(verdict.status === "solved" || verdict.status === "unsolvable" || verdict.status === "gave-up")) return;
+    if (!levels || !verdict || shownId !== verdictId || stroke || !verdict.ok || !(verdict.status === "solved" || verdict.status === "unsolvable" || verdict.status === "gave-up")) return;
     const { hps, position } = shownField();
     if (position < 0) return;
     const cells = doc.cells.map((code, i) => code === HARD ? HARD : code === HOLE || hps[i] <= 0 ? HOLE : (i === position ? START : 0) + hps[i]);
     const alive = cells.filter((c) => c !== HOLE && c !== HARD).length;
     if (alive < 2) return;
     const key = position + ":" + cells.join(",") + ":" + doc.width;
-    if (trapCache.key !== key) {
-      const reply = JSON.parse(levels.ccall("levels_moves", "string", ["string", "number"],
-        [JSON.stringify({ width: doc.width, height: doc.height, cells }), TRAP_LIMIT]));
-      trapCache = { key, reply };
+    const known = trapReplies.get(key);
+    if (known) {
+      if (known.ok) traps = { at: position, moves: known.moves };
+      return;
     }
-    if (trapCache.reply.ok) traps = { at: position, moves: trapCache.reply.moves };
+    // The four searches run off the page's thread; the marks appear when they come back.
+    if (trapsAsked !== key && trapsWorker) {
+      trapsAsked = key;
+      trapsWorker.postMessage({ key, limit: TRAP_LIMIT, traps: JSON.stringify({ width: doc.width, height: doc.height, cells }) });
+    }
   }
-  let trapCache = { key: null, reply: null };
+  const trapReplies = new Map(); // position key -> the module's reply, the latest few
+  let trapsAsked = null;
+  let trapsWorker = null;
+
+  function startTrapsWorker() {
+    trapsWorker = new Worker("editor-worker.js");
+    trapsWorker.postMessage({ module: wasmModule, shipped: null });
+    trapsWorker.onmessage = (event) => {
+      const { trapsKey, reply } = event.data;
+      if (trapsKey === undefined) return;
+      trapReplies.set(trapsKey, reply);
+      if (trapReplies.size > 64) trapReplies.delete(trapReplies.keys().next().value);
+      if (trapsAsked === trapsKey) trapsAsked = null;
+      render();
+    };
+  }
 
   function showTraps() {
     const list = $("traps");
@@ -1308,6 +1327,7 @@
       shipped = set && Array.isArray(set.ordered) && Array.isArray(set.pool) ? set : null;
       hook.shipped = shipped ? { ordered: shipped.ordered.length, pool: shipped.pool.length } : null;
       startWorker();
+      startTrapsWorker();
       hook.ready = true;
       const params = new URLSearchParams(location.search);
       const shared = params.get("level");

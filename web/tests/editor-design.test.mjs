@@ -69,6 +69,12 @@ async function desktop(t) {
   return { session, context };
 }
 
+// The four swipes' outcomes once they are shown for the character standing on square `at`.
+async function trapsAt(page, at) {
+  await page.waitForFunction((i) => { const t = window.vantrelEditor.traps(); return t && t.at === i; }, at, { timeout: 30000, polling: 20 });
+  return page.evaluate(() => window.vantrelEditor.traps());
+}
+
 const outcomes = (traps) => Object.fromEntries(traps.moves.map((m) => [m.move, m.outcome]));
 
 test("what each swipe does: from the start, from a step of the solution and from a square picked", async (t) => {
@@ -77,8 +83,7 @@ test("what each swipe does: from the start, from a step of the solution and from
   const v = await paste(page, ed, TRAPS);
   assert.equal(v.status, "solved");
 
-  let traps = await page.evaluate(() => window.vantrelEditor.traps());
-  assert.equal(traps.at, 2 * 4 + 1);
+  let traps = await trapsAt(page, 2 * 4 + 1);
   assert.deepEqual(outcomes(traps), { L: "blocked", R: "wins", U: "dead-end", D: "falls" });
   // On the field a mark on each side of the character, and the same four in words.
   for (const [move, outcome] of Object.entries(outcomes(traps)))
@@ -88,23 +93,21 @@ test("what each swipe does: from the start, from a step of the solution and from
 
   // After the solution's first swipe the marks follow the character.
   await page.click("#step-next");
-  traps = await page.evaluate(() => window.vantrelEditor.traps());
   const [c, r] = v.steps[0].to;
-  assert.equal(traps.at, r * 4 + c);
+  traps = await trapsAt(page, r * 4 + c);
   assert.ok(traps.moves.some((m) => m.outcome === "wins"), "the solution's next swipe still wins");
 
   // The character put on the top-left block: both ways along the field lead nowhere.
   await page.click('[data-tool="probe"]');
   const p = await ed.square(0, 0);
   await page.mouse.click(p.x, p.y);
-  traps = await page.evaluate(() => window.vantrelEditor.traps());
-  assert.equal(traps.at, 0);
+  traps = await trapsAt(page, 0);
   assert.deepEqual(outcomes(traps), { L: "falls", R: "dead-end", U: "falls", D: "dead-end" });
   assert.equal(await ed.doc().then((d) => d.cells.join(",")), "1,1,1,20,1,1,1,1,20,11,1,1", "trying a square draws nothing");
   // A hole is no place to stand: the view goes back to the step shown.
   const hole = await ed.square(0, 2);
   await page.mouse.click(hole.x, hole.y);
-  assert.equal((await page.evaluate(() => window.vantrelEditor.traps())).at, r * 4 + c);
+  assert.equal((await trapsAt(page, r * 4 + c)).at, r * 4 + c);
   assert.deepEqual(errors, []);
 });
 
