@@ -478,10 +478,11 @@
   }
 
   // What each swipe does from the position shown (the solution's step, or the square the designer put
-  // the character on): the module plays it by the game's rule and asks the solver about the rest.
+  // the character on): the module plays it by the game's rule and asks the solver about the rest. A
+  // level too big to decide gets none: its four searches would only say "too big" after a long while.
   function updateTraps() {
     traps = null;
-    if (!levels || !verdict || shownId !== verdictId || stroke || !verdict.ok || !(verdict.status === "solved" || verdict.status === "unsolvable" || verdict.status === "gave-up")) return;
+    if (!levels || !verdict || shownId !== verdictId || stroke || !verdict.ok || !(verdict.status === "solved" || verdict.status === "unsolvable")) return;
     const { hps, position } = shownField();
     if (position < 0) return;
     const cells = doc.cells.map((code, i) => code === HARD ? HARD : code === HOLE || hps[i] <= 0 ? HOLE : (i === position ? START : 0) + hps[i]);
