@@ -104,13 +104,13 @@
   async function setLanguage(code, remember) {
     const found = matchLanguage(code);
     if (!found) return false;
+    if (remember) {
+      try { localStorage.setItem(LANGUAGE_KEY, found); } catch (e) { /* the choice lasts this visit */ }
+    }
     if (!english.$language) english = await fetchCatalogue("en");
     texts = found === "en" ? english : await fetchCatalogue(found);
     language = found;
     reported.clear();
-    if (remember) {
-      try { localStorage.setItem(LANGUAGE_KEY, found); } catch (e) { /* the choice lasts this visit */ }
-    }
     translatePage();
     if (hook.ready) {
       renderLibrary();

@@ -376,6 +376,7 @@ test("the editor's texts in twelve languages, chosen as the game chooses", async
   assert.equal(await page.evaluate(() => window.vantrelEditor.language()), "ja");
   // Picked on the page, it is remembered.
   await page.selectOption("#language", "ko");
+  await page.waitForFunction((want) => document.getElementById("save").textContent === want, catalogue("ko")["bar.save"]);
   await page.reload();
   await page.waitForFunction(() => window.vantrelEditor.ready);
   assert.equal(await page.evaluate(() => window.vantrelEditor.language()), "ko");
