@@ -43,6 +43,8 @@ set(VANTREL_SITE_ASSETS_STAMP "${CMAKE_BINARY_DIR}/site-assets.stamp")
 add_custom_command(OUTPUT "${VANTREL_SITE_ASSETS_STAMP}"
   COMMAND ${CMAKE_COMMAND} -E rm -rf "${VANTREL_SITE_ASSETS}"
   COMMAND ${CMAKE_COMMAND} -E copy_directory "${CMAKE_SOURCE_DIR}/assets" "${VANTREL_SITE_ASSETS}"
+  # The level editor's texts go beside its page (app/web/editor), not into the game's package.
+  COMMAND ${CMAKE_COMMAND} -E rm -rf "${VANTREL_SITE_ASSETS}/locale/editor"
   COMMAND ${CMAKE_COMMAND} -E make_directory "${VANTREL_SITE_ASSETS}/fonts"
   ${font_steps}
   ${pars_steps}

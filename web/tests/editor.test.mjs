@@ -185,6 +185,7 @@ test("a level drawn in the editor is judged, saved, kept and won in the game", a
     await page.click("#paste");
     await page.fill("#paste-text", "name: Broken\n\nS 1 Q\n");
     await page.click("#paste-open");
+    await page.waitForSelector("#notice:not([hidden])");
     assert.match(await page.textContent("#notice-text"), /line 3, column 5: unknown cell 'Q'/);
     assert.equal(await ed.text(), KEPT_NOTES);
     await screenshot(page, "editor-05-opened-with-notes");

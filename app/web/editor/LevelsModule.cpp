@@ -12,12 +12,15 @@
 #include <emscripten.h>
 
 #include <chrono>
+#include <cinttypes>
+#include <cstdio>
 #include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "levels/LevelDocument.h"
+#include "levels/LevelEquivalence.h"
 #include "levels/LevelErrors.h"
 #include "levels/LevelGrader.h"
 #include "levels/LevelGrid.h"
@@ -198,6 +201,37 @@ std::optional<LevelGrid> GridOf(const char* documentJson, std::string& text, Jso
     return grid;
 }
 
+// The field as it stands in `state`: broken blocks gone, the rest with the hit points left and the
+// character's block as the start, so the solver judges the rest of a game from there.
+LevelGrid GridAt(const LevelGrid& grid, const FieldState& state) {
+    LevelGrid rest = grid;
+    rest.cells.clear();
+    rest.startIndex = -1;
+    for (size_t i = 0; i < grid.cells.size(); ++i) {
+        if (state.hp[i] == 0) continue;
+        LevelCell cell = grid.cells[i];
+        if (cell.type == LevelCellType::Base) cell.hp = state.hp[i];
+        cell.isStart = static_cast<int>(i) == state.position;
+        if (cell.isStart) rest.startIndex = static_cast<int>(rest.cells.size());
+        rest.cells.push_back(cell);
+    }
+    return rest;
+}
+
+const char* MoveName(SolverMove move) {
+    switch (move) {
+        case SolverMove::Left:
+            return "L";
+        case SolverMove::Right:
+            return "R";
+        case SolverMove::Top:
+            return "U";
+        case SolverMove::Bottom:
+            return "D";
+    }
+    return "";
+}
+
 }  // namespace
 
 extern "C" {
@@ -296,12 +330,94 @@ EMSCRIPTEN_KEEPALIVE const char* levels_grade(const char* documentJson, int maxS
         g["dead_end_ratio"] = grade.deadEndRatio;
         g["branching"] = grade.branching;
         g["difficulty"] = grade.difficulty;
+        g["decision_steps"] = grade.decisionSteps;
+        g["trap_steps"] = grade.trapSteps;
+        g["forced_share"] = grade.forcedShare;
+        g["choice_difficulty"] = grade.choiceDifficulty;
     }
     return Reply(
         {{"ok", true},
          {"grade", g},
          {"ms",
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count()}});
+}
+
+// What each of the four swipes does from the document's start, the field as drawn (the page draws a
+// position of a game as a document of its own: the blocks left, the character's block as the start):
+// {"ok": true, "moves": [{"move": "L", "outcome": "falls" | "blocked" | "wins" | "dead-end" |
+// "unknown", "to": [col, row], "won": bool, "fewest": swipes still needed or null}, ...]}. "wins"
+// means a win can still be reached after it; "unknown" that the search passed `maxStates`.
+EMSCRIPTEN_KEEPALIVE const char* levels_moves(const char* documentJson, int maxStates) {
+    std::string text;
+    Json failure;
+    const auto grid = GridOf(documentJson, text, failure);
+    if (!grid) return Reply(failure);
+    const FieldModel model(*grid);
+    Json moves = Json::array();
+    for (SolverMove move : ALL_SOLVER_MOVES) {
+        FieldState state = model.InitialState();
+        const MoveResult result = model.ApplyMove(state, move);
+        Json m = {{"move", MoveName(move)}, {"won", false}, {"fewest", nullptr}, {"to", nullptr}};
+        if (result.outcome == MoveOutcome::Fall) {
+            m["outcome"] = "falls";
+        } else if (result.outcome == MoveOutcome::Blocked) {
+            m["outcome"] = "blocked";
+        } else if (model.IsWon(state)) {
+            m["outcome"] = "wins";
+            m["won"] = true;
+            m["fewest"] = 0;
+        } else {
+            SolverOptions options;
+            if (maxStates > 0) options.maxStates = static_cast<size_t>(maxStates);
+            const SolveResult rest = SolveLevel(GridAt(*grid, state), options);
+            m["outcome"] = rest.status == SolveStatus::Solved       ? "wins"
+                           : rest.status == SolveStatus::Unsolvable ? "dead-end"
+                                                                    : "unknown";
+            if (rest.status == SolveStatus::Solved) m["fewest"] = rest.moves.size();
+        }
+        if (result.destination >= 0) m["to"] = Square(*grid, result.destination);
+        moves.push_back(m);
+    }
+    return Reply({{"ok", true}, {"moves", moves}});
+}
+
+// The signature of a document's whole state graph, which two levels share when they are the same
+// puzzle: {"ok": true, "hash": "16 hex digits", "states": n, "moves": m}, or "too_big": true.
+EMSCRIPTEN_KEEPALIVE const char* levels_signature(const char* documentJson, int maxStates) {
+    std::string text;
+    Json failure;
+    const auto grid = GridOf(documentJson, text, failure);
+    if (!grid) return Reply(failure);
+    GraderOptions limits;
+    if (maxStates > 0) limits.maxStates = static_cast<size_t>(maxStates);
+    const auto graph = BuildStateGraph(*grid, limits);
+    if (!graph) return Reply({{"ok", true}, {"too_big", true}});
+    const PuzzleSignature signature = SignatureOf(*graph);
+    char hash[17];
+    std::snprintf(hash, sizeof hash, "%016" PRIx64, signature.hash);
+    return Reply({{"ok", true},
+                  {"too_big", false},
+                  {"hash", hash},
+                  {"states", signature.states},
+                  {"moves", signature.moves}});
+}
+
+// Whether a document is the same puzzle as the level in `levelText` (its state graph is the same),
+// by an exact check: {"ok": true, "same": true | false | null}, null when either is too big to tell.
+EMSCRIPTEN_KEEPALIVE const char* levels_same(const char* documentJson, const char* levelText, int maxStates) {
+    std::string text;
+    Json failure;
+    const auto grid = GridOf(documentJson, text, failure);
+    if (!grid) return Reply(failure);
+    std::string error;
+    const auto other = Captured<LevelGrid>(
+        [&] { return ParseLevelText(levelText ? levelText : "", "shipped.level"); }, error);
+    if (!other) return Failure(error);
+    GraderOptions limits;
+    if (maxStates > 0) limits.maxStates = static_cast<size_t>(maxStates);
+    const Sameness same = SamePuzzle(*grid, *other, limits);
+    return Reply(
+        {{"ok", true}, {"same", same == Sameness::TooBig ? Json(nullptr) : Json(same == Sameness::Same)}});
 }
 
 }  // extern "C"

@@ -23,10 +23,11 @@ std::string ReadFile(const std::filesystem::path& path) {
     return text.str();
 }
 
-Catalogue Load(std::string_view code) {
+// The game's catalogues sit in assets/locale, the level editor's page's own in assets/locale/editor.
+Catalogue Load(std::string_view code, const std::filesystem::path& folder = "assets/locale") {
     std::vector<std::string> problems;
     auto catalogue =
-        Catalogue::Parse(code, ReadFile(SOURCE / "assets/locale" / (std::string(code) + ".json")), problems);
+        Catalogue::Parse(code, ReadFile(SOURCE / folder / (std::string(code) + ".json")), problems);
     EXPECT_TRUE(catalogue) << code;
     EXPECT_TRUE(problems.empty()) << code << ": " << (problems.empty() ? "" : problems.front());
     return catalogue ? *catalogue : Catalogue{};
@@ -37,11 +38,11 @@ std::multiset<std::string> PlaceholderSet(std::string_view text) {
     return {names.begin(), names.end()};
 }
 
-TEST(CatalogueFiles, EveryLanguageHasEveryTextWithItsFormsAndPlaceholders) {
-    const Catalogue english = Load("en");
+void ExpectEveryLanguageHasEveryText(const std::filesystem::path& folder) {
+    const Catalogue english = Load("en", folder);
     ASSERT_FALSE(english.Entries().empty());
     for (const LanguageInfo& language : Languages()) {
-        const Catalogue shown = Load(language.Code);
+        const Catalogue shown = Load(language.Code, folder);
         for (const auto& [key, forms] : english.Entries()) {
             const Catalogue::Forms* translated = shown.Find(key);
             if (!translated) {
@@ -70,6 +71,14 @@ TEST(CatalogueFiles, EveryLanguageHasEveryTextWithItsFormsAndPlaceholders) {
     }
 }
 
+TEST(CatalogueFiles, EveryLanguageHasEveryTextWithItsFormsAndPlaceholders) {
+    ExpectEveryLanguageHasEveryText("assets/locale");
+}
+
+TEST(CatalogueFiles, TheEditorsCataloguesHaveEveryTextWithItsFormsAndPlaceholders) {
+    ExpectEveryLanguageHasEveryText("assets/locale/editor");
+}
+
 TEST(CatalogueFiles, EveryKeyIsUsed) {
     std::string code;
     for (const char* folder : {"src", "app", "assets/templates", "assets/scenes", "web"}) {
@@ -83,6 +92,17 @@ TEST(CatalogueFiles, EveryKeyIsUsed) {
     const Catalogue english = Load("en");
     for (const auto& [key, forms] : english.Entries())
         EXPECT_NE(code.find("\"" + key + "\""), std::string::npos) << "nothing uses '" << key << "'";
+}
+
+TEST(CatalogueFiles, EveryEditorKeyIsUsedByTheEditorsPage) {
+    std::string code;
+    for (const auto& entry : std::filesystem::directory_iterator(SOURCE / "web/editor"))
+        code += ReadFile(entry.path());
+    const Catalogue english = Load("en", "assets/locale/editor");
+    ASSERT_FALSE(english.Entries().empty());
+    for (const auto& [key, forms] : english.Entries())
+        EXPECT_NE(code.find("\"" + key + "\""), std::string::npos)
+            << "nothing in web/editor uses '" << key << "'";
 }
 
 }  // namespace
