@@ -29,8 +29,13 @@ void StarsRow::Build(Platform::SceneObject& card) {
         image.SetRaycastTarget(false);
         _stars[i] = Platform::Ref<Platform::UiImage>(&image);
     }
-    auto& line = Widgets::Element(card, "StarsRule", {0.5f, 1.0f}, {0.0f, -545.0f}, {780.0f, 60.0f});
+    // Room for a second line: with a hint used, the rule in parentheses follows on the next one in
+    // most languages rather than the whole line shrinking to a whisper.
+    auto& line = Widgets::Element(card, "StarsRule", {0.5f, 1.0f}, {0.0f, -543.0f}, {780.0f, 76.0f});
     auto& label = Widgets::Label(line, "Label", "", 36.0f, Widgets::Hex(0x6B6B8AFF));
+    label.SetWrap(true);
+    label.SetAutoSize(true);
+    label.SetFontSizeRange(28.0f, 36.0f);
     _rule = Platform::Ref<Platform::TextLabel>(&label);
 }
 
