@@ -31,6 +31,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/image/Image.h"
 #include "platform/locale/Localisation.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextLabel.h"
@@ -54,6 +55,8 @@ const std::set<std::string> KEPT{"ar", "ja", "de", "ru"};
 // The test language's 40 % on top of the longest wording may take it down by that much more.
 constexpr float SMALLEST_SHARE = 0.75f;
 constexpr float SMALLEST_SHARE_PSEUDO = 0.75f / 1.4f;
+// Of that, for a text whose range of sizes was chosen for its box (a card's wrapped lines).
+constexpr float AUTOSIZED_SHARE = 0.8f;
 
 const Platform::SceneObject* Named(const std::string& name, const std::string& under = {}) {
     const Platform::SceneObject* found = nullptr;
@@ -92,8 +95,11 @@ std::string Fault(const Platform::TextLabel& label, float smallestShare) {
     const bool lines = label.DisplayText().find('\n') != std::string::npos;
     if (lines && box.y >= 1.0f && need.y > box.y * 1.05f + 1.0f)
         out << "overflows its height (" << need.y << " of " << box.y << ") ";
-    const float designed = label.AutoSize() ? label.MinFontSize() : label.FontSize();
-    if (size < designed * smallestShare) out << "is drawn at " << size << " for " << label.FontSize() << " ";
+    // A text sized to its box within a range set for it may go further down, but not to a whisper
+    // whatever its range allows.
+    const float allowed = label.AutoSize() ? label.MaxFontSize() * smallestShare * AUTOSIZED_SHARE
+                                           : label.FontSize() * smallestShare;
+    if (size < allowed - 0.5f) out << "is drawn at " << size << " for " << label.FontSize() << " ";
     // Where the letters land on the screen, by the label's alignment inside its box.
     const Platform::UiRect r = rect->ScreenRect();
     const float scale = box.x > 0.0f ? r.Width / box.x : 1.0f;
@@ -117,6 +123,19 @@ std::string Fault(const Platform::TextLabel& label, float smallestShare) {
         if (x0 < b.X - slack || x0 + w > b.X + b.Width + slack || y0 < b.Y - slack ||
             y0 + h > b.Y + b.Height + slack)
             out << "runs out of " << t->GetObject().Name() << " ";
+        // Nor may it run under a button beside it on the same card (the letters' height only: a line's
+        // box is taller than they are).
+        const float inkX0 = x0 + slack, inkX1 = x0 + w - slack, inkY0 = y0 + h * 0.2f, inkY1 = y0 + h * 0.8f;
+        t->GetObject().ForEachInHierarchy([&](Platform::SceneObject& o) {
+            const auto* button = o.GetComponent<Platform::Button>();
+            const auto* place = o.GetComponent<Platform::RectTransform>();
+            if (!button || !place || !o.ActiveInHierarchy()) return;
+            for (auto* up = &label.GetObject().GetTransform(); up; up = up->Parent())
+                if (&up->GetObject() == &o) return;
+            const Platform::UiRect p = place->ScreenRect();
+            if (inkX0 < p.X + p.Width && p.X < inkX1 && inkY0 < p.Y + p.Height && p.Y < inkY1)
+                out << "runs under " << o.Name() << " ";
+        });
         break;
     }
     return out.str();
@@ -253,10 +272,10 @@ TEST_P(LanguageScreens, EveryMomentFitsItsElements) {
 
     auto* consent = run->Ui().Get<ConsentPanel>();
     ASSERT_NE(consent, nullptr);
-    consent->Show();
+    consent->ShowAnimated();
     run->Step(0.5f);
     Moment("consent");
-    consent->Hide();
+    consent->HideAnimated();
     run->Step(0.5f);
 
     run->Start();

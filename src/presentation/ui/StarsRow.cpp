@@ -51,10 +51,15 @@ void StarsRow::Show(const Result& result) {
     _shown = result.Stars;
     if (_rule) _rule->SetText(RuleText(result));
     const bool calm = Platform::ReducedMotion::On();
+    // The first star earned is the one a reader meets first: the right one in a right-to-left language.
+    const float side = Platform::Localisation::Current().Language().RightToLeft ? -1.0f : 1.0f;
     for (int i = 0; i < 3; ++i) {
         Platform::UiImage* star = _stars[i].Get();
         if (!star) continue;
         star->GetObject().SetActive(result.Par >= 0 || result.Stars > 0);
+        if (auto* rect = star->GetObject().GetComponent<Platform::RectTransform>())
+            rect->SetAnchoredPosition(
+                {side * (static_cast<float>(i) - 1.0f) * STAR_GAP, rect->AnchoredPosition().y});
         star->SetTexture(StarPicture(i < result.Stars));
         Platform::Transform& t = star->GetTransform();
         Platform::Tween::KillTweensOf(&t);
