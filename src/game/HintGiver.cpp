@@ -142,8 +142,10 @@ void HintGiver::Build() {
     _arrow = Platform::Ref<Platform::UiImage>(&arrowImage);
     arrow.SetActive(false);
 
-    auto& note = Widgets::Element(hud, "HintNote", {0.5f, 0.0f}, {0.0f, 330.0f}, {900.0f, 280.0f});
-    Widgets::Image(note, Widgets::Hex(0xFFFFFFF0), Platform::UiImageShape::RoundedRect, 48.0f);
+    // Over the blocks-to-go counter, which it hides while it is read (a counter showing through would
+    // cross its words), and clear of a level's teaching card below it.
+    auto& note = Widgets::Element(hud, "HintNote", {0.5f, 0.0f}, {0.0f, 372.0f}, {900.0f, 280.0f});
+    Widgets::Image(note, Widgets::Hex(0xFFFFFFFF), Platform::UiImageShape::RoundedRect, 48.0f);
     auto& text = Widgets::Element(note, "Text", {0.5f, 0.5f}, {0.0f, 0.0f}, {860.0f, 70.0f});
     auto& noteLabel = Widgets::Label(text, "Label", "", 44.0f, Widgets::Hex(0x33334DFF));
     // Longer languages take a second line instead of a smaller one.

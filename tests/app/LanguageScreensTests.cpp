@@ -203,11 +203,13 @@ protected:
     // Each of `texts` in turn in the label, drawn and checked as the moment would show it.
     void Texts(Platform::TextLabel* label, const std::vector<std::string>& texts, const std::string& moment) {
         ASSERT_NE(label, nullptr) << moment;
+        const std::string shown = label->Text();
         for (const std::string& text : texts) {
             label->SetText(text);
             app->Draw();
             Expect(*label, moment);
         }
+        label->SetText(shown);
     }
 
     std::string code;
@@ -237,21 +239,6 @@ TEST_P(LanguageScreens, EveryMomentFitsItsElements) {
     }
     teachLabel->SetText(TeachingCards::CardText(TeachingCards::Mechanic::Goal));
 
-    // The hint's note, shown for real when none are held, then with its other two words.
-    auto* hints = GameRun::Find<Vantrel::HintGiver>();
-    ASSERT_NE(hints, nullptr);
-    const int held = hints->Held();
-    hints->Grant(-held);
-    ASSERT_TRUE(run->Press("HintButton", "GameplayPanel"));
-    run->Frames(2);
-    Moment("hint-note");
-    hints->ShowNote(Platform::Tr("hint.too_many"), false);
-    Moment("hint-note-too-many");
-    hints->ShowNote(Platform::Tr("hint.no_way"), true);
-    Moment("hint-note-no-way");
-    const_cast<Platform::SceneObject*>(Named("HintNote"))->SetActive(false);
-    hints->Grant(held);
-
     ASSERT_TRUE(run->Press("SettingsButton", "GameplayPanel"));
     run->Step(0.5f);
     Moment("settings");
@@ -279,23 +266,6 @@ TEST_P(LanguageScreens, EveryMomentFitsItsElements) {
     run->Step(0.5f);
 
     run->Start();
-    Moment("hud");
-    // The HUD's words at other counts (each plural form) and the combo's pop-ups.
-    std::vector<std::string> counts{Platform::Tr("blocks.cleared")}, levels, combos;
-    for (int n : {1, 2, 3, 5, 11, 21, 22, 100, 128}) {
-        counts.push_back(Platform::Tr("blocks.to_go", {{"count", n}}));
-        levels.push_back(Platform::Tr("hud.level", {{"level", n}}));
-        combos.push_back(Platform::Tr("combo.multiplier", {{"count", n % 20}}));
-    }
-    levels.push_back(Platform::Tr("daily.title"));
-    Texts(LabelOf("BlocksLeft", "GameplayPanel"), counts, "hud");
-    Texts(LabelOf("LevelBadge", "GameplayPanel"), levels, "hud");
-    for (const char* word : {"Perfect", "Great", "Awesome"}) {
-        auto* label = GameRun::FindNamed<Platform::TextLabel>(word);
-        ASSERT_NE(label, nullptr) << word;
-        Expect(*label, "combo");
-    }
-
     run->Swipe({Platform::Screen::Width() / 3.0f, 0.0f});
     run->Step(2.0f);
     ASSERT_TRUE(run->Game().IsWin()) << "the first level is won by a swipe right";
@@ -327,6 +297,43 @@ TEST_P(LanguageScreens, EveryMomentFitsItsElements) {
     ASSERT_TRUE(run->Press("ContinueButton", "WinPanel"));
     run->Step(1.5f);
 
+    // The HUD in play on the second level, past the first one's prompts.
+    run->Start();
+    Moment("hud");
+    // The HUD's words at other counts (each plural form) and the combo's pop-ups.
+    std::vector<std::string> counts{Platform::Tr("blocks.cleared")}, levels, combos;
+    for (int n : {1, 2, 3, 5, 11, 21, 22, 100, 128}) {
+        counts.push_back(Platform::Tr("blocks.to_go", {{"count", n}}));
+        levels.push_back(Platform::Tr("hud.level", {{"level", n}}));
+        combos.push_back(Platform::Tr("combo.multiplier", {{"count", n % 20}}));
+    }
+    levels.push_back(Platform::Tr("daily.title"));
+    Texts(LabelOf("BlocksLeft", "GameplayPanel"), counts, "hud");
+    Texts(LabelOf("LevelBadge", "GameplayPanel"), levels, "hud");
+    for (const char* word : {"Perfect", "Great", "Awesome"}) {
+        auto* label = GameRun::FindNamed<Platform::TextLabel>(word);
+        ASSERT_NE(label, nullptr) << word;
+        Expect(*label, "combo");
+    }
+    auto* comboFx = GameRun::FindNamed<Platform::RectTransform>("ComboFx");
+    ASSERT_NE(comboFx, nullptr);
+    Texts(comboFx->GetObject().GetComponentInChildren<Platform::TextLabel>(true), combos, "combo");
+
+    // The hint's note on the second level (the first one's prompts stand over it), shown for real when
+    // none are held, then with its other two words.
+    auto* hints = GameRun::Find<Vantrel::HintGiver>();
+    ASSERT_NE(hints, nullptr);
+    const int held = hints->Held();
+    hints->Grant(-held);
+    ASSERT_TRUE(run->Press("HintButton", "GameplayPanel"));
+    run->Frames(2);
+    Moment("hint-note");
+    hints->ShowNote(Platform::Tr("hint.too_many"), false);
+    Moment("hint-note-too-many");
+    hints->ShowNote(Platform::Tr("hint.no_way"), true);
+    Moment("hint-note-no-way");
+    const_cast<Platform::SceneObject*>(Named("HintNote"))->SetActive(false);
+    hints->Grant(held);
     ASSERT_TRUE(run->Press("MapButton", "GameplayPanel"));
     run->Step(0.5f);
     Moment("map");
