@@ -141,7 +141,8 @@ void LevelMap::Build() {
         auto& press = button.AddComponent<Platform::Button>();
         press.SetPressedScale(0.9f);
         press.OnClick.Subscribe(Platform::EventKey(this), [this] { Open(); });
-        Widgets::Label(button, "Label", "", 40.0f, Widgets::Hex(0xFFFFFFFF)).SetTextKey("map.button");
+        Widgets::Inset(Widgets::Label(button, "Label", "", 40.0f, Widgets::Hex(0xFFFFFFFF)), 22.0f)
+            .SetTextKey("map.button");
     }
 
     Platform::SceneObject& root = Platform::UiSystem::CreateElement(ui->GetObject(), "LevelMap");
@@ -183,7 +184,8 @@ void LevelMap::Build() {
         Close();
         if (auto* daily = GetObject().GetComponent<DailyKeeper>()) daily->PlayDay(DailyKeeper::Today());
     });
-    Widgets::Label(today, "Label", "", 44.0f, Widgets::Hex(0x33334DFF)).SetTextKey("map.today");
+    Widgets::Inset(Widgets::Label(today, "Label", "", 44.0f, Widgets::Hex(0x33334DFF)), 30.0f)
+        .SetTextKey("map.today");
     auto& streak = Widgets::Element(header, "Streak", {0.5f, 1.0f}, {270.0f, -330.0f}, {390.0f, 120.0f});
     auto& streakLabel = Widgets::Label(streak, "Label", "", 38.0f, Widgets::Hex(0xFFFFFFFF));
     streakLabel.SetAutoSize(true);
@@ -204,7 +206,7 @@ void LevelMap::Build() {
             if (e.next) Play(e);
     });
     _nextLabel = Platform::Ref<Platform::TextLabel>(
-        &Widgets::Label(next, "Label", "", 56.0f, Widgets::Hex(0xFFFFFFFF)));
+        &Widgets::Inset(Widgets::Label(next, "Label", "", 56.0f, Widgets::Hex(0xFFFFFFFF)), 40.0f));
     root.SetActive(false);
 }
 

@@ -57,6 +57,9 @@ constexpr float SMALLEST_SHARE = 0.75f;
 constexpr float SMALLEST_SHARE_PSEUDO = 0.75f / 1.4f;
 // Of that, for a text whose range of sizes was chosen for its box (a card's wrapped lines).
 constexpr float AUTOSIZED_SHARE = 0.8f;
+// The least room, in the UI's reference units, between a text and the sides of the card, button or
+// pill behind it.
+constexpr float MARGIN = 16.0f;
 
 const Platform::SceneObject* Named(const std::string& name, const std::string& under = {}) {
     const Platform::SceneObject* found = nullptr;
@@ -107,6 +110,7 @@ std::string Fault(const Platform::TextLabel& label, float smallestShare) {
     const float w = std::min(need.x, box.x) * scale, h = std::min(need.y, std::max(box.y, 1.0f)) * scale;
     const float x0 = r.X + at.x * (r.Width - w), y0 = r.Y + at.y * (r.Height - h);
     const float slack = 1.0f;
+    const float margin = MARGIN * scale;
     if (x0 < -slack || y0 < -slack || x0 + w > static_cast<float>(Platform::Screen::Width()) + slack ||
         y0 + h > static_cast<float>(Platform::Screen::Height()) + slack)
         out << "runs off the screen ";
@@ -123,6 +127,9 @@ std::string Fault(const Platform::TextLabel& label, float smallestShare) {
         if (x0 < b.X - slack || x0 + w > b.X + b.Width + slack || y0 < b.Y - slack ||
             y0 + h > b.Y + b.Height + slack)
             out << "runs out of " << t->GetObject().Name() << " ";
+        // Letters that touch a card's or a pill's side look cut off by it.
+        else if (x0 < b.X + margin || x0 + w > b.X + b.Width - margin)
+            out << "touches the side of " << t->GetObject().Name() << " ";
         // Nor may it run under a button beside it on the same card (the letters' height only: a line's
         // box is taller than they are).
         const float inkX0 = x0 + slack, inkX1 = x0 + w - slack, inkY0 = y0 + h * 0.2f, inkY1 = y0 + h * 0.8f;
@@ -349,19 +356,18 @@ TEST_P(LanguageScreens, EveryMomentFitsItsElements) {
     run->Game().GetObject().GetComponent<Vantrel::LevelMap>()->Close();
     run->Step(0.5f);
 
-    // The cards of a level lost: the fall, and no way left to win.
-    auto* lose = run->Ui().Get<LosePanel>();
-    ASSERT_NE(lose, nullptr);
-    lose->Show();
-    run->Step(0.5f);
+    // The cards of a level lost, as the game shows them: the fall (in place of the HUD), and no way
+    // left to win (over it).
+    run->Ui().Hide<GameplayPanel>();
+    ASSERT_NE(run->Ui().Show<LosePanel>(false), nullptr);
+    run->Step(1.5f);  // the card waits for the fall to be seen
     Moment("lose");
-    lose->Hide();
-    auto* noWay = run->Ui().Get<NoWayPanel>();
-    ASSERT_NE(noWay, nullptr);
-    noWay->Show();
+    run->Ui().Hide<LosePanel>();
+    run->Ui().Show<GameplayPanel>(false);
+    ASSERT_NE(run->Ui().Show<NoWayPanel>(false), nullptr);
     run->Step(0.5f);
     Moment("no-way");
-    noWay->Hide();
+    run->Ui().Hide<NoWayPanel>();
     run->Step(0.5f);
 
     // The day's level, played to its win card with the streak.
