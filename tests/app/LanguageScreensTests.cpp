@@ -181,10 +181,11 @@ protected:
         Platform::Localisation::Current().SetLanguage(Platform::DEFAULT_LANGUAGE);
     }
 
-    // Draws the moment, keeps its picture for the reviewed languages and checks every text on screen.
-    void Moment(const std::string& name) {
+    // Draws the moment, keeps its picture for the reviewed languages (unless told not to: a state
+    // that looks like one already kept) and checks every text on screen.
+    void Moment(const std::string& name, bool picture = true) {
         app->Draw();
-        if (KEPT.count(code)) {
+        if (picture && KEPT.count(code)) {
             const Platform::Image image = app->Capture();
             const fs::path dir = fs::current_path() / "screens";
             fs::create_directories(dir);
@@ -253,7 +254,7 @@ TEST_P(LanguageScreens, EveryMomentFitsItsElements) {
     for (int i = 0; i < 4; ++i) {
         ASSERT_TRUE(run->Press("QualityToggle", "SettingsPanel"));
         run->Frames(2);
-        Moment("settings-quality");
+        Moment("settings-quality", false);
     }
     ASSERT_TRUE(run->Press("SettingsDoneButton", "SettingsPanel"));
     run->Step(0.5f);
