@@ -220,6 +220,18 @@ protected:
         label->SetText(shown);
     }
 
+    // Whether `first` comes before `second` in the language's reading direction.
+    static bool ReadFirst(const std::string& first, const std::string& second, const std::string& under) {
+        const auto *a = Named(first, under), *b = Named(second, under);
+        if (!a || !b) return false;
+        const auto centre = [](const Platform::SceneObject& o) {
+            const Platform::UiRect r = o.GetComponent<Platform::RectTransform>()->ScreenRect();
+            return r.X + r.Width / 2.0f;
+        };
+        const bool rightToLeft = Platform::Localisation::Current().Language().RightToLeft;
+        return rightToLeft ? centre(*a) > centre(*b) : centre(*a) < centre(*b);
+    }
+
     std::string code;
     std::unique_ptr<Platform::WindowApp> app;
     std::unique_ptr<GameRun> run;
@@ -278,6 +290,8 @@ TEST_P(LanguageScreens, EveryMomentFitsItsElements) {
     run->Step(2.0f);
     ASSERT_TRUE(run->Game().IsWin()) << "the first level is won by a swipe right";
     Moment("win");
+    // The first star earned is met first in the reading direction.
+    EXPECT_TRUE(ReadFirst("Star0", "Star2", "WinPanel")) << "the win card's stars";
     {
         // The card's lines for other results than this first clear.
         using Card = Pellomar::UI::WinCard;
@@ -345,6 +359,9 @@ TEST_P(LanguageScreens, EveryMomentFitsItsElements) {
     ASSERT_TRUE(run->Press("MapButton", "GameplayPanel"));
     run->Step(0.5f);
     Moment("map");
+    EXPECT_TRUE(ReadFirst("Tile0", "Tile1", "Tiles")) << "level 1 comes before level 2";
+    EXPECT_TRUE(ReadFirst("DailyButton", "Streak", "LevelMap")) << "the day's level before the streak";
+    EXPECT_TRUE(ReadFirst("Title", "MapCloseButton", "LevelMap")) << "the close button at the line's end";
     {
         std::vector<std::string> streaks, next;
         for (int n : {1, 2, 5, 21, 365}) {
