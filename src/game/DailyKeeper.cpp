@@ -108,10 +108,10 @@ void DailyKeeper::Build() {
     if (!ui) return;
     if (auto* win = ui->Get<Pellomar::UI::Panels::WinPanel>())
         if (Platform::SceneObject* card = win->GetObject().FindChild("Card")) {
-            auto& pill = Widgets::Element(*card, "StreakPill", {0.5f, 0.0f}, {0.0f, -70.0f}, {700.0f, 90.0f});
+            auto& pill = Widgets::Element(*card, "StreakPill", {0.5f, 0.0f}, {0.0f, -70.0f}, {820.0f, 90.0f});
             Widgets::Image(pill, Widgets::Hex(0x1B1F3BCC), Platform::UiImageShape::RoundedRect, 45.0f);
             _streakText = Platform::Ref<Platform::TextLabel>(
-                &Widgets::Label(pill, "Label", "", 42.0f, Widgets::Hex(0xFFFFFFFF)));
+                &Widgets::Inset(Widgets::Label(pill, "Label", "", 42.0f, Widgets::Hex(0xFFFFFFFF)), 36.0f));
             _streakPill = Platform::Ref<Platform::SceneObject>(&pill);
             pill.SetActive(false);
         }

@@ -143,11 +143,17 @@ void HintGiver::Build() {
     _arrow = Platform::Ref<Platform::UiImage>(&arrowImage);
     arrow.SetActive(false);
 
-    auto& note = Widgets::Element(hud, "HintNote", {0.5f, 0.0f}, {0.0f, 330.0f}, {900.0f, 280.0f});
-    Widgets::Image(note, Widgets::Hex(0xFFFFFFF0), Platform::UiImageShape::RoundedRect, 48.0f);
-    auto& text = Widgets::Element(note, "Text", {0.5f, 0.5f}, {0.0f, 80.0f}, {860.0f, 70.0f});
-    _noteText = Platform::Ref<Platform::TextLabel>(
-        &Widgets::Label(text, "Label", "", 44.0f, Widgets::Hex(0x33334DFF)));
+    // Over the blocks-to-go counter, which it hides while it is read (a counter showing through would
+    // cross its words), and clear of a level's teaching card below it.
+    auto& note = Widgets::Element(hud, "HintNote", {0.5f, 0.0f}, {0.0f, 372.0f}, {900.0f, 280.0f});
+    Widgets::Image(note, Widgets::Hex(0xFFFFFFFF), Platform::UiImageShape::RoundedRect, 48.0f);
+    auto& text = Widgets::Element(note, "Text", {0.5f, 0.5f}, {0.0f, 0.0f}, {860.0f, 70.0f});
+    auto& noteLabel = Widgets::Label(text, "Label", "", 44.0f, Widgets::Hex(0x33334DFF));
+    // Longer languages take a second line instead of a smaller one.
+    noteLabel.SetWrap(true);
+    noteLabel.SetAutoSize(true);
+    noteLabel.SetFontSizeRange(32.0f, 44.0f);
+    _noteText = Platform::Ref<Platform::TextLabel>(&noteLabel);
     auto& restart =
         Widgets::Element(note, "HintRestartButton", {0.5f, 0.5f}, {0.0f, -40.0f}, {420.0f, 162.0f});
     Widgets::Image(restart, Widgets::Hex(0x4C6FFFFF), Platform::UiImageShape::RoundedRect, 34.0f);
@@ -197,7 +203,18 @@ void HintGiver::HideArrow() {
 void HintGiver::ShowNote(const std::string& text, bool offerRestart) {
     if (!_note) return;
     _movesAtNote = _fieldMover ? _fieldMover->Moves() : 0;
-    if (_noteText) _noteText->SetText(text);
+    if (_noteText) {
+        _noteText->SetText(text);
+        // Above the restart button when it is offered, else the note's whole height.
+        if (auto* rect = _noteText->GetObject()
+                             .GetTransform()
+                             .Parent()
+                             ->GetObject()
+                             .GetComponent<Platform::RectTransform>()) {
+            rect->SetAnchoredPosition({0.0f, offerRestart ? 88.0f : 0.0f});
+            rect->SetSizeDelta({860.0f, offerRestart ? 96.0f : 240.0f});
+        }
+    }
     if (_noteRestart) _noteRestart->SetActive(offerRestart);
     _note->SetActive(true);
 }

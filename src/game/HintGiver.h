@@ -51,6 +51,8 @@ public:
     // The last move shown on this level ("L", "R", "U", "D"), or none (never asked, or no win left).
     std::optional<Levels::SolverMove> LastMove() const { return _lastMove; }
     bool IsArrowShown() const;
+    // The note over the HUD that says why no arrow is shown, with the restart button when offered.
+    void ShowNote(const std::string& text, bool offerRestart);
 
     // One block of the live field as the snapshot sees it.
     struct SnapshotBlock {
@@ -74,7 +76,6 @@ private:
     void Build();
     void OnLevelLoaded();
     void HideArrow();
-    void ShowNote(const std::string& text, bool offerRestart);
     void RefreshButton();
     void PlaceArrow();
     void ReportUse();

@@ -21,6 +21,7 @@
 #include "platform/scene/Reflect.h"
 #include "platform/storage/PreferenceStore.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/RightToLeftMirror.h"
 #include "presentation/ui/CodeWidgets.h"
 #include "presentation/ui/GamePanels.h"
 #include "presentation/ui/GameUI.h"
@@ -37,6 +38,7 @@ namespace {
 constexpr float HEADER = 430.0f;  // reference units above the tiles
 constexpr float FOOTER = 300.0f;  // and below them
 constexpr float DRAG_SLOP = 24.0f;
+constexpr float TILE_STAR_GAP = 52.0f;  // between the stars along a tile's foot
 
 std::string FileName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
@@ -141,7 +143,8 @@ void LevelMap::Build() {
         auto& press = button.AddComponent<Platform::Button>();
         press.SetPressedScale(0.9f);
         press.OnClick.Subscribe(Platform::EventKey(this), [this] { Open(); });
-        Widgets::Label(button, "Label", "", 40.0f, Widgets::Hex(0xFFFFFFFF)).SetTextKey("map.button");
+        Widgets::Inset(Widgets::Label(button, "Label", "", 40.0f, Widgets::Hex(0xFFFFFFFF)), 22.0f)
+            .SetTextKey("map.button");
     }
 
     Platform::SceneObject& root = Platform::UiSystem::CreateElement(ui->GetObject(), "LevelMap");
@@ -167,6 +170,9 @@ void LevelMap::Build() {
     headerRect.SetPivot({0.5f, 1.0f});
     headerRect.SetSizeDelta({0.0f, HEADER});
     Widgets::Image(header, Widgets::Hex(0x1B1F3BFF));
+    // Read from the right in a right-to-left language: the close button, the day's level and the
+    // streak change sides.
+    header.AddComponent<Platform::RightToLeftMirror>();
     auto& title = Widgets::Element(header, "Title", {0.5f, 1.0f}, {0.0f, -175.0f}, {700.0f, 110.0f});
     Widgets::Label(title, "Label", "", 84.0f, Widgets::Hex(0xFFFFFFFF)).SetTextKey("map.title");
     auto& close =
@@ -180,8 +186,9 @@ void LevelMap::Build() {
         Close();
         if (auto* daily = GetObject().GetComponent<DailyKeeper>()) daily->PlayDay(DailyKeeper::Today());
     });
-    Widgets::Label(today, "Label", "", 44.0f, Widgets::Hex(0x33334DFF)).SetTextKey("map.today");
-    auto& streak = Widgets::Element(header, "Streak", {0.5f, 1.0f}, {250.0f, -330.0f}, {420.0f, 110.0f});
+    Widgets::Inset(Widgets::Label(today, "Label", "", 44.0f, Widgets::Hex(0x33334DFF)), 30.0f)
+        .SetTextKey("map.today");
+    auto& streak = Widgets::Element(header, "Streak", {0.5f, 1.0f}, {270.0f, -330.0f}, {390.0f, 120.0f});
     auto& streakLabel = Widgets::Label(streak, "Label", "", 38.0f, Widgets::Hex(0xFFFFFFFF));
     streakLabel.SetAutoSize(true);
     streakLabel.SetFontSizeRange(24.0f, 38.0f);
@@ -201,7 +208,7 @@ void LevelMap::Build() {
             if (e.next) Play(e);
     });
     _nextLabel = Platform::Ref<Platform::TextLabel>(
-        &Widgets::Label(next, "Label", "", 56.0f, Widgets::Hex(0xFFFFFFFF)));
+        &Widgets::Inset(Widgets::Label(next, "Label", "", 56.0f, Widgets::Hex(0xFFFFFFFF)), 40.0f));
     root.SetActive(false);
 }
 
@@ -293,8 +300,9 @@ void LevelMap::Layout() {
         tile.mark = Platform::Ref<Platform::TextLabel>(
             &Widgets::Label(mark, "Label", "", 28.0f, Widgets::Hex(0x33334DFF)));
         for (int s = 0; s < 3; ++s) {
-            auto& star = Widgets::Element(e, "Star" + std::to_string(s), {0.5f, 0.0f},
-                                          {(static_cast<float>(s) - 1.0f) * 52.0f, 46.0f}, {50.0f, 50.0f});
+            auto& star =
+                Widgets::Element(e, "Star" + std::to_string(s), {0.5f, 0.0f},
+                                 {(static_cast<float>(s) - 1.0f) * TILE_STAR_GAP, 46.0f}, {50.0f, 50.0f});
             auto& image = Widgets::Image(star, {1, 1, 1, 1});
             image.SetRaycastTarget(false);
             tile.stars[s] = Platform::Ref<Platform::UiImage>(&image);
@@ -303,6 +311,8 @@ void LevelMap::Layout() {
         _tiles.push_back(std::move(tile));
     }
     const int firstRow = static_cast<int>(std::floor(_scroll / ROW));
+    // Levels follow the reading direction: from the right in a right-to-left language.
+    const float side = Platform::Localisation::Current().Language().RightToLeft ? -1.0f : 1.0f;
     for (size_t slot = 0; slot < _tiles.size(); ++slot) {
         Tile& tile = _tiles[slot];
         const int row = firstRow + static_cast<int>(slot) / COLUMNS;
@@ -317,7 +327,7 @@ void LevelMap::Layout() {
         if (tile.object->ActiveSelf() != shown) tile.object->SetActive(shown);
         if (!shown) continue;
         auto& rect = *tile.object->GetComponent<Platform::RectTransform>();
-        rect.SetAnchoredPosition({(static_cast<float>(col) - (COLUMNS - 1) / 2.0f) * ROW, y});
+        rect.SetAnchoredPosition({side * (static_cast<float>(col) - (COLUMNS - 1) / 2.0f) * ROW, y});
         tile.object->GetComponent<Platform::CanvasGroup>()->SetAlpha(alpha);
         const Entry& e = _entries[static_cast<size_t>(entry)];
         tile.back->SetColour(Widgets::Hex(e.next ? 0xFFC83DFF : e.pool ? 0xD9ECFFFF : 0xFFFFFFFF));
@@ -329,6 +339,8 @@ void LevelMap::Layout() {
             tile.mark->SetText("");
         for (int s = 0; s < 3; ++s) {
             tile.stars[s]->GetObject().SetActive(!e.next);
+            if (auto* at = tile.stars[s]->GetObject().GetComponent<Platform::RectTransform>())
+                at->SetAnchoredPosition({side * (static_cast<float>(s) - 1.0f) * TILE_STAR_GAP, 46.0f});
             tile.stars[s]->SetTexture(Pellomar::UI::StarPicture(s < e.stars));
         }
     }

@@ -19,6 +19,8 @@ bool NoBreakBefore(char32_t c) {
         U"、。，．・：；？！）」』】〉》〕ーぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ!?)]}.,:;%";
     return CLOSING.find(c) != std::u32string_view::npos;
 }
+// A number and the counter or unit written after it ("1個", "3つ", "2手") are read as one word.
+bool IsDigit(char32_t c) { return (c >= U'0' && c <= U'9') || (c >= 0xFF10 && c <= 0xFF19); }
 // Marks a line may not end with.
 bool NoBreakAfter(char32_t c) {
     constexpr std::u32string_view OPENING = U"（「『【〈《〔([{";
@@ -43,7 +45,7 @@ void WrapLine(const std::u32string& line, float maxWidth,
         const char32_t c = line[i], next = line[i + 1];
         const bool afterSpace = c == U' ' && next != U' ';
         const bool betweenIdeographs = (IsIdeographic(c) || IsIdeographic(next)) && !NoBreakBefore(next) &&
-                                       !NoBreakAfter(c) && c != U' ' && next != U' ';
+                                       !NoBreakAfter(c) && !IsDigit(c) && c != U' ' && next != U' ';
         if (afterSpace || betweenIdeographs) pieces.emplace_back();
     }
     std::u32string current;

@@ -50,6 +50,13 @@ inline Platform::TextLabel& Label(Platform::SceneObject& parent, const std::stri
     return label;
 }
 
+// Keeps a filling label `side` units in from its element's left and right, so a longer language's
+// words shrink before they meet a pill's or a circle's edge.
+inline Platform::TextLabel& Inset(Platform::TextLabel& label, float side) {
+    label.GetObject().GetComponent<Platform::RectTransform>()->SetSizeDelta({-2.0f * side, 0.0f});
+    return label;
+}
+
 inline glm::vec4 Hex(unsigned rgba) {
     return {static_cast<float>((rgba >> 24) & 0xFF) / 255.0f,
             static_cast<float>((rgba >> 16) & 0xFF) / 255.0f, static_cast<float>((rgba >> 8) & 0xFF) / 255.0f,

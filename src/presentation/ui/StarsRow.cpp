@@ -29,8 +29,13 @@ void StarsRow::Build(Platform::SceneObject& card) {
         image.SetRaycastTarget(false);
         _stars[i] = Platform::Ref<Platform::UiImage>(&image);
     }
-    auto& line = Widgets::Element(card, "StarsRule", {0.5f, 1.0f}, {0.0f, -545.0f}, {780.0f, 60.0f});
+    // Room for a second line: with a hint used, the rule in parentheses follows on the next one in
+    // most languages rather than the whole line shrinking to a whisper.
+    auto& line = Widgets::Element(card, "StarsRule", {0.5f, 1.0f}, {0.0f, -543.0f}, {780.0f, 76.0f});
     auto& label = Widgets::Label(line, "Label", "", 36.0f, Widgets::Hex(0x6B6B8AFF));
+    label.SetWrap(true);
+    label.SetAutoSize(true);
+    label.SetFontSizeRange(28.0f, 36.0f);
     _rule = Platform::Ref<Platform::TextLabel>(&label);
 }
 
@@ -46,10 +51,15 @@ void StarsRow::Show(const Result& result) {
     _shown = result.Stars;
     if (_rule) _rule->SetText(RuleText(result));
     const bool calm = Platform::ReducedMotion::On();
+    // The first star earned is the one a reader meets first: the right one in a right-to-left language.
+    const float side = Platform::Localisation::Current().Language().RightToLeft ? -1.0f : 1.0f;
     for (int i = 0; i < 3; ++i) {
         Platform::UiImage* star = _stars[i].Get();
         if (!star) continue;
         star->GetObject().SetActive(result.Par >= 0 || result.Stars > 0);
+        if (auto* rect = star->GetObject().GetComponent<Platform::RectTransform>())
+            rect->SetAnchoredPosition(
+                {side * (static_cast<float>(i) - 1.0f) * STAR_GAP, rect->AnchoredPosition().y});
         star->SetTexture(StarPicture(i < result.Stars));
         Platform::Transform& t = star->GetTransform();
         Platform::Tween::KillTweensOf(&t);
