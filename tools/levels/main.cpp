@@ -4,6 +4,7 @@
 #include "Atlas.h"
 #include "Catalogue.h"
 #include "Comeback.h"
+#include "ProcessMemory.h"
 #include "levels/LevelEquivalence.h"
 #include "levels/LevelErrors.h"
 #include "levels/LevelGenerator.h"
@@ -101,10 +102,10 @@ const char* HELP_DETAILS =
     "daily     writes the level of a calendar day: the same file for the same date on every device and\n"
     "          build, larger from Monday to Sunday, unlike every shipped level (default: standard output).\n"
     "\n"
-    "Limits: every search keeps its states packed to bits and stops when they would take more than\n"
-    "--max-memory bytes (default 512M; K, M and G suffixes count 1024s) or, when given, more than\n"
-    "--max-states states. A level stopped there is too big to decide (exit code 3), never called\n"
-    "unsolvable; solve, grade and check say so.\n"
+    "Limits: every search keeps its states packed to bits and stops before the whole process would\n"
+    "hold more than --max-memory bytes (default 512M; K, M and G suffixes count 1024s) or, when given,\n"
+    "more than --max-states states. A level stopped there is too big to decide (exit code 3), never\n"
+    "called unsolvable; solve, grade and check say so.\n"
     "\n";
 
 int Usage(const std::string& error) {
@@ -142,14 +143,16 @@ std::string MechanicsText(const LevelMechanics& m) {
     return text.empty() ? "-" : text;
 }
 
-// How much a search may hold, from --max-memory and --max-states.
+// How much a search may hold, from --max-memory (the whole process's, so each search gets what is left
+// of it when the search starts) and --max-states.
 struct Limits {
     size_t maxBytes = DEFAULT_MAX_SEARCH_BYTES;
     size_t maxStates = NO_STATE_LIMIT;
 
+    size_t SearchBytes() const { return SearchBudget(maxBytes); }
     GraderOptions Grader() const {
         GraderOptions options;
-        options.maxBytes = maxBytes;
+        options.maxBytes = SearchBytes();
         options.maxStates = maxStates;
         return options;
     }
@@ -173,7 +176,7 @@ int Solve(const std::string& file, const Limits& limits) {
     if (!grid) return EXIT_BAD_INPUT;
     SolverOptions options;
     options.maxStates = limits.maxStates;
-    options.maxBytes = limits.maxBytes;
+    options.maxBytes = limits.SearchBytes();
     const SolveResult result = SolveLevel(*grid, options);
     switch (result.status) {
         case SolveStatus::Solved:
@@ -211,7 +214,6 @@ nlohmann::json GradeJson(const LevelGrade& g) {
 }
 
 int Grade(const std::vector<std::string>& files, bool json, const Limits& limits) {
-    const GraderOptions options = limits.Grader();
     nlohmann::json list = nlohmann::json::array();
     int exitCode = EXIT_OK;
     auto worse = [&](int code) {
@@ -230,7 +232,7 @@ int Grade(const std::vector<std::string>& files, bool json, const Limits& limits
             list.push_back(nullptr);
             continue;
         }
-        const LevelGrade g = GradeLevel(*grid, options);
+        const LevelGrade g = GradeLevel(*grid, limits.Grader());
         if (g.status == GradeStatus::GaveUp) {
             ReportLevelError(TooBig(file, g.states, limits) + ": not graded");
             worse(EXIT_GAVE_UP);
@@ -339,18 +341,25 @@ std::map<std::string, std::string> SamePuzzles(const Catalogue& catalogue, const
     return firstOf;
 }
 
-// The allow-list's groups that are not (or no longer) one puzzle, one line each; the count of them.
+// The allow-list's groups that are not (or no longer) one puzzle, one line each; the count of them. A
+// level that could not be graded (too big to decide within the limits) is neither in nor out of its
+// group: the catalogue's own line says why.
 int StaleAllowListGroups(const std::vector<std::vector<std::string>>& groups,
                          const std::map<std::string, std::string>& firstOf, const Catalogue& catalogue) {
-    std::set<std::string> files;
-    for (const auto& e : catalogue.entries) files.insert(e.file);
+    std::set<std::string> files, ungraded;
+    for (const auto& e : catalogue.entries) {
+        files.insert(e.file);
+        if (e.grid && e.grade.status == GradeStatus::GaveUp) ungraded.insert(e.file);
+    }
     auto puzzleOf = [&](const std::string& file) {
         const auto it = firstOf.find(file);
         return it == firstOf.end() ? file : it->second;
     };
     int stale = 0;
     for (const auto& group : groups) {
+        if (ungraded.count(group[0])) continue;
         for (const auto& file : group) {
+            if (ungraded.count(file)) continue;
             if (files.count(file) && puzzleOf(file) == puzzleOf(group[0])) continue;
             std::printf("%s lists '%s' as the same puzzle as '%s', which it is not: mend the list\n",
                         SAME_PUZZLES_FILE, file.c_str(), group[0].c_str());
