@@ -236,7 +236,8 @@ TEST(LevelsTool, ExitCodesForSolvedUnsolvableBadFileAndBadFlag) {
     const ToolRun bigCheck = RunTool("check --max-memory 40K --assets '" + AssetsDir().string() + "'");
     EXPECT_EQ(bigCheck.exitCode, 3);
     EXPECT_NE(bigCheck.out.find("too big to decide"), std::string::npos);
-    EXPECT_EQ(bigCheck.out.find("mend the list"), std::string::npos) << "an ungraded level is no stale listing";
+    EXPECT_EQ(bigCheck.out.find("mend the list"), std::string::npos)
+        << "an ungraded level is no stale listing";
     EXPECT_EQ(RunTool("check --assets '" + (dir / "nowhere").string() + "'").exitCode, 2);
     const ToolRun check = RunTool("check --assets '" + AssetsDir().string() + "'");
     EXPECT_EQ(check.exitCode, 0);
@@ -283,7 +284,8 @@ TEST(LevelsTool, MaxMemoryBoundsTheWholeProcess) {
     field.close();
     const std::string file = (dir / "field.level").string();
     for (const char* command : {"solve", "grade"})
-        for (const auto& [cap, bytes] : {std::pair{"24M", size_t{24} << 20}, std::pair{"48M", size_t{48} << 20}}) {
+        for (const auto& [cap, bytes] :
+             {std::pair{"24M", size_t{24} << 20}, std::pair{"48M", size_t{48} << 20}}) {
             const auto [exitCode, peak] = RunToolForPeak({command, file, "--max-memory", cap});
             EXPECT_EQ(exitCode, 3) << command << " " << cap;
             EXPECT_LE(peak, bytes) << command << " " << cap;
