@@ -28,7 +28,9 @@ struct RenderTarget {
 
 constexpr int LIT_INSTANCE_FLOATS = 20;  // mat4 + vec4
 constexpr int PARTICLE_FLOATS = 8;
-constexpr int UI_FLOATS = 17;
+constexpr int UI_FLOATS = 18;
+// Textures one 2D draw samples at once (units 0..3; the UI shader has a sampler for each).
+constexpr std::size_t UI_TEXTURE_SLOTS = 4;
 
 // The targets are made of formats every ES 3.0 and WebGL 2 context renders to (RGBA8, DEPTH_COMPONENT24,
 // samples up to GL_MAX_SAMPLES), so they are complete by the standard. A browser answers the check
@@ -233,7 +235,7 @@ bool Renderer::Init(const RendererOptions& options) {
     glBindVertexArray(s.UiVao);
     glBindBuffer(GL_ARRAY_BUFFER, s.UiBuffer);
     for (GLuint i = 0; i < 4; ++i) InstanceAttrib(i, 4, UI_FLOATS * sizeof(float), i * 4 * sizeof(float));
-    InstanceAttrib(4, 1, UI_FLOATS * sizeof(float), 16 * sizeof(float));
+    InstanceAttrib(4, 2, UI_FLOATS * sizeof(float), 16 * sizeof(float));
     glBindVertexArray(0);
 
     const int shadowSize = std::clamp(options.ShadowMapSize, 256, 4096);
@@ -467,17 +469,18 @@ void Renderer::State::BindInstances(std::size_t firstInstance) {
                               reinterpret_cast<const void*>(base + i * 4 * sizeof(float)));
 }
 
-// Runs of equal (mesh, material) in the sorted order become one instanced draw; the order's instances
-// start at `base` in the instance buffer.
+// Runs of equal (mesh, material) in the sorted order become one instanced draw (of equal meshes alone
+// when the material does not matter, as in the shadow map); the order's instances start at `base` in
+// the instance buffer.
 template <typename Fn>
 void ForEachBatch(const std::vector<DrawItem>& items, const std::vector<std::size_t>& order, std::size_t base,
-                  Fn&& fn) {
+                  Fn&& fn, bool byMeshAlone = false) {
     std::size_t i = 0;
     while (i < order.size()) {
         std::size_t j = i + 1;
         const DrawItem& first = items[order[i]];
         while (j < order.size() && items[order[j]].Mesh == first.Mesh &&
-               items[order[j]].Material == first.Material)
+               (byMeshAlone || items[order[j]].Material == first.Material))
             ++j;
         fn(first, base + i, j - i);
         i = j;
@@ -496,16 +499,19 @@ void Renderer::State::DrawShadowPass(const std::vector<std::size_t>& order, std:
     glPolygonOffset(1.5f, 2.0f);
     glUseProgram(Shadow.Id());
     SetMat4(Shadow.Uniform("uLightViewProj"), lightViewProj);
-    ForEachBatch(Items, order, base, [&](const DrawItem& item, std::size_t first, std::size_t count) {
-        auto mesh = Meshes.find(item.Mesh.Id);
-        if (mesh == Meshes.end()) return;
-        glBindVertexArray(mesh->second.Vao);
-        BindInstances(first);
-        glDrawElementsInstanced(GL_TRIANGLES, mesh->second.IndexCount, GL_UNSIGNED_INT, nullptr,
-                                static_cast<GLsizei>(count));
-        ++Stats.DrawCalls;
-        ++Stats.ShadowDrawCalls;
-    });
+    ForEachBatch(
+        Items, order, base,
+        [&](const DrawItem& item, std::size_t first, std::size_t count) {
+            auto mesh = Meshes.find(item.Mesh.Id);
+            if (mesh == Meshes.end()) return;
+            glBindVertexArray(mesh->second.Vao);
+            BindInstances(first);
+            glDrawElementsInstanced(GL_TRIANGLES, mesh->second.IndexCount, GL_UNSIGNED_INT, nullptr,
+                                    static_cast<GLsizei>(count));
+            ++Stats.DrawCalls;
+            ++Stats.ShadowDrawCalls;
+        },
+        true);
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
@@ -594,6 +600,7 @@ void Renderer::State::DrawParticles(const glm::mat4& viewProj) {
                               reinterpret_cast<const void*>(base + 4 * sizeof(float)));
         glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(count));
         ++Stats.DrawCalls;
+        ++Stats.ParticleDrawCalls;
         Stats.Particles += static_cast<int>(count);
         first += count;
     }
@@ -603,55 +610,76 @@ void Renderer::State::DrawParticles(const glm::mat4& viewProj) {
 void Renderer::State::DrawUi() {
     const std::vector<UiItem>& items = Ui.Items();
     if (items.empty()) return;
+    // Runs of items that need at most UI_TEXTURE_SLOTS textures between them, each one draw call.
+    // Shapes drawn purely from their distance field need none and join whatever run they are in, so
+    // the HUD's pills, buttons, icons and the text of every size over them draw together.
+    struct Run {
+        std::size_t End = 0;
+        std::vector<TextureHandle> Textures;
+    };
+    std::vector<Run> runs(1);
+    std::vector<float> slots(items.size(), 0.0f);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const UiItem& u = items[i];
+        if (u.Shape == UiShape::Image || u.Shape == UiShape::Glyph) {
+            auto* textures = &runs.back().Textures;
+            auto at = std::find(textures->begin(), textures->end(), u.Texture);
+            if (at == textures->end()) {
+                if (textures->size() == UI_TEXTURE_SLOTS) {
+                    runs.back().End = i;
+                    runs.emplace_back();
+                    textures = &runs.back().Textures;
+                }
+                textures->push_back(u.Texture);
+                at = textures->end() - 1;
+            }
+            slots[i] = static_cast<float>(at - textures->begin());
+        }
+    }
+    runs.back().End = items.size();
+
     std::vector<float> data;
     data.reserve(items.size() * UI_FLOATS);
-    for (const UiItem& u : items) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const UiItem& u = items[i];
         const float* parts[] = {glm::value_ptr(u.Rect), glm::value_ptr(u.Uv), glm::value_ptr(u.Colour),
                                 glm::value_ptr(u.Params)};
         for (const float* p : parts) data.insert(data.end(), p, p + 4);
-        data.push_back(static_cast<float>(u.Shape));
+        data.insert(data.end(), {static_cast<float>(u.Shape), slots[i]});
     }
     glBindBuffer(GL_ARRAY_BUFFER, UiBuffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
                  GL_STREAM_DRAW);
     glUseProgram(Ui2D.Id());
     glUniform2f(Ui2D.Uniform("uScreen"), static_cast<float>(FrameSize.x), static_cast<float>(FrameSize.y));
-    glUniform1i(Ui2D.Uniform("uTexture"), 0);
+    static constexpr const char* SAMPLERS[UI_TEXTURE_SLOTS] = {"uTexture0", "uTexture1", "uTexture2",
+                                                               "uTexture3"};
+    for (std::size_t slot = 0; slot < UI_TEXTURE_SLOTS; ++slot)
+        glUniform1i(Ui2D.Uniform(SAMPLERS[slot]), static_cast<GLint>(slot));
     glBindVertexArray(UiVao);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    auto needsTexture = [](const UiItem& u) {
-        return u.Shape == UiShape::Image || u.Shape == UiShape::Glyph;
-    };
-    // Shapes drawn purely from their distance field do not care which texture is bound, so they join
-    // whatever run they are in; only a change of texture starts a new draw call.
-    std::size_t i = 0;
-    while (i < items.size()) {
-        TextureHandle texture;
-        bool bound = false;
-        std::size_t j = i;
-        for (; j < items.size(); ++j) {
-            if (!needsTexture(items[j])) continue;
-            if (!bound) {
-                texture = items[j].Texture;
-                bound = true;
-            } else if (!(items[j].Texture == texture)) {
-                break;
-            }
+    std::size_t first = 0;
+    for (const Run& run : runs) {
+        for (std::size_t slot = 0; slot < UI_TEXTURE_SLOTS; ++slot) {
+            glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + slot));
+            glBindTexture(GL_TEXTURE_2D,
+                          slot < run.Textures.size() ? TextureId(run.Textures[slot]) : WhiteTexture);
         }
-        glBindTexture(GL_TEXTURE_2D, TextureId(texture));
-        const std::size_t base = i * UI_FLOATS * sizeof(float);
+        const std::size_t base = first * UI_FLOATS * sizeof(float);
         for (GLuint a = 0; a < 4; ++a)
             glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, UI_FLOATS * sizeof(float),
                                   reinterpret_cast<const void*>(base + a * 4 * sizeof(float)));
-        glVertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, UI_FLOATS * sizeof(float),
+        glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, UI_FLOATS * sizeof(float),
                               reinterpret_cast<const void*>(base + 16 * sizeof(float)));
-        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(j - i));
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(run.End - first));
         ++Stats.DrawCalls;
-        i = j;
+        ++Stats.UiDrawCalls;
+        first = run.End;
     }
+    glActiveTexture(GL_TEXTURE0);
     Stats.UiItems = static_cast<int>(items.size());
     glDisable(GL_BLEND);
 }

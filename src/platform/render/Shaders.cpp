@@ -190,7 +190,7 @@ layout(location = 0) in vec4 iRect;
 layout(location = 1) in vec4 iUv;
 layout(location = 2) in vec4 iColour;
 layout(location = 3) in vec4 iParams;
-layout(location = 4) in float iShape;
+layout(location = 4) in vec2 iShapeSlot;  // shape, texture slot
 uniform vec2 uScreen;
 out vec2 vLocal;
 out vec2 vHalf;
@@ -198,9 +198,10 @@ out vec2 vUv;
 out vec4 vColour;
 out vec4 vParams;
 flat out int vShape;
+flat out int vSlot;
 void main() {
     vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
-    int shape = int(iShape + 0.5);
+    int shape = int(iShapeSlot.x + 0.5);
     // Shapes with soft edges spill past their rectangle; grow the quad so the falloff is not cut.
     float pad = shape == 0 ? iParams.y : (shape == 1 ? 1.0 : 0.0);
     vec2 pos = iRect.xy - pad + corner * (iRect.zw + 2.0 * pad);
@@ -210,6 +211,7 @@ void main() {
     vColour = iColour;
     vParams = iParams;
     vShape = shape;
+    vSlot = int(iShapeSlot.y + 0.5);
     gl_Position = vec4(pos.x / uScreen.x * 2.0 - 1.0, 1.0 - pos.y / uScreen.y * 2.0, 0.0, 1.0);
 }
 )";
@@ -222,9 +224,21 @@ in vec2 vUv;
 in vec4 vColour;
 in vec4 vParams;
 flat in int vShape;
-uniform sampler2D uTexture;
+flat in int vSlot;
+// One draw takes items of up to four textures (the font's sizes, images); GLSL ES 3.00 indexes
+// sampler arrays only by constants, hence one sampler each.
+uniform sampler2D uTexture0;
+uniform sampler2D uTexture1;
+uniform sampler2D uTexture2;
+uniform sampler2D uTexture3;
 out vec4 fragColour;
 const float TAU = 6.28318530718;
+vec4 Sample(vec2 uv) {
+    if (vSlot == 0) return texture(uTexture0, uv);
+    if (vSlot == 1) return texture(uTexture1, uv);
+    if (vSlot == 2) return texture(uTexture2, uv);
+    return texture(uTexture3, uv);
+}
 void main() {
     vec4 c = vColour;
     if (vShape == 0) {
@@ -242,9 +256,9 @@ void main() {
         }
         c.a *= a;
     } else if (vShape == 2) {
-        c *= texture(uTexture, vUv);
+        c *= Sample(vUv);
     } else {
-        c.a *= texture(uTexture, vUv).r;
+        c.a *= Sample(vUv).r;
     }
     if (c.a <= 0.002) discard;
     fragColour = c;
