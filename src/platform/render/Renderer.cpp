@@ -52,7 +52,8 @@ void DestroyTarget(RenderTarget& t) {
     t = {};
 }
 
-bool MakeTarget(RenderTarget& t, glm::ivec2 size, int samples, bool colourTexture, bool depth = true) {
+bool MakeTarget(RenderTarget& t, glm::ivec2 size, int samples, bool colourTexture, GLenum colourFormat,
+                bool depth = true) {
     DestroyTarget(t);
     glGenFramebuffers(1, &t.Fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, t.Fbo);
@@ -60,14 +61,14 @@ bool MakeTarget(RenderTarget& t, glm::ivec2 size, int samples, bool colourTextur
     if (colourTexture) {
         glGenTextures(1, &t.Colour);
         glBindTexture(GL_TEXTURE_2D, t.Colour);
-        glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, size.x, size.y);
+        glTexStorage2D(GL_TEXTURE_2D, 1, colourFormat, size.x, size.y);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.Colour, 0);
     } else {
         glGenRenderbuffers(1, &t.Colour);
         glBindRenderbuffer(GL_RENDERBUFFER, t.Colour);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, size.x, size.y);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, colourFormat, size.x, size.y);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.Colour);
     }
     if (depth) {
@@ -98,6 +99,8 @@ struct FramePlan {
     glm::ivec2 SceneSize{0};  // the 3D passes' size (below the frame's at a render scale under 1)
     bool Scaled = false;
     bool Direct = false;  // the scaled-up world goes straight into the window
+    // A full-size multisampled frame nobody reads back is resolved straight into the window.
+    bool ResolveToWindow = false;
     GLuint FrameFbo = 0;  // where the finished frame is put together
     glm::mat4 ViewProj{1.0f}, LightViewProj{1.0f};
     bool Shadows = false;
@@ -128,6 +131,9 @@ struct Renderer::State {
     // at SceneSize (into Multisampled, then Scaled, or into Scaled alone) and are scaled up into it.
     RenderTarget Multisampled, Resolved, Scaled;
     glm::ivec2 TargetSize{0}, SceneSize{0};
+    // Whether the window takes the multisampled frame in one blit: unknown until tried (a resolve
+    // needs the window's format to be the target's, which only the driver can say).
+    enum class WindowResolve { Untried, Works, Refused } ResolveIntoWindow = WindowResolve::Untried;
 
     // The frame being built.
     glm::ivec2 FrameSize{0};
@@ -143,6 +149,7 @@ struct Renderer::State {
         return it == Textures.end() ? WhiteTexture : it->second;
     }
     bool EnsureTargets(glm::ivec2 size, glm::ivec2 sceneSize);
+    GLenum TargetFormat() const;
     // The steps of a frame, in the order EndFrame takes them.
     glm::ivec2 SceneSizeFor(glm::ivec2 frameSize) const;
     static glm::mat4 LightViewProjection(const DirectionalLight& light);
@@ -156,7 +163,8 @@ struct Renderer::State {
     void DrawWorld(const FramePlan& plan);
     void DrawParticles(const glm::mat4& viewProj);
     void DrawUi();
-    void FinishPicture(const FramePlan& plan);
+    // True when the picture is already in the window.
+    bool FinishPicture(const FramePlan& plan);
     void CopyToWindow(glm::ivec2 windowSize);
     void BindInstances(std::size_t firstInstance);
 };
@@ -188,7 +196,11 @@ void Renderer::SetRenderScale(float scale) {
 
 float Renderer::RenderScale() const { return _state->RenderScale; }
 
-void Renderer::SetKeepPicture(bool keep) { _state->KeepPicture = keep; }
+void Renderer::SetKeepPicture(bool keep) {
+    if (keep == _state->KeepPicture) return;
+    _state->KeepPicture = keep;
+    _state->TargetSize = {0, 0};  // the targets' format may follow the window's now
+}
 UiBatch& Renderer::Ui() { return _state->Ui; }
 const RenderStats& Renderer::Stats() const { return _state->LastStats; }
 
@@ -445,15 +457,32 @@ void Renderer::SubmitParticles(MaterialHandle material, std::span<const Particle
     list.insert(list.end(), particles.begin(), particles.end());
 }
 
+// The targets' colour format: RGBA8, or the window's own where the multisampled frame is resolved
+// straight into the window, which the standard allows only between equal formats. (Nothing reads the
+// alpha of a frame: pictures are read back opaque.)
+GLenum Renderer::State::TargetFormat() const {
+#ifndef __EMSCRIPTEN__
+    if (!KeepPicture && Samples > 1 && ResolveIntoWindow != WindowResolve::Refused) {
+        GLint alphaBits = 8;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE,
+                                              &alphaBits);
+        if (alphaBits == 0) return GL_RGB8;
+    }
+#endif
+    return GL_RGBA8;
+}
+
 bool Renderer::State::EnsureTargets(glm::ivec2 size, glm::ivec2 sceneSize) {
     if (size == TargetSize && sceneSize == SceneSize && Resolved.Fbo) return true;
     TargetSize = size;
     SceneSize = sceneSize;
     const bool scaledScene = sceneSize != size;
     // Only a target the world is drawn into needs depth; one that receives a resolve or a blit does not.
-    bool ok = MakeTarget(Resolved, size, 0, true, Samples <= 1 && !scaledScene);
-    if (ok && scaledScene) ok = MakeTarget(Scaled, sceneSize, 0, true, Samples <= 1);
-    if (ok && Samples > 1) ok = MakeTarget(Multisampled, sceneSize, Samples, false);
+    const GLenum format = TargetFormat();
+    bool ok = MakeTarget(Resolved, size, 0, true, format, Samples <= 1 && !scaledScene);
+    if (ok && scaledScene) ok = MakeTarget(Scaled, sceneSize, 0, true, format, Samples <= 1);
+    if (ok && Samples > 1) ok = MakeTarget(Multisampled, sceneSize, Samples, false, format);
     if (!ok) {
         Log::Error("renderer: cannot create the frame targets");
         TargetSize = {0, 0};
@@ -785,7 +814,7 @@ void Renderer::State::DrawWorld(const FramePlan& plan) {
     DrawParticles(plan.ViewProj);
 }
 
-void Renderer::State::FinishPicture(const FramePlan& plan) {
+bool Renderer::State::FinishPicture(const FramePlan& plan) {
     const glm::ivec2 scene = plan.SceneSize;
     if (plan.Scaled) {
         // The smaller picture of the world is resolved, scaled up into the frame, and the 2D layer
@@ -807,12 +836,34 @@ void Renderer::State::FinishPicture(const FramePlan& plan) {
         DrawUi();
         if (Samples > 1) {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, Multisampled.Fbo);
+            // One blit instead of a resolve and a copy: a whole frame's copy less, and on a software
+            // driver one blit program less to build for the first frame.
+            if (plan.ResolveToWindow) {
+                const bool check = ResolveIntoWindow == WindowResolve::Untried;
+                if (check)
+                    while (glGetError() != GL_NO_ERROR) {
+                    }
+                glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+                glBlitFramebuffer(0, 0, FrameSize.x, FrameSize.y, 0, 0, FrameSize.x, FrameSize.y,
+                                  GL_COLOR_BUFFER_BIT, GL_NEAREST);
+                if (check)
+                    ResolveIntoWindow =
+                        glGetError() == GL_NO_ERROR ? WindowResolve::Works : WindowResolve::Refused;
+                // The targets share one format, so this frame still resolves and copies as before;
+                // the next one is made in the usual format.
+                if (ResolveIntoWindow == WindowResolve::Refused) TargetSize = {0, 0};
+                if (ResolveIntoWindow == WindowResolve::Works) {
+                    glBindVertexArray(0);
+                    return true;
+                }
+            }
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, Resolved.Fbo);
             glBlitFramebuffer(0, 0, FrameSize.x, FrameSize.y, 0, 0, FrameSize.x, FrameSize.y,
                               GL_COLOR_BUFFER_BIT, GL_NEAREST);
         }
     }
     glBindVertexArray(0);
+    return false;
 }
 
 void Renderer::State::CopyToWindow(glm::ivec2 windowSize) {
@@ -832,6 +883,11 @@ void Renderer::EndFrame(glm::ivec2 windowSize) {
     // full-screen copy less. (The window has no depth buffer, so a full-size world keeps its target.)
     plan.Direct = plan.Scaled && !s.KeepPicture && windowSize == s.FrameSize;
     plan.FrameFbo = plan.Direct ? 0 : s.Resolved.Fbo;
+#ifndef __EMSCRIPTEN__
+    // (A browser answers glGetError only after its GPU process has caught up, so it keeps two blits.)
+    plan.ResolveToWindow = !plan.Scaled && s.Samples > 1 && !s.KeepPicture && windowSize == s.FrameSize &&
+                           s.ResolveIntoWindow != State::WindowResolve::Refused;
+#endif
     plan.ViewProj = ViewProjection(s.Settings.View, glm::vec2(s.FrameSize));
     plan.LightViewProj = State::LightViewProjection(s.Settings.Light);
     plan.Shadows = s.Settings.Light.Shadows && s.ShadowsAllowed && !s.Items.empty() && s.Shadow.Ready();
@@ -840,11 +896,11 @@ void Renderer::EndFrame(glm::ivec2 windowSize) {
     s.UploadInstances(plan);
     if (plan.Shadows) s.DrawShadowPass(plan.Casters, plan.Visible.size(), plan.LightViewProj);
     s.DrawWorld(plan);
-    s.FinishPicture(plan);
-    if (windowSize.x > 0 && windowSize.y > 0 && !plan.Direct) s.CopyToWindow(windowSize);
+    const bool inWindow = s.FinishPicture(plan);
+    if (windowSize.x > 0 && windowSize.y > 0 && !plan.Direct && !inWindow) s.CopyToWindow(windowSize);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     s.LastStats = s.Stats;
-    s.HasFrame = !plan.Direct;
+    s.HasFrame = !plan.Direct && !inWindow;
 }
 
 Image Renderer::ReadPixels() const {

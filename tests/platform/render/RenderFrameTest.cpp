@@ -7,6 +7,7 @@
 
 #include "app/render_demo/ShowcaseScene.h"
 #include "platform/log/Log.h"
+#include "platform/render/Gl.h"
 #include "platform/render/Renderer.h"
 #include "platform/window/Window.h"
 
@@ -113,6 +114,26 @@ TEST(RenderFrame, ShowcaseSceneHasSkyBlocksTextAndFewDrawCalls) {
             400);
     }
     renderer.SetRenderScale(1.0f);
+
+    // Where nothing reads the picture back, a multisampled frame is resolved straight into the window
+    // (in the window's format): the window shows what the kept picture shows.
+    ASSERT_EQ(window.DrawableSize(), size);
+    scene.Render(renderer, size, 0.0f, size);
+    const Image kept = renderer.ReadPixels();
+    renderer.SetKeepPicture(false);
+    scene.Render(renderer, size, 0.0f, size);
+    EXPECT_TRUE(renderer.ReadPixels().Empty()) << "nothing is kept";
+    Image shown(size.x, size.y);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, shown.Pixels.data());
+    int differing = 0;
+    for (int y = 0; y < size.y; ++y)
+        for (int x = 0; x < size.x; ++x) {
+            const glm::ivec3 a(kept.At(x, size.y - 1 - y)), b(shown.At(x, y));  // GL rows run bottom up
+            if (glm::any(glm::greaterThan(glm::abs(a - b), glm::ivec3(2)))) ++differing;
+        }
+    EXPECT_EQ(differing, 0);
+    renderer.SetKeepPicture(true);
 
     // Bad resources are refused with an error line, not a crash.
     LogCapture log;
