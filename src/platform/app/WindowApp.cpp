@@ -65,7 +65,10 @@ bool WindowApp::Open(const Options& options) {
     UpdateScreen();
     _renderer.SetKeepPicture(options.KeepPicture);
     SetQuality(options.Quality);
-    if (const int start = QualityGovernor::Find(options.AutoStart); start >= 0) {
+    const std::string autoStart = options.AutoStart != "device" ? options.AutoStart
+                                  : _renderer.Software() ? std::string(QualityGovernor::LEVELS.back().Name)
+                                                         : std::string(QualityGovernor::LEVELS.front().Name);
+    if (const int start = QualityGovernor::Find(autoStart); start >= 0) {
         _quality.StartAt(start);
         ApplyQuality();
     }

@@ -50,7 +50,8 @@ public:
         // the frame time; or a level's name ("high", "medium", "low") to pin it.
         std::string Quality = "auto";
         // The level "auto" starts from: the best one, or a lower one where the device is likely slow
-        // (the browser's software fallback) so the first seconds are not the slowest.
+        // (the browser's software fallback) so the first seconds are not the slowest; "device" is the
+        // best one on a GPU and the lowest where the context draws in software.
         std::string AutoStart = "high";
         // Off where nothing takes screenshots (the browser): the renderer may then draw a scaled-up
         // world straight into the window and Capture() finds nothing.

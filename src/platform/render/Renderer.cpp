@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <glm/gtc/type_ptr.hpp>
 #include <map>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -113,6 +114,7 @@ struct FramePlan {
 struct Renderer::State {
     RendererOptions Options;
     bool Ready = false;
+    bool Software = false;
     int Samples = 1;
     int MaxSamples = 1;
     bool ShadowsAllowed = true;
@@ -172,6 +174,7 @@ struct Renderer::State {
 Renderer::Renderer() : _state(std::make_unique<State>()) {}
 Renderer::~Renderer() { Shutdown(); }
 bool Renderer::Ready() const { return _state->Ready; }
+bool Renderer::Software() const { return _state->Software; }
 int Renderer::Samples() const { return _state->Samples; }
 
 void Renderer::SetSamples(int samples) {
@@ -220,6 +223,11 @@ bool Renderer::Init(const RendererOptions& options) {
         Log::Error("renderer: shaders failed to build");
         return false;
     }
+    const auto* rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string name = rendererName ? rendererName : "";
+    s.Software = false;
+    for (const char* software : {"llvmpipe", "softpipe", "swrast", "SwiftShader"})
+        if (name.find(software) != std::string::npos) s.Software = true;
     GLint maxSamples = 1;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     s.MaxSamples = std::max(1, maxSamples);

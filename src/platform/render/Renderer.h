@@ -40,6 +40,9 @@ public:
     bool Init(const RendererOptions& options = {});
     void Shutdown();
     bool Ready() const;
+    // Whether the context draws on the processor (Mesa's llvmpipe or softpipe, SwiftShader), as on a
+    // machine with no GPU or a blocked driver.
+    bool Software() const;
     int Samples() const;
     // Quality that may change while running (the quality governor's): multisampling from the next frame
     // on (1 turns it off; clamped to the context's), and whether the shadow pass runs at all.
