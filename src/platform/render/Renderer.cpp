@@ -1,6 +1,7 @@
 #include "platform/render/Renderer.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <glm/gtc/type_ptr.hpp>
 #include <map>
 #include <string>
@@ -20,6 +21,25 @@ struct GpuMesh {
     GLuint Vao = 0, Vbo = 0, Ibo = 0;
     GLsizei IndexCount = 0;
     Bounds Box;
+    // Kept for a small mesh: its opaque untextured instances are merged into one draw with the frame's
+    // other small ones.
+    std::vector<Vertex> Vertices;
+    std::vector<std::uint32_t> Indices;
+};
+
+// A mesh this small (or a batch of it this small in all) costs more as a draw call of its own than
+// as vertices put into the world on the processor.
+constexpr std::size_t MERGE_MAX_MESH_VERTICES = 1024;
+constexpr std::size_t MERGE_MAX_BATCH_VERTICES = 4096;
+
+// A vertex of the frame's merge: in the world, its colour and material already applied.
+struct MergedVertex {
+    glm::vec3 Position;
+    glm::vec3 Normal;
+    glm::vec2 Uv;
+    glm::vec4 Colour;
+    glm::vec4 Material;  // emission, rim strength
+    float Unlit;
 };
 
 struct RenderTarget {
@@ -28,6 +48,7 @@ struct RenderTarget {
 };
 
 constexpr int LIT_INSTANCE_FLOATS = 20;  // mat4 + vec4
+constexpr GLuint MATERIAL_ATTRIB = 9, UNLIT_ATTRIB = 10;
 constexpr int PARTICLE_FLOATS = 8;
 constexpr int UI_FLOATS = 18;
 // Textures one 2D draw samples at once (units 0..3; the UI shader has a sampler for each).
@@ -128,6 +149,7 @@ struct Renderer::State {
     GLuint WhiteTexture = 0;
     GLuint InstanceBuffer = 0, ParticleBuffer = 0, UiBuffer = 0;
     GLuint EmptyVao = 0, ParticleVao = 0, UiVao = 0;
+    GLuint MergedVao = 0, MergedVbo = 0, MergedIbo = 0;
     GLuint ShadowFbo = 0, ShadowDepth = 0;
     // Resolved holds the finished frame at its full size. Below full render scale the 3D passes draw
     // at SceneSize (into Multisampled, then Scaled, or into Scaled alone) and are scaled up into it.
@@ -143,6 +165,9 @@ struct Renderer::State {
     std::vector<DrawItem> Items;
     std::map<std::uint32_t, std::vector<Particle>> ParticleLists;  // by material id, stable draw order
     UiBatch Ui;
+    std::size_t IdentityInstance = 0;
+    std::vector<MergedVertex> MergedVertices;  // kept between frames for their room
+    std::vector<std::uint32_t> MergedIndices;
     RenderStats Stats, LastStats;
     bool HasFrame = false;
 
@@ -169,6 +194,8 @@ struct Renderer::State {
     bool FinishPicture(const FramePlan& plan);
     void CopyToWindow(glm::ivec2 windowSize);
     void BindInstances(std::size_t firstInstance);
+    void AppendMerged(const DrawItem& item, const GpuMesh& mesh, const Material& material);
+    void DrawMerged();
 };
 
 Renderer::Renderer() : _state(std::make_unique<State>()) {}
@@ -256,6 +283,27 @@ bool Renderer::Init(const RendererOptions& options) {
     glBindBuffer(GL_ARRAY_BUFFER, s.UiBuffer);
     for (GLuint i = 0; i < 4; ++i) InstanceAttrib(i, 4, UI_FLOATS * sizeof(float), i * 4 * sizeof(float));
     InstanceAttrib(4, 2, UI_FLOATS * sizeof(float), 16 * sizeof(float));
+
+    glGenVertexArrays(1, &s.MergedVao);
+    glGenBuffers(1, &s.MergedVbo);
+    glGenBuffers(1, &s.MergedIbo);
+    glBindVertexArray(s.MergedVao);
+    glBindBuffer(GL_ARRAY_BUFFER, s.MergedVbo);
+    auto vertexAttrib = [](GLuint location, GLint components, std::size_t offset) {
+        glEnableVertexAttribArray(location);
+        glVertexAttribPointer(location, components, GL_FLOAT, GL_FALSE, sizeof(MergedVertex),
+                              reinterpret_cast<const void*>(offset));
+    };
+    vertexAttrib(0, 3, offsetof(MergedVertex, Position));
+    vertexAttrib(1, 3, offsetof(MergedVertex, Normal));
+    vertexAttrib(2, 2, offsetof(MergedVertex, Uv));
+    vertexAttrib(8, 4, offsetof(MergedVertex, Colour));
+    vertexAttrib(MATERIAL_ATTRIB, 4, offsetof(MergedVertex, Material));
+    vertexAttrib(UNLIT_ATTRIB, 1, offsetof(MergedVertex, Unlit));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.MergedIbo);
+    glBindBuffer(GL_ARRAY_BUFFER, s.InstanceBuffer);
+    for (GLuint i = 0; i < 5; ++i)
+        InstanceAttrib(3 + i, 4, LIT_INSTANCE_FLOATS * sizeof(float), i * 4 * sizeof(float));
     glBindVertexArray(0);
 
     const int shadowSize = std::clamp(options.ShadowMapSize, 256, 4096);
@@ -299,8 +347,10 @@ void Renderer::Shutdown() {
     s.Materials.clear();
     const GLuint buffers[] = {s.InstanceBuffer, s.ParticleBuffer, s.UiBuffer};
     glDeleteBuffers(3, buffers);
-    const GLuint vaos[] = {s.EmptyVao, s.ParticleVao, s.UiVao};
-    glDeleteVertexArrays(3, vaos);
+    const GLuint vaos[] = {s.EmptyVao, s.ParticleVao, s.UiVao, s.MergedVao};
+    glDeleteVertexArrays(4, vaos);
+    const GLuint merged[] = {s.MergedVbo, s.MergedIbo};
+    glDeleteBuffers(2, merged);
     glDeleteTextures(1, &s.WhiteTexture);
     glDeleteTextures(1, &s.ShadowDepth);
     glDeleteFramebuffers(1, &s.ShadowFbo);
@@ -324,6 +374,10 @@ MeshHandle Renderer::CreateMesh(const MeshData& mesh) {
     GpuMesh g;
     g.IndexCount = static_cast<GLsizei>(mesh.Indices.size());
     g.Box = mesh.ComputeBounds();
+    if (mesh.Vertices.size() <= MERGE_MAX_MESH_VERTICES) {
+        g.Vertices = mesh.Vertices;
+        g.Indices = mesh.Indices;
+    }
     glGenVertexArrays(1, &g.Vao);
     glBindVertexArray(g.Vao);
     glGenBuffers(1, &g.Vbo);
@@ -576,16 +630,26 @@ void Renderer::State::DrawMeshes(const std::vector<std::size_t>& order, std::siz
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, ShadowDepth);
     glActiveTexture(GL_TEXTURE0);
+    MergedVertices.clear();
+    MergedIndices.clear();
     ForEachBatch(Items, order, base, [&](const DrawItem& item, std::size_t first, std::size_t count) {
         auto mesh = Meshes.find(item.Mesh.Id);
         auto matIt = Materials.find(item.Material.Id);
         if (mesh == Meshes.end() || matIt == Materials.end() || matIt->second.Transparent != transparent)
             return;
         const Material& m = matIt->second;
+        const GpuMesh& g = mesh->second;
+        // Opaque small meshes join one draw whatever their material (blending would need their order).
+        if (Options.MergeSmallMeshes && !transparent && !m.Texture && !g.Vertices.empty() &&
+            count * g.Vertices.size() <= MERGE_MAX_BATCH_VERTICES) {
+            for (std::size_t k = 0; k < count; ++k) AppendMerged(Items[order[first - base + k]], g, m);
+            Stats.Instances += static_cast<int>(count);
+            Stats.Triangles += static_cast<int>(count) * g.IndexCount / 3;
+            return;
+        }
         SetVec4(Lit.Uniform("uBaseColour"), m.BaseColour);
-        SetVec3(Lit.Uniform("uEmission"), m.Emission);
-        glUniform1i(Lit.Uniform("uUnlit"), m.Unlit ? 1 : 0);
-        glUniform1f(Lit.Uniform("uMaterialRim"), m.RimStrength);
+        glVertexAttrib4f(MATERIAL_ATTRIB, m.Emission.r, m.Emission.g, m.Emission.b, m.RimStrength);
+        glVertexAttrib1f(UNLIT_ATTRIB, m.Unlit ? 1.0f : 0.0f);
         SetVec4(Lit.Uniform("uUvTransform"), {m.UvOffset, m.UvScale});
         glBindTexture(GL_TEXTURE_2D, TextureId(m.Texture));
         glBindVertexArray(mesh->second.Vao);
@@ -596,6 +660,43 @@ void Renderer::State::DrawMeshes(const std::vector<std::size_t>& order, std::siz
         Stats.Instances += static_cast<int>(count);
         Stats.Triangles += static_cast<int>(count) * mesh->second.IndexCount / 3;
     });
+    DrawMerged();
+}
+
+void Renderer::State::AppendMerged(const DrawItem& item, const GpuMesh& mesh, const Material& material) {
+    // The vertex shader's own sums: the model matrix, its cofactor for normals (with the sign that
+    // keeps a mirrored one outward), the instance's tint times the material's colour.
+    const glm::mat4& model = item.Model;
+    const glm::mat3 m(model);
+    const glm::mat3 cofactor(glm::cross(m[1], m[2]), glm::cross(m[2], m[0]), glm::cross(m[0], m[1]));
+    const float d = glm::dot(m[0], cofactor[0]);
+    const float sign = d > 0.0f ? 1.0f : d < 0.0f ? -1.0f : 0.0f;
+    const glm::vec4 tint = item.Colour * material.BaseColour;
+    const glm::vec4 params(material.Emission, material.RimStrength);
+    const float unlit = material.Unlit ? 1.0f : 0.0f;
+    const auto offset = static_cast<std::uint32_t>(MergedVertices.size());
+    for (const Vertex& v : mesh.Vertices)
+        MergedVertices.push_back({glm::vec3(model * glm::vec4(v.Position, 1.0f)), cofactor * v.Normal * sign,
+                                  v.Uv, tint * v.Colour, params, unlit});
+    for (std::uint32_t index : mesh.Indices) MergedIndices.push_back(offset + index);
+}
+
+void Renderer::State::DrawMerged() {
+    if (MergedIndices.empty()) return;
+    glBindVertexArray(MergedVao);
+    glBindBuffer(GL_ARRAY_BUFFER, MergedVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(MergedVertices.size() * sizeof(MergedVertex)),
+                 MergedVertices.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(MergedIndices.size() * sizeof(std::uint32_t)), MergedIndices.data(),
+                 GL_STREAM_DRAW);
+    SetVec4(Lit.Uniform("uBaseColour"), glm::vec4(1.0f));
+    SetVec4(Lit.Uniform("uUvTransform"), {0.0f, 0.0f, 1.0f, 1.0f});
+    glBindTexture(GL_TEXTURE_2D, WhiteTexture);
+    BindInstances(IdentityInstance);
+    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(MergedIndices.size()), GL_UNSIGNED_INT,
+                            nullptr, 1);
+    ++Stats.DrawCalls;
 }
 
 void Renderer::State::DrawParticles(const glm::mat4& viewProj) {
@@ -779,9 +880,15 @@ void Renderer::State::UploadInstances(const FramePlan& plan) {
             instances.insert(instances.end(), m, m + 16);
             instances.insert(instances.end(), {d.Colour.r, d.Colour.g, d.Colour.b, d.Colour.a});
         }
+    // Last, the one instance the frame's merge of small meshes is drawn with: they are in the world
+    // already.
+    IdentityInstance = instances.size() / LIT_INSTANCE_FLOATS;
+    const glm::mat4 identity(1.0f);
+    instances.insert(instances.end(), glm::value_ptr(identity), glm::value_ptr(identity) + 16);
+    instances.insert(instances.end(), {1.0f, 1.0f, 1.0f, 1.0f});
     glBindBuffer(GL_ARRAY_BUFFER, InstanceBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(float)),
-                 instances.empty() ? nullptr : instances.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(float)), instances.data(),
+                 GL_STREAM_DRAW);
 }
 
 void Renderer::State::DrawSky() {

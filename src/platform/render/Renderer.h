@@ -21,6 +21,9 @@ namespace Platform {
 struct RendererOptions {
     int Samples = 4;  // clamped to what the context offers; 1 turns multisampling off
     int ShadowMapSize = 2048;
+    // Opaque untextured instances of small meshes are put into the world on the processor and drawn
+    // as one, whatever their materials; off, each mesh and material is a draw of its own.
+    bool MergeSmallMeshes = true;
 };
 
 struct TextureOptions {

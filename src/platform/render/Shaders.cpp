@@ -13,12 +13,18 @@ layout(location = 4) in vec4 iModel1;
 layout(location = 5) in vec4 iModel2;
 layout(location = 6) in vec4 iModel3;
 layout(location = 7) in vec4 iColour;
+// The material's emission and rim strength, and whether it is unlit: an item's material, or each
+// vertex's own in the frame's merge of small meshes.
+layout(location = 9) in vec4 aMaterial;
+layout(location = 10) in float aUnlit;
 uniform mat4 uViewProj;
 uniform vec4 uUvTransform;
 out vec3 vWorldPos;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColour;
+flat out vec4 vMaterial;
+flat out float vUnlit;
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vec4 world = model * vec4(aPosition, 1.0);
@@ -30,6 +36,8 @@ void main() {
     vNormal = cofactor * aNormal * sign(dot(m[0], cofactor[0]));
     vUv = aUv * uUvTransform.zw + uUvTransform.xy;
     vColour = iColour * aColour;
+    vMaterial = aMaterial;
+    vUnlit = aUnlit;
     gl_Position = uViewProj * world;
 }
 )";
@@ -41,10 +49,9 @@ in vec3 vWorldPos;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColour;
+flat in vec4 vMaterial;  // emission, rim strength
+flat in float vUnlit;
 uniform vec4 uBaseColour;
-uniform vec3 uEmission;
-uniform bool uUnlit;
-uniform float uMaterialRim;
 uniform sampler2D uTexture;
 uniform sampler2DShadow uShadowMap;
 uniform bool uShadows;
@@ -80,8 +87,8 @@ float Lightness(vec3 n) {
 void main() {
     vec4 base = uBaseColour * vColour * texture(uTexture, vUv);
     vec3 colour;
-    if (uUnlit) {
-        colour = base.rgb + uEmission;
+    if (vUnlit > 0.5) {
+        colour = base.rgb + vMaterial.rgb;
     } else {
         vec3 n = normalize(vNormal);
         vec3 v = normalize(uCameraPos - vWorldPos);
@@ -92,9 +99,9 @@ void main() {
         float lit = facing > 0.0 ? Lightness(n) : 0.0;
         float direct = diffuse * mix(1.0 - uShadowStrength, 1.0, lit);
         vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-        float rim = pow(1.0 - clamp(dot(n, v), 0.0, 1.0), 3.0) * uRim * uMaterialRim;
+        float rim = pow(1.0 - clamp(dot(n, v), 0.0, 1.0), 3.0) * uRim * vMaterial.a;
         float highlight = pow(max(dot(n, normalize(l + v)), 0.0), 48.0) * 0.18 * lit;
-        colour = base.rgb * (ambient + uLightColour * direct) + (rim + highlight) * uLightColour + uEmission;
+        colour = base.rgb * (ambient + uLightColour * direct) + (rim + highlight) * uLightColour + vMaterial.rgb;
     }
     if (uFog.z > 0.0) {
         float f = smoothstep(uFog.x, uFog.y, distance(uCameraPos, vWorldPos)) * uFog.z;

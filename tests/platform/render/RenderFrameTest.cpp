@@ -40,6 +40,7 @@ TEST(RenderFrame, ShowcaseSceneHasSkyBlocksTextAndFewDrawCalls) {
     const Image img = renderer.ReadPixels();
     ASSERT_EQ(img.Width, size.x);
     ASSERT_EQ(img.Height, size.y);
+    const RenderStats firstStats = renderer.Stats();
 
     // Not blank: the picture has both light background and much darker, saturated content.
     const int bright = CountPixels(img, {0, 0, 540, 960}, [](glm::vec3 c) { return c.r + c.g + c.b > 2.4f; });
@@ -134,6 +135,28 @@ TEST(RenderFrame, ShowcaseSceneHasSkyBlocksTextAndFewDrawCalls) {
         }
     EXPECT_EQ(differing, 0);
     renderer.SetKeepPicture(true);
+
+    // Small meshes of any opaque untextured material are put into the world and drawn as one: the
+    // same picture as drawing each mesh and material on its own, in fewer calls.
+    {
+        Renderer separate;
+        ASSERT_TRUE(separate.Init({4, 2048, false}));
+        ShowcaseScene same;
+        ASSERT_TRUE(same.Create(separate));
+        same.Render(separate, size, 0.0f);
+        const Image unmerged = separate.ReadPixels();
+        EXPECT_LT(firstStats.DrawCalls, separate.Stats().DrawCalls);
+        EXPECT_EQ(firstStats.Instances, separate.Stats().Instances);
+        EXPECT_EQ(firstStats.Triangles, separate.Stats().Triangles);
+        int differing = 0;
+        for (int y = 0; y < size.y; ++y)
+            for (int x = 0; x < size.x; ++x)
+                if (glm::any(glm::greaterThan(
+                        glm::abs(glm::ivec3(img.At(x, y)) - glm::ivec3(unmerged.At(x, y))), glm::ivec3(2))))
+                    ++differing;
+        EXPECT_LE(differing, size.x * size.y / 2000) << "pixels that differ by more than rounding";
+        separate.Shutdown();
+    }
 
     // Bad resources are refused with an error line, not a crash.
     LogCapture log;
