@@ -151,6 +151,8 @@ struct Renderer::State {
     GLuint EmptyVao = 0, ParticleVao = 0, UiVao = 0;
     GLuint MergedVao = 0, MergedVbo = 0, MergedIbo = 0;
     GLuint ShadowFbo = 0, ShadowDepth = 0;
+    int ShadowMapMade = 0;  // texels a side
+    bool ShadowMapFailed = false;
     // Resolved holds the finished frame at its full size. Below full render scale the 3D passes draw
     // at SceneSize (into Multisampled, then Scaled, or into Scaled alone) and are scaled up into it.
     RenderTarget Multisampled, Resolved, Scaled;
@@ -176,6 +178,10 @@ struct Renderer::State {
         return it == Textures.end() ? WhiteTexture : it->second;
     }
     bool EnsureTargets(glm::ivec2 size, glm::ivec2 sceneSize);
+    // The shadow map at `size` texels a side, attached to its framebuffer; whether that is complete.
+    bool MakeShadowMap(int size);
+    // The full-size map made the first time a frame draws shadows; false (said once) when it fails.
+    bool EnsureShadowMap();
     GLenum TargetFormat() const;
     // The steps of a frame, in the order EndFrame takes them.
     glm::ivec2 SceneSizeFor(glm::ivec2 frameSize) const;
@@ -306,26 +312,10 @@ bool Renderer::Init(const RendererOptions& options) {
         InstanceAttrib(3 + i, 4, LIT_INSTANCE_FLOATS * sizeof(float), i * 4 * sizeof(float));
     glBindVertexArray(0);
 
-    const int shadowSize = std::clamp(options.ShadowMapSize, 256, 4096);
-    s.Options.ShadowMapSize = shadowSize;
-    glGenTextures(1, &s.ShadowDepth);
-    glBindTexture(GL_TEXTURE_2D, s.ShadowDepth);
-    glTexStorage2D(GL_TEXTURE_2D, 1, GL_DEPTH_COMPONENT24, shadowSize, shadowSize);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glGenFramebuffers(1, &s.ShadowFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, s.ShadowFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, s.ShadowDepth, 0);
-    const GLenum none = GL_NONE;
-    glDrawBuffers(1, &none);
-    glReadBuffer(GL_NONE);
-    const bool shadowOk = FramebufferComplete();
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (!shadowOk) {
+    s.Options.ShadowMapSize = std::clamp(options.ShadowMapSize, 256, 4096);
+    // A stand-in of one texel until a frame draws shadows, so a start (or a device on low quality)
+    // does not allocate and clear the full map it does not draw.
+    if (!s.MakeShadowMap(1)) {
         Log::Error("renderer: shadow map framebuffer is incomplete");
         return false;
     }
@@ -533,6 +523,38 @@ GLenum Renderer::State::TargetFormat() const {
     }
 #endif
     return GL_RGBA8;
+}
+
+bool Renderer::State::MakeShadowMap(int size) {
+    if (ShadowDepth) glDeleteTextures(1, &ShadowDepth);
+    glGenTextures(1, &ShadowDepth);
+    glBindTexture(GL_TEXTURE_2D, ShadowDepth);
+    glTexStorage2D(GL_TEXTURE_2D, 1, GL_DEPTH_COMPONENT24, size, size);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    if (!ShadowFbo) glGenFramebuffers(1, &ShadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, ShadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, ShadowDepth, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    const bool ok = FramebufferComplete();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    ShadowMapMade = size;
+    return ok;
+}
+
+bool Renderer::State::EnsureShadowMap() {
+    if (ShadowMapMade == Options.ShadowMapSize) return true;
+    if (ShadowMapFailed) return false;
+    if (MakeShadowMap(Options.ShadowMapSize)) return true;
+    Log::Error("renderer: shadow map framebuffer is incomplete; shadows are off");
+    ShadowMapFailed = true;
+    return false;
 }
 
 bool Renderer::State::EnsureTargets(glm::ivec2 size, glm::ivec2 sceneSize) {
@@ -1005,7 +1027,8 @@ void Renderer::EndFrame(glm::ivec2 windowSize) {
 #endif
     plan.ViewProj = ViewProjection(s.Settings.View, glm::vec2(s.FrameSize));
     plan.LightViewProj = State::LightViewProjection(s.Settings.Light);
-    plan.Shadows = s.Settings.Light.Shadows && s.ShadowsAllowed && !s.Items.empty() && s.Shadow.Ready();
+    plan.Shadows = s.Settings.Light.Shadows && s.ShadowsAllowed && !s.Items.empty() && s.Shadow.Ready() &&
+                   s.EnsureShadowMap();
 
     s.PlanDraws(plan);
     s.UploadInstances(plan);
