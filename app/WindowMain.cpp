@@ -214,7 +214,14 @@ int Play(const WindowCommand& command, std::ostream& err) {
     Platform::WindowApp app;
     Platform::QuietSoundBackendLogs();
     AssetPreparation assets;  // reads the game's files while the window and its GL context come up
-    const bool opened = app.Open(command.window);
+    Platform::WindowApp::Options window = command.window;
+    // The player's run reads no frame back, and nothing sounds or shakes before the first frame. Drawn
+    // in software, "auto" would step down from the best level within its first seconds anyway: there
+    // it climbs from the lowest, as in a browser.
+    window.SoundsAfterFirstFrame = true;
+    window.KeepPicture = false;
+    window.AutoStart = "device";
+    const bool opened = app.Open(window);
     assets.Wait();
     if (!opened) {
         if (app.Error() == Platform::WindowError::NoDisplay)

@@ -129,6 +129,8 @@ void PlayFrame15x15(benchmark::State& state) {
     const Platform::RenderStats& stats = session.app->Stats();
     state.counters["draw_calls"] = stats.DrawCalls;
     state.counters["shadow_draw_calls"] = stats.ShadowDrawCalls;
+    state.counters["ui_draw_calls"] = stats.UiDrawCalls;
+    state.counters["particle_draw_calls"] = stats.ParticleDrawCalls;
     state.counters["instances"] = stats.Instances;
     state.counters["ui_items"] = stats.UiItems;
     state.counters["triangles"] = stats.Triangles;

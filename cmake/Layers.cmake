@@ -51,11 +51,13 @@ endfunction()
 file(GLOB_RECURSE VANTREL_PLATFORM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/*.cpp)
 add_library(vantrel_platform STATIC ${VANTREL_PLATFORM_SOURCES})
 target_link_libraries(vantrel_platform PUBLIC vantrel_platform_api
-  PRIVATE OpenAL::OpenAL PkgConfig::BULLET PkgConfig::GLES)
-# Natively SDL is loaded when first called (src/platform/window/SdlLibrary.cpp): only its headers here.
+  PRIVATE PkgConfig::BULLET PkgConfig::GLES)
+# Natively SDL and OpenAL are loaded when first called (src/platform/window/SdlLibrary.cpp,
+# src/platform/audio/OpenAlLibrary.cpp): only their headers here.
 if(EMSCRIPTEN)
-  target_link_libraries(vantrel_platform PRIVATE SDL2::SDL2)
+  target_link_libraries(vantrel_platform PRIVATE SDL2::SDL2 OpenAL::OpenAL)
 else()
+  target_include_directories(vantrel_platform SYSTEM PRIVATE $<TARGET_PROPERTY:OpenAL::OpenAL,INTERFACE_INCLUDE_DIRECTORIES>)
   target_include_directories(vantrel_platform SYSTEM PRIVATE $<TARGET_PROPERTY:SDL2::SDL2,INTERFACE_INCLUDE_DIRECTORIES>)
   target_compile_definitions(vantrel_platform PRIVATE $<TARGET_PROPERTY:SDL2::SDL2,INTERFACE_COMPILE_DEFINITIONS>)
 endif()

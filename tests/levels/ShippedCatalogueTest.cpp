@@ -10,7 +10,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +22,8 @@
 #include <numeric>
 #include <set>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace Vantrel::Levels;
@@ -235,10 +241,61 @@ TEST(LevelsTool, ExitCodesForSolvedUnsolvableBadFileAndBadFlag) {
     const ToolRun bigCheck = RunTool("check --max-memory 40K --assets '" + AssetsDir().string() + "'");
     EXPECT_EQ(bigCheck.exitCode, 3);
     EXPECT_NE(bigCheck.out.find("too big to decide"), std::string::npos);
+    EXPECT_EQ(bigCheck.out.find("mend the list"), std::string::npos)
+        << "an ungraded level is no stale listing";
     EXPECT_EQ(RunTool("check --assets '" + (dir / "nowhere").string() + "'").exitCode, 2);
     const ToolRun check = RunTool("check --assets '" + AssetsDir().string() + "'");
     EXPECT_EQ(check.exitCode, 0);
     EXPECT_NE(check.out.find(", 0 failed"), std::string::npos);
+    fs::remove_all(dir);
+}
+
+// Runs the tool with `args` and reports its exit code and its peak resident memory in bytes.
+std::pair<int, size_t> RunToolForPeak(const std::vector<std::string>& args) {
+    const std::string tool = fs::absolute("tools/vantrel-levels").string();
+    std::vector<char*> argv{const_cast<char*>(tool.c_str())};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, tool.c_str(), &quiet, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    if (spawned != 0) return {-1, 0};
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid) return {-1, 0};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, static_cast<size_t>(usage.ru_maxrss) * 1024};
+}
+
+// --max-memory bounds the whole process, not only the states a search counts: the process's own
+// baseline and what a search keeps beside its states fit under it too, and reaching it is exit 3.
+TEST(LevelsTool, MaxMemoryBoundsTheWholeProcess) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's shadow memory is part of the resident set";
+#endif
+    if (!fs::exists("tools/vantrel-levels")) GTEST_SKIP() << "vantrel-levels is not built";
+    const fs::path dir = fs::temp_directory_path() / ("vantrel_levels_memory_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    // No win and far too many states for the caps below: every search runs into its cap.
+    std::ofstream field(dir / "field.level");
+    for (int row = 0; row < 30; ++row) {
+        for (int col = 0; col < 30; ++col)
+            field << (col ? " " : "") << (row == 15 && col == 15 ? "S2" : (row + col) % 5 == 0 ? "X" : "2");
+        field << "\n";
+    }
+    field.close();
+    const std::string file = (dir / "field.level").string();
+    for (const char* command : {"solve", "grade"})
+        for (const auto& [cap, bytes] :
+             {std::pair{"24M", size_t{24} << 20}, std::pair{"48M", size_t{48} << 20}}) {
+            const auto [exitCode, peak] = RunToolForPeak({command, file, "--max-memory", cap});
+            EXPECT_EQ(exitCode, 3) << command << " " << cap;
+            EXPECT_LE(peak, bytes) << command << " " << cap;
+            EXPECT_GT(peak, bytes / 2) << command << " " << cap << ": the search should use most of its cap";
+        }
     fs::remove_all(dir);
 }
 

@@ -4,6 +4,7 @@
 #include "Atlas.h"
 #include "Catalogue.h"
 #include "Comeback.h"
+#include "ProcessMemory.h"
 #include "levels/LevelEquivalence.h"
 #include "levels/LevelErrors.h"
 #include "levels/LevelGenerator.h"
@@ -108,10 +109,10 @@ const char* HELP_DETAILS =
     "daily     writes the level of a calendar day: the same file for the same date on every device and\n"
     "          build, larger from Monday to Sunday, unlike every shipped level (default: standard output).\n"
     "\n"
-    "Limits: every search keeps its states packed to bits and stops when they would take more than\n"
-    "--max-memory bytes (default 512M; K, M and G suffixes count 1024s) or, when given, more than\n"
-    "--max-states states. A level stopped there is too big to decide (exit code 3), never called\n"
-    "unsolvable; solve, grade and check say so.\n"
+    "Limits: every search keeps its states packed to bits and stops before the whole process would\n"
+    "hold more than --max-memory bytes (default 512M; K, M and G suffixes count 1024s) or, when given,\n"
+    "more than --max-states states. A level stopped there is too big to decide (exit code 3), never\n"
+    "called unsolvable; solve, grade and check say so.\n"
     "\n";
 
 int Usage(const std::string& error) {
@@ -149,14 +150,16 @@ std::string MechanicsText(const LevelMechanics& m) {
     return text.empty() ? "-" : text;
 }
 
-// How much a search may hold, from --max-memory and --max-states.
+// How much a search may hold, from --max-memory (the whole process's, so each search gets what is left
+// of it when the search starts) and --max-states.
 struct Limits {
     size_t maxBytes = DEFAULT_MAX_SEARCH_BYTES;
     size_t maxStates = NO_STATE_LIMIT;
 
+    size_t SearchBytes() const { return SearchBudget(maxBytes); }
     GraderOptions Grader() const {
         GraderOptions options;
-        options.maxBytes = maxBytes;
+        options.maxBytes = SearchBytes();
         options.maxStates = maxStates;
         return options;
     }
@@ -180,7 +183,7 @@ int Solve(const std::string& file, const Limits& limits) {
     if (!grid) return EXIT_BAD_INPUT;
     SolverOptions options;
     options.maxStates = limits.maxStates;
-    options.maxBytes = limits.maxBytes;
+    options.maxBytes = limits.SearchBytes();
     const SolveResult result = SolveLevel(*grid, options);
     switch (result.status) {
         case SolveStatus::Solved:
@@ -218,7 +221,6 @@ nlohmann::json GradeJson(const LevelGrade& g) {
 }
 
 int Grade(const std::vector<std::string>& files, bool json, const Limits& limits) {
-    const GraderOptions options = limits.Grader();
     nlohmann::json list = nlohmann::json::array();
     int exitCode = EXIT_OK;
     auto worse = [&](int code) {
@@ -237,7 +239,7 @@ int Grade(const std::vector<std::string>& files, bool json, const Limits& limits
             list.push_back(nullptr);
             continue;
         }
-        const LevelGrade g = GradeLevel(*grid, options);
+        const LevelGrade g = GradeLevel(*grid, limits.Grader());
         if (g.status == GradeStatus::GaveUp) {
             ReportLevelError(TooBig(file, g.states, limits) + ": not graded");
             worse(EXIT_GAVE_UP);

@@ -10,9 +10,13 @@
 // with a cell code of 0 for a hole, 1-9 for a Base block with that many hit points, 11-19 for the
 // start block with 1-9 hit points and 20 for a Hard block.
 #include <emscripten.h>
+#include <malloc.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -34,6 +38,16 @@ using namespace Vantrel::Levels;
 constexpr int CODE_HARD = 20;
 constexpr int CODE_START = 10;
 constexpr size_t MAX_TEXT_BYTES = 1 << 20;
+
+// The module's memory is the worker's, and it only grows: a search is given the cap less what the
+// module already holds (everything below the break, less what malloc keeps free for reuse) and a
+// margin for what the search keeps beside its counted states, so the worker's peak stays within it.
+size_t SearchBytes(size_t cap = DEFAULT_MAX_SEARCH_BYTES) {
+    const size_t held = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    const size_t free = static_cast<size_t>(mallinfo().fordblks);
+    const size_t taken = held - std::min(held, free) + (size_t{1} << 20) + cap / 1024;
+    return cap > taken ? cap - taken : 0;
+}
 
 const char* Reply(const Json& j) {
     static std::string text;
@@ -273,6 +287,7 @@ EMSCRIPTEN_KEEPALIVE const char* levels_verdict(const char* documentJson, int ma
 
     VerdictOptions options;
     if (maxStates > 0) options.maxStates = static_cast<size_t>(maxStates);
+    options.maxBytes = SearchBytes();
     const LevelVerdict verdict = JudgeLevel(*grid, options);
     Json out = {{"ok", true},
                 {"text", text},
@@ -320,6 +335,7 @@ EMSCRIPTEN_KEEPALIVE const char* levels_grade(const char* documentJson, int maxS
     if (!grid) return Reply(failure);
     GraderOptions options;
     if (maxStates > 0) options.maxStates = static_cast<size_t>(maxStates);
+    options.maxBytes = SearchBytes();
     const LevelGrade grade = GradeLevel(*grid, options);
     Json g = {{"status", GradeStatusName(grade.status)},
               {"states", grade.states},
@@ -369,6 +385,7 @@ EMSCRIPTEN_KEEPALIVE const char* levels_moves(const char* documentJson, int maxS
         } else {
             SolverOptions options;
             if (maxStates > 0) options.maxStates = static_cast<size_t>(maxStates);
+            options.maxBytes = SearchBytes();
             const SolveResult rest = SolveLevel(GridAt(*grid, state), options);
             m["outcome"] = rest.status == SolveStatus::Solved       ? "wins"
                            : rest.status == SolveStatus::Unsolvable ? "dead-end"
@@ -390,6 +407,7 @@ EMSCRIPTEN_KEEPALIVE const char* levels_signature(const char* documentJson, int 
     if (!grid) return Reply(failure);
     GraderOptions limits;
     if (maxStates > 0) limits.maxStates = static_cast<size_t>(maxStates);
+    limits.maxBytes = SearchBytes();
     const auto graph = BuildStateGraph(*grid, limits);
     if (!graph) return Reply({{"ok", true}, {"too_big", true}});
     const PuzzleSignature signature = SignatureOf(*graph);
@@ -415,6 +433,7 @@ EMSCRIPTEN_KEEPALIVE const char* levels_same(const char* documentJson, const cha
     if (!other) return Failure(error);
     GraderOptions limits;
     if (maxStates > 0) limits.maxStates = static_cast<size_t>(maxStates);
+    limits.maxBytes = SearchBytes();
     const Sameness same = SamePuzzle(*grid, *other, limits);
     return Reply(
         {{"ok", true}, {"same", same == Sameness::TooBig ? Json(nullptr) : Json(same == Sameness::Same)}});

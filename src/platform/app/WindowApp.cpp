@@ -65,19 +65,19 @@ bool WindowApp::Open(const Options& options) {
     UpdateScreen();
     _renderer.SetKeepPicture(options.KeepPicture);
     SetQuality(options.Quality);
-    if (const int start = QualityGovernor::Find(options.AutoStart); start >= 0) {
+    const std::string autoStart = options.AutoStart != "device" ? options.AutoStart
+                                  : _renderer.Software() ? std::string(QualityGovernor::LEVELS.back().Name)
+                                                         : std::string(QualityGovernor::LEVELS.front().Name);
+    if (const int start = QualityGovernor::Find(autoStart); start >= 0) {
         _quality.StartAt(start);
         ApplyQuality();
     }
     _lastDrawnStart = 0;
 
-    if (options.Audio) {
-        _audio.Open();  // says so itself when there is no output, then stays silent
-        _soundsPending = true;
-        if (!options.SoundsAfterFirstFrame) UploadSounds();
-        FeedbackPlayer::SetAudioDevice(&_audio);
-    }
-    if (options.Haptics) Haptics::Shared().Open();
+    _soundsPending = options.Audio;
+    _hapticsPending = options.Haptics;
+    if (options.Audio) FeedbackPlayer::SetAudioDevice(&_audio);  // silent until opened
+    if (!options.SoundsAfterFirstFrame) OpenDevices();
 
     _open = true;
     if (_engine) Attach();
@@ -85,9 +85,14 @@ bool WindowApp::Open(const Options& options) {
     return true;
 }
 
-void WindowApp::UploadSounds() {
+void WindowApp::OpenDevices() {
+    if (_hapticsPending) {
+        _hapticsPending = false;
+        Haptics::Shared().Open();
+    }
     if (!_soundsPending) return;
     _soundsPending = false;
+    _audio.Open();  // says so itself when there is no output, then stays silent
     for (const SoundClip& clip : SoundSynth().GameSounds()) _audio.Upload(clip);
 }
 
@@ -96,7 +101,8 @@ void WindowApp::Close() {
     Detach();
     if (FeedbackPlayer::GetAudioDevice() == &_audio) FeedbackPlayer::SetAudioDevice(nullptr);
     _audio.Close();
-    if (_options.Haptics) Haptics::Shared().Close();
+    if (_options.Haptics && !_hapticsPending) Haptics::Shared().Close();
+    _soundsPending = _hapticsPending = false;
     _sceneDrawer.Release(_renderer);
     _uiDrawer.Release(_renderer);
     _debugDrawer.Release(_renderer);
@@ -255,7 +261,7 @@ void WindowApp::HandleEvent(const WindowEvent& event) {
 void WindowApp::Frame() {
     if (!_open) return;
     // Made once the first frame's picture is out: in a browser it is shown only when the frame returns.
-    if (_shownFrame) UploadSounds();
+    if (_shownFrame) OpenDevices();
     _frameStart = SDL_GetPerformanceCounter();
     for (const WindowEvent& e : _window.PollEvents()) HandleEvent(e);
     if (_quit) return;
@@ -328,7 +334,7 @@ void WindowApp::Step(float delta) {
     if (_drewFrame && timed && _quality.AddFrame(std::chrono::duration<float>(now - _lastStep).count()))
         ApplyQuality();
     _lastStep = _drewFrame ? now : std::chrono::steady_clock::time_point{};
-    if (_drewFrame) UploadSounds();
+    if (_drewFrame) OpenDevices();
 }
 
 void WindowApp::SetQuality(const std::string& mode) {

@@ -39,8 +39,10 @@ public:
         // Every engine frame draws (off: only Draw() does, so undrawn frames run at headless speed).
         bool DrawEveryFrame = true;
         bool Audio = true;
-        // The game's sounds are made once the first frame is on screen instead of before it (a
-        // browser's audio stays silent until the first touch anyway), so they do not hold up the start.
+        // The sound device is opened, the game's sounds made and the haptic device opened once the
+        // first frame is on screen instead of before it (nothing sounds or shakes before the player
+        // sees the game, and a browser's audio stays silent until the first touch anyway), so they do
+        // not hold up the start.
         bool SoundsAfterFirstFrame = false;
         bool Haptics = true;
         int Samples = 4;
@@ -48,7 +50,8 @@ public:
         // the frame time; or a level's name ("high", "medium", "low") to pin it.
         std::string Quality = "auto";
         // The level "auto" starts from: the best one, or a lower one where the device is likely slow
-        // (the browser's software fallback) so the first seconds are not the slowest.
+        // (the browser's software fallback) so the first seconds are not the slowest; "device" is the
+        // best one on a GPU and the lowest where the context draws in software.
         std::string AutoStart = "high";
         // Off where nothing takes screenshots (the browser): the renderer may then draw a scaled-up
         // world straight into the window and Capture() finds nothing.
@@ -133,8 +136,9 @@ private:
     void SetPaused(bool focusLost, bool minimised);
 
     void ApplyQuality();
-    // Makes and uploads the game's sounds if that is still to do.
-    void UploadSounds();
+    // Opens the sound device (making and uploading the game's sounds) and the haptic device, where
+    // that is still to do.
+    void OpenDevices();
 
     Engine* _engine = nullptr;
     bool _attached = false;
@@ -145,6 +149,7 @@ private:
     double _lastWork = 0.0;
     Options _options;
     bool _soundsPending = false;
+    bool _hapticsPending = false;
     bool _shownFrame = false;  // a frame has been drawn and shown since Open()
     int _framesShown = 0;
     Window _window;

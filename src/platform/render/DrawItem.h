@@ -23,6 +23,8 @@ struct Particle {
 struct RenderStats {
     int DrawCalls = 0;  // every draw call of the frame, shadow and UI passes included
     int ShadowDrawCalls = 0;
+    int UiDrawCalls = 0;
+    int ParticleDrawCalls = 0;
     int Instances = 0;  // mesh instances in the main pass
     int Particles = 0;
     int UiItems = 0;

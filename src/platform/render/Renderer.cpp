@@ -1,8 +1,10 @@
 #include "platform/render/Renderer.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <glm/gtc/type_ptr.hpp>
 #include <map>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -19,6 +21,25 @@ struct GpuMesh {
     GLuint Vao = 0, Vbo = 0, Ibo = 0;
     GLsizei IndexCount = 0;
     Bounds Box;
+    // Kept for a small mesh: its opaque untextured instances are merged into one draw with the frame's
+    // other small ones.
+    std::vector<Vertex> Vertices;
+    std::vector<std::uint32_t> Indices;
+};
+
+// A mesh this small (or a batch of it this small in all) costs more as a draw call of its own than
+// as vertices put into the world on the processor.
+constexpr std::size_t MERGE_MAX_MESH_VERTICES = 1024;
+constexpr std::size_t MERGE_MAX_BATCH_VERTICES = 4096;
+
+// A vertex of the frame's merge: in the world, its colour and material already applied.
+struct MergedVertex {
+    glm::vec3 Position;
+    glm::vec3 Normal;
+    glm::vec2 Uv;
+    glm::vec4 Colour;
+    glm::vec4 Material;  // emission, rim strength
+    float Unlit;
 };
 
 struct RenderTarget {
@@ -27,8 +48,11 @@ struct RenderTarget {
 };
 
 constexpr int LIT_INSTANCE_FLOATS = 20;  // mat4 + vec4
+constexpr GLuint MATERIAL_ATTRIB = 9, UNLIT_ATTRIB = 10;
 constexpr int PARTICLE_FLOATS = 8;
-constexpr int UI_FLOATS = 17;
+constexpr int UI_FLOATS = 18;
+// Textures one 2D draw samples at once (units 0..3; the UI shader has a sampler for each).
+constexpr std::size_t UI_TEXTURE_SLOTS = 4;
 
 // The targets are made of formats every ES 3.0 and WebGL 2 context renders to (RGBA8, DEPTH_COMPONENT24,
 // samples up to GL_MAX_SAMPLES), so they are complete by the standard. A browser answers the check
@@ -50,7 +74,8 @@ void DestroyTarget(RenderTarget& t) {
     t = {};
 }
 
-bool MakeTarget(RenderTarget& t, glm::ivec2 size, int samples, bool colourTexture, bool depth = true) {
+bool MakeTarget(RenderTarget& t, glm::ivec2 size, int samples, bool colourTexture, GLenum colourFormat,
+                bool depth = true) {
     DestroyTarget(t);
     glGenFramebuffers(1, &t.Fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, t.Fbo);
@@ -58,14 +83,14 @@ bool MakeTarget(RenderTarget& t, glm::ivec2 size, int samples, bool colourTextur
     if (colourTexture) {
         glGenTextures(1, &t.Colour);
         glBindTexture(GL_TEXTURE_2D, t.Colour);
-        glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, size.x, size.y);
+        glTexStorage2D(GL_TEXTURE_2D, 1, colourFormat, size.x, size.y);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.Colour, 0);
     } else {
         glGenRenderbuffers(1, &t.Colour);
         glBindRenderbuffer(GL_RENDERBUFFER, t.Colour);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, size.x, size.y);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, colourFormat, size.x, size.y);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.Colour);
     }
     if (depth) {
@@ -96,6 +121,8 @@ struct FramePlan {
     glm::ivec2 SceneSize{0};  // the 3D passes' size (below the frame's at a render scale under 1)
     bool Scaled = false;
     bool Direct = false;  // the scaled-up world goes straight into the window
+    // A full-size multisampled frame nobody reads back is resolved straight into the window.
+    bool ResolveToWindow = false;
     GLuint FrameFbo = 0;  // where the finished frame is put together
     glm::mat4 ViewProj{1.0f}, LightViewProj{1.0f};
     bool Shadows = false;
@@ -108,6 +135,7 @@ struct FramePlan {
 struct Renderer::State {
     RendererOptions Options;
     bool Ready = false;
+    bool Software = false;
     int Samples = 1;
     int MaxSamples = 1;
     bool ShadowsAllowed = true;
@@ -121,11 +149,17 @@ struct Renderer::State {
     GLuint WhiteTexture = 0;
     GLuint InstanceBuffer = 0, ParticleBuffer = 0, UiBuffer = 0;
     GLuint EmptyVao = 0, ParticleVao = 0, UiVao = 0;
+    GLuint MergedVao = 0, MergedVbo = 0, MergedIbo = 0;
     GLuint ShadowFbo = 0, ShadowDepth = 0;
+    int ShadowMapMade = 0;  // texels a side
+    bool ShadowMapFailed = false;
     // Resolved holds the finished frame at its full size. Below full render scale the 3D passes draw
     // at SceneSize (into Multisampled, then Scaled, or into Scaled alone) and are scaled up into it.
     RenderTarget Multisampled, Resolved, Scaled;
     glm::ivec2 TargetSize{0}, SceneSize{0};
+    // Whether the window takes the multisampled frame in one blit: unknown until tried (a resolve
+    // needs the window's format to be the target's, which only the driver can say).
+    enum class WindowResolve { Untried, Works, Refused } ResolveIntoWindow = WindowResolve::Untried;
 
     // The frame being built.
     glm::ivec2 FrameSize{0};
@@ -133,6 +167,9 @@ struct Renderer::State {
     std::vector<DrawItem> Items;
     std::map<std::uint32_t, std::vector<Particle>> ParticleLists;  // by material id, stable draw order
     UiBatch Ui;
+    std::size_t IdentityInstance = 0;
+    std::vector<MergedVertex> MergedVertices;  // kept between frames for their room
+    std::vector<std::uint32_t> MergedIndices;
     RenderStats Stats, LastStats;
     bool HasFrame = false;
 
@@ -141,6 +178,11 @@ struct Renderer::State {
         return it == Textures.end() ? WhiteTexture : it->second;
     }
     bool EnsureTargets(glm::ivec2 size, glm::ivec2 sceneSize);
+    // The shadow map at `size` texels a side, attached to its framebuffer; whether that is complete.
+    bool MakeShadowMap(int size);
+    // The full-size map made the first time a frame draws shadows; false (said once) when it fails.
+    bool EnsureShadowMap();
+    GLenum TargetFormat() const;
     // The steps of a frame, in the order EndFrame takes them.
     glm::ivec2 SceneSizeFor(glm::ivec2 frameSize) const;
     static glm::mat4 LightViewProjection(const DirectionalLight& light);
@@ -154,14 +196,18 @@ struct Renderer::State {
     void DrawWorld(const FramePlan& plan);
     void DrawParticles(const glm::mat4& viewProj);
     void DrawUi();
-    void FinishPicture(const FramePlan& plan);
+    // True when the picture is already in the window.
+    bool FinishPicture(const FramePlan& plan);
     void CopyToWindow(glm::ivec2 windowSize);
     void BindInstances(std::size_t firstInstance);
+    void AppendMerged(const DrawItem& item, const GpuMesh& mesh, const Material& material);
+    void DrawMerged();
 };
 
 Renderer::Renderer() : _state(std::make_unique<State>()) {}
 Renderer::~Renderer() { Shutdown(); }
 bool Renderer::Ready() const { return _state->Ready; }
+bool Renderer::Software() const { return _state->Software; }
 int Renderer::Samples() const { return _state->Samples; }
 
 void Renderer::SetSamples(int samples) {
@@ -186,7 +232,11 @@ void Renderer::SetRenderScale(float scale) {
 
 float Renderer::RenderScale() const { return _state->RenderScale; }
 
-void Renderer::SetKeepPicture(bool keep) { _state->KeepPicture = keep; }
+void Renderer::SetKeepPicture(bool keep) {
+    if (keep == _state->KeepPicture) return;
+    _state->KeepPicture = keep;
+    _state->TargetSize = {0, 0};  // the targets' format may follow the window's now
+}
 UiBatch& Renderer::Ui() { return _state->Ui; }
 const RenderStats& Renderer::Stats() const { return _state->LastStats; }
 
@@ -206,6 +256,11 @@ bool Renderer::Init(const RendererOptions& options) {
         Log::Error("renderer: shaders failed to build");
         return false;
     }
+    const auto* rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string name = rendererName ? rendererName : "";
+    s.Software = false;
+    for (const char* software : {"llvmpipe", "softpipe", "swrast", "SwiftShader"})
+        if (name.find(software) != std::string::npos) s.Software = true;
     GLint maxSamples = 1;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     s.MaxSamples = std::max(1, maxSamples);
@@ -233,29 +288,34 @@ bool Renderer::Init(const RendererOptions& options) {
     glBindVertexArray(s.UiVao);
     glBindBuffer(GL_ARRAY_BUFFER, s.UiBuffer);
     for (GLuint i = 0; i < 4; ++i) InstanceAttrib(i, 4, UI_FLOATS * sizeof(float), i * 4 * sizeof(float));
-    InstanceAttrib(4, 1, UI_FLOATS * sizeof(float), 16 * sizeof(float));
+    InstanceAttrib(4, 2, UI_FLOATS * sizeof(float), 16 * sizeof(float));
+
+    glGenVertexArrays(1, &s.MergedVao);
+    glGenBuffers(1, &s.MergedVbo);
+    glGenBuffers(1, &s.MergedIbo);
+    glBindVertexArray(s.MergedVao);
+    glBindBuffer(GL_ARRAY_BUFFER, s.MergedVbo);
+    auto vertexAttrib = [](GLuint location, GLint components, std::size_t offset) {
+        glEnableVertexAttribArray(location);
+        glVertexAttribPointer(location, components, GL_FLOAT, GL_FALSE, sizeof(MergedVertex),
+                              reinterpret_cast<const void*>(offset));
+    };
+    vertexAttrib(0, 3, offsetof(MergedVertex, Position));
+    vertexAttrib(1, 3, offsetof(MergedVertex, Normal));
+    vertexAttrib(2, 2, offsetof(MergedVertex, Uv));
+    vertexAttrib(8, 4, offsetof(MergedVertex, Colour));
+    vertexAttrib(MATERIAL_ATTRIB, 4, offsetof(MergedVertex, Material));
+    vertexAttrib(UNLIT_ATTRIB, 1, offsetof(MergedVertex, Unlit));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.MergedIbo);
+    glBindBuffer(GL_ARRAY_BUFFER, s.InstanceBuffer);
+    for (GLuint i = 0; i < 5; ++i)
+        InstanceAttrib(3 + i, 4, LIT_INSTANCE_FLOATS * sizeof(float), i * 4 * sizeof(float));
     glBindVertexArray(0);
 
-    const int shadowSize = std::clamp(options.ShadowMapSize, 256, 4096);
-    s.Options.ShadowMapSize = shadowSize;
-    glGenTextures(1, &s.ShadowDepth);
-    glBindTexture(GL_TEXTURE_2D, s.ShadowDepth);
-    glTexStorage2D(GL_TEXTURE_2D, 1, GL_DEPTH_COMPONENT24, shadowSize, shadowSize);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glGenFramebuffers(1, &s.ShadowFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, s.ShadowFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, s.ShadowDepth, 0);
-    const GLenum none = GL_NONE;
-    glDrawBuffers(1, &none);
-    glReadBuffer(GL_NONE);
-    const bool shadowOk = FramebufferComplete();
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (!shadowOk) {
+    s.Options.ShadowMapSize = std::clamp(options.ShadowMapSize, 256, 4096);
+    // A stand-in of one texel until a frame draws shadows, so a start (or a device on low quality)
+    // does not allocate and clear the full map it does not draw.
+    if (!s.MakeShadowMap(1)) {
         Log::Error("renderer: shadow map framebuffer is incomplete");
         return false;
     }
@@ -277,8 +337,10 @@ void Renderer::Shutdown() {
     s.Materials.clear();
     const GLuint buffers[] = {s.InstanceBuffer, s.ParticleBuffer, s.UiBuffer};
     glDeleteBuffers(3, buffers);
-    const GLuint vaos[] = {s.EmptyVao, s.ParticleVao, s.UiVao};
-    glDeleteVertexArrays(3, vaos);
+    const GLuint vaos[] = {s.EmptyVao, s.ParticleVao, s.UiVao, s.MergedVao};
+    glDeleteVertexArrays(4, vaos);
+    const GLuint merged[] = {s.MergedVbo, s.MergedIbo};
+    glDeleteBuffers(2, merged);
     glDeleteTextures(1, &s.WhiteTexture);
     glDeleteTextures(1, &s.ShadowDepth);
     glDeleteFramebuffers(1, &s.ShadowFbo);
@@ -302,6 +364,10 @@ MeshHandle Renderer::CreateMesh(const MeshData& mesh) {
     GpuMesh g;
     g.IndexCount = static_cast<GLsizei>(mesh.Indices.size());
     g.Box = mesh.ComputeBounds();
+    if (mesh.Vertices.size() <= MERGE_MAX_MESH_VERTICES) {
+        g.Vertices = mesh.Vertices;
+        g.Indices = mesh.Indices;
+    }
     glGenVertexArrays(1, &g.Vao);
     glBindVertexArray(g.Vao);
     glGenBuffers(1, &g.Vbo);
@@ -443,15 +509,64 @@ void Renderer::SubmitParticles(MaterialHandle material, std::span<const Particle
     list.insert(list.end(), particles.begin(), particles.end());
 }
 
+// The targets' colour format: RGBA8, or the window's own where the multisampled frame is resolved
+// straight into the window, which the standard allows only between equal formats. (Nothing reads the
+// alpha of a frame: pictures are read back opaque.)
+GLenum Renderer::State::TargetFormat() const {
+#ifndef __EMSCRIPTEN__
+    if (!KeepPicture && Samples > 1 && ResolveIntoWindow != WindowResolve::Refused) {
+        GLint alphaBits = 8;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE,
+                                              &alphaBits);
+        if (alphaBits == 0) return GL_RGB8;
+    }
+#endif
+    return GL_RGBA8;
+}
+
+bool Renderer::State::MakeShadowMap(int size) {
+    if (ShadowDepth) glDeleteTextures(1, &ShadowDepth);
+    glGenTextures(1, &ShadowDepth);
+    glBindTexture(GL_TEXTURE_2D, ShadowDepth);
+    glTexStorage2D(GL_TEXTURE_2D, 1, GL_DEPTH_COMPONENT24, size, size);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    if (!ShadowFbo) glGenFramebuffers(1, &ShadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, ShadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, ShadowDepth, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    const bool ok = FramebufferComplete();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    ShadowMapMade = size;
+    return ok;
+}
+
+bool Renderer::State::EnsureShadowMap() {
+    if (ShadowMapMade == Options.ShadowMapSize) return true;
+    if (ShadowMapFailed) return false;
+    if (MakeShadowMap(Options.ShadowMapSize)) return true;
+    Log::Error("renderer: shadow map framebuffer is incomplete; shadows are off");
+    ShadowMapFailed = true;
+    return false;
+}
+
 bool Renderer::State::EnsureTargets(glm::ivec2 size, glm::ivec2 sceneSize) {
     if (size == TargetSize && sceneSize == SceneSize && Resolved.Fbo) return true;
     TargetSize = size;
     SceneSize = sceneSize;
     const bool scaledScene = sceneSize != size;
     // Only a target the world is drawn into needs depth; one that receives a resolve or a blit does not.
-    bool ok = MakeTarget(Resolved, size, 0, true, Samples <= 1 && !scaledScene);
-    if (ok && scaledScene) ok = MakeTarget(Scaled, sceneSize, 0, true, Samples <= 1);
-    if (ok && Samples > 1) ok = MakeTarget(Multisampled, sceneSize, Samples, false);
+    const GLenum format = TargetFormat();
+    bool ok = MakeTarget(Resolved, size, 0, true, format, Samples <= 1 && !scaledScene);
+    if (ok && scaledScene) ok = MakeTarget(Scaled, sceneSize, 0, true, format, Samples <= 1);
+    if (ok && Samples > 1) ok = MakeTarget(Multisampled, sceneSize, Samples, false, format);
     if (!ok) {
         Log::Error("renderer: cannot create the frame targets");
         TargetSize = {0, 0};
@@ -467,17 +582,18 @@ void Renderer::State::BindInstances(std::size_t firstInstance) {
                               reinterpret_cast<const void*>(base + i * 4 * sizeof(float)));
 }
 
-// Runs of equal (mesh, material) in the sorted order become one instanced draw; the order's instances
-// start at `base` in the instance buffer.
+// Runs of equal (mesh, material) in the sorted order become one instanced draw (of equal meshes alone
+// when the material does not matter, as in the shadow map); the order's instances start at `base` in
+// the instance buffer.
 template <typename Fn>
 void ForEachBatch(const std::vector<DrawItem>& items, const std::vector<std::size_t>& order, std::size_t base,
-                  Fn&& fn) {
+                  Fn&& fn, bool byMeshAlone = false) {
     std::size_t i = 0;
     while (i < order.size()) {
         std::size_t j = i + 1;
         const DrawItem& first = items[order[i]];
         while (j < order.size() && items[order[j]].Mesh == first.Mesh &&
-               items[order[j]].Material == first.Material)
+               (byMeshAlone || items[order[j]].Material == first.Material))
             ++j;
         fn(first, base + i, j - i);
         i = j;
@@ -496,16 +612,19 @@ void Renderer::State::DrawShadowPass(const std::vector<std::size_t>& order, std:
     glPolygonOffset(1.5f, 2.0f);
     glUseProgram(Shadow.Id());
     SetMat4(Shadow.Uniform("uLightViewProj"), lightViewProj);
-    ForEachBatch(Items, order, base, [&](const DrawItem& item, std::size_t first, std::size_t count) {
-        auto mesh = Meshes.find(item.Mesh.Id);
-        if (mesh == Meshes.end()) return;
-        glBindVertexArray(mesh->second.Vao);
-        BindInstances(first);
-        glDrawElementsInstanced(GL_TRIANGLES, mesh->second.IndexCount, GL_UNSIGNED_INT, nullptr,
-                                static_cast<GLsizei>(count));
-        ++Stats.DrawCalls;
-        ++Stats.ShadowDrawCalls;
-    });
+    ForEachBatch(
+        Items, order, base,
+        [&](const DrawItem& item, std::size_t first, std::size_t count) {
+            auto mesh = Meshes.find(item.Mesh.Id);
+            if (mesh == Meshes.end()) return;
+            glBindVertexArray(mesh->second.Vao);
+            BindInstances(first);
+            glDrawElementsInstanced(GL_TRIANGLES, mesh->second.IndexCount, GL_UNSIGNED_INT, nullptr,
+                                    static_cast<GLsizei>(count));
+            ++Stats.DrawCalls;
+            ++Stats.ShadowDrawCalls;
+        },
+        true);
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
@@ -533,16 +652,26 @@ void Renderer::State::DrawMeshes(const std::vector<std::size_t>& order, std::siz
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, ShadowDepth);
     glActiveTexture(GL_TEXTURE0);
+    MergedVertices.clear();
+    MergedIndices.clear();
     ForEachBatch(Items, order, base, [&](const DrawItem& item, std::size_t first, std::size_t count) {
         auto mesh = Meshes.find(item.Mesh.Id);
         auto matIt = Materials.find(item.Material.Id);
         if (mesh == Meshes.end() || matIt == Materials.end() || matIt->second.Transparent != transparent)
             return;
         const Material& m = matIt->second;
+        const GpuMesh& g = mesh->second;
+        // Opaque small meshes join one draw whatever their material (blending would need their order).
+        if (Options.MergeSmallMeshes && !transparent && !m.Texture && !g.Vertices.empty() &&
+            count * g.Vertices.size() <= MERGE_MAX_BATCH_VERTICES) {
+            for (std::size_t k = 0; k < count; ++k) AppendMerged(Items[order[first - base + k]], g, m);
+            Stats.Instances += static_cast<int>(count);
+            Stats.Triangles += static_cast<int>(count) * g.IndexCount / 3;
+            return;
+        }
         SetVec4(Lit.Uniform("uBaseColour"), m.BaseColour);
-        SetVec3(Lit.Uniform("uEmission"), m.Emission);
-        glUniform1i(Lit.Uniform("uUnlit"), m.Unlit ? 1 : 0);
-        glUniform1f(Lit.Uniform("uMaterialRim"), m.RimStrength);
+        glVertexAttrib4f(MATERIAL_ATTRIB, m.Emission.r, m.Emission.g, m.Emission.b, m.RimStrength);
+        glVertexAttrib1f(UNLIT_ATTRIB, m.Unlit ? 1.0f : 0.0f);
         SetVec4(Lit.Uniform("uUvTransform"), {m.UvOffset, m.UvScale});
         glBindTexture(GL_TEXTURE_2D, TextureId(m.Texture));
         glBindVertexArray(mesh->second.Vao);
@@ -553,6 +682,43 @@ void Renderer::State::DrawMeshes(const std::vector<std::size_t>& order, std::siz
         Stats.Instances += static_cast<int>(count);
         Stats.Triangles += static_cast<int>(count) * mesh->second.IndexCount / 3;
     });
+    DrawMerged();
+}
+
+void Renderer::State::AppendMerged(const DrawItem& item, const GpuMesh& mesh, const Material& material) {
+    // The vertex shader's own sums: the model matrix, its cofactor for normals (with the sign that
+    // keeps a mirrored one outward), the instance's tint times the material's colour.
+    const glm::mat4& model = item.Model;
+    const glm::mat3 m(model);
+    const glm::mat3 cofactor(glm::cross(m[1], m[2]), glm::cross(m[2], m[0]), glm::cross(m[0], m[1]));
+    const float d = glm::dot(m[0], cofactor[0]);
+    const float sign = d > 0.0f ? 1.0f : d < 0.0f ? -1.0f : 0.0f;
+    const glm::vec4 tint = item.Colour * material.BaseColour;
+    const glm::vec4 params(material.Emission, material.RimStrength);
+    const float unlit = material.Unlit ? 1.0f : 0.0f;
+    const auto offset = static_cast<std::uint32_t>(MergedVertices.size());
+    for (const Vertex& v : mesh.Vertices)
+        MergedVertices.push_back({glm::vec3(model * glm::vec4(v.Position, 1.0f)), cofactor * v.Normal * sign,
+                                  v.Uv, tint * v.Colour, params, unlit});
+    for (std::uint32_t index : mesh.Indices) MergedIndices.push_back(offset + index);
+}
+
+void Renderer::State::DrawMerged() {
+    if (MergedIndices.empty()) return;
+    glBindVertexArray(MergedVao);
+    glBindBuffer(GL_ARRAY_BUFFER, MergedVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(MergedVertices.size() * sizeof(MergedVertex)),
+                 MergedVertices.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(MergedIndices.size() * sizeof(std::uint32_t)), MergedIndices.data(),
+                 GL_STREAM_DRAW);
+    SetVec4(Lit.Uniform("uBaseColour"), glm::vec4(1.0f));
+    SetVec4(Lit.Uniform("uUvTransform"), {0.0f, 0.0f, 1.0f, 1.0f});
+    glBindTexture(GL_TEXTURE_2D, WhiteTexture);
+    BindInstances(IdentityInstance);
+    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(MergedIndices.size()), GL_UNSIGNED_INT,
+                            nullptr, 1);
+    ++Stats.DrawCalls;
 }
 
 void Renderer::State::DrawParticles(const glm::mat4& viewProj) {
@@ -594,6 +760,7 @@ void Renderer::State::DrawParticles(const glm::mat4& viewProj) {
                               reinterpret_cast<const void*>(base + 4 * sizeof(float)));
         glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(count));
         ++Stats.DrawCalls;
+        ++Stats.ParticleDrawCalls;
         Stats.Particles += static_cast<int>(count);
         first += count;
     }
@@ -603,55 +770,76 @@ void Renderer::State::DrawParticles(const glm::mat4& viewProj) {
 void Renderer::State::DrawUi() {
     const std::vector<UiItem>& items = Ui.Items();
     if (items.empty()) return;
+    // Runs of items that need at most UI_TEXTURE_SLOTS textures between them, each one draw call.
+    // Shapes drawn purely from their distance field need none and join whatever run they are in, so
+    // the HUD's pills, buttons, icons and the text of every size over them draw together.
+    struct Run {
+        std::size_t End = 0;
+        std::vector<TextureHandle> Textures;
+    };
+    std::vector<Run> runs(1);
+    std::vector<float> slots(items.size(), 0.0f);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const UiItem& u = items[i];
+        if (u.Shape == UiShape::Image || u.Shape == UiShape::Glyph) {
+            auto* textures = &runs.back().Textures;
+            auto at = std::find(textures->begin(), textures->end(), u.Texture);
+            if (at == textures->end()) {
+                if (textures->size() == UI_TEXTURE_SLOTS) {
+                    runs.back().End = i;
+                    runs.emplace_back();
+                    textures = &runs.back().Textures;
+                }
+                textures->push_back(u.Texture);
+                at = textures->end() - 1;
+            }
+            slots[i] = static_cast<float>(at - textures->begin());
+        }
+    }
+    runs.back().End = items.size();
+
     std::vector<float> data;
     data.reserve(items.size() * UI_FLOATS);
-    for (const UiItem& u : items) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const UiItem& u = items[i];
         const float* parts[] = {glm::value_ptr(u.Rect), glm::value_ptr(u.Uv), glm::value_ptr(u.Colour),
                                 glm::value_ptr(u.Params)};
         for (const float* p : parts) data.insert(data.end(), p, p + 4);
-        data.push_back(static_cast<float>(u.Shape));
+        data.insert(data.end(), {static_cast<float>(u.Shape), slots[i]});
     }
     glBindBuffer(GL_ARRAY_BUFFER, UiBuffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
                  GL_STREAM_DRAW);
     glUseProgram(Ui2D.Id());
     glUniform2f(Ui2D.Uniform("uScreen"), static_cast<float>(FrameSize.x), static_cast<float>(FrameSize.y));
-    glUniform1i(Ui2D.Uniform("uTexture"), 0);
+    static constexpr const char* SAMPLERS[UI_TEXTURE_SLOTS] = {"uTexture0", "uTexture1", "uTexture2",
+                                                               "uTexture3"};
+    for (std::size_t slot = 0; slot < UI_TEXTURE_SLOTS; ++slot)
+        glUniform1i(Ui2D.Uniform(SAMPLERS[slot]), static_cast<GLint>(slot));
     glBindVertexArray(UiVao);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    auto needsTexture = [](const UiItem& u) {
-        return u.Shape == UiShape::Image || u.Shape == UiShape::Glyph;
-    };
-    // Shapes drawn purely from their distance field do not care which texture is bound, so they join
-    // whatever run they are in; only a change of texture starts a new draw call.
-    std::size_t i = 0;
-    while (i < items.size()) {
-        TextureHandle texture;
-        bool bound = false;
-        std::size_t j = i;
-        for (; j < items.size(); ++j) {
-            if (!needsTexture(items[j])) continue;
-            if (!bound) {
-                texture = items[j].Texture;
-                bound = true;
-            } else if (!(items[j].Texture == texture)) {
-                break;
-            }
+    std::size_t first = 0;
+    for (const Run& run : runs) {
+        for (std::size_t slot = 0; slot < UI_TEXTURE_SLOTS; ++slot) {
+            glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + slot));
+            glBindTexture(GL_TEXTURE_2D,
+                          slot < run.Textures.size() ? TextureId(run.Textures[slot]) : WhiteTexture);
         }
-        glBindTexture(GL_TEXTURE_2D, TextureId(texture));
-        const std::size_t base = i * UI_FLOATS * sizeof(float);
+        const std::size_t base = first * UI_FLOATS * sizeof(float);
         for (GLuint a = 0; a < 4; ++a)
             glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, UI_FLOATS * sizeof(float),
                                   reinterpret_cast<const void*>(base + a * 4 * sizeof(float)));
-        glVertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, UI_FLOATS * sizeof(float),
+        glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, UI_FLOATS * sizeof(float),
                               reinterpret_cast<const void*>(base + 16 * sizeof(float)));
-        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(j - i));
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(run.End - first));
         ++Stats.DrawCalls;
-        i = j;
+        ++Stats.UiDrawCalls;
+        first = run.End;
     }
+    glActiveTexture(GL_TEXTURE0);
     Stats.UiItems = static_cast<int>(items.size());
     glDisable(GL_BLEND);
 }
@@ -714,9 +902,15 @@ void Renderer::State::UploadInstances(const FramePlan& plan) {
             instances.insert(instances.end(), m, m + 16);
             instances.insert(instances.end(), {d.Colour.r, d.Colour.g, d.Colour.b, d.Colour.a});
         }
+    // Last, the one instance the frame's merge of small meshes is drawn with: they are in the world
+    // already.
+    IdentityInstance = instances.size() / LIT_INSTANCE_FLOATS;
+    const glm::mat4 identity(1.0f);
+    instances.insert(instances.end(), glm::value_ptr(identity), glm::value_ptr(identity) + 16);
+    instances.insert(instances.end(), {1.0f, 1.0f, 1.0f, 1.0f});
     glBindBuffer(GL_ARRAY_BUFFER, InstanceBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(float)),
-                 instances.empty() ? nullptr : instances.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(float)), instances.data(),
+                 GL_STREAM_DRAW);
 }
 
 void Renderer::State::DrawSky() {
@@ -757,7 +951,7 @@ void Renderer::State::DrawWorld(const FramePlan& plan) {
     DrawParticles(plan.ViewProj);
 }
 
-void Renderer::State::FinishPicture(const FramePlan& plan) {
+bool Renderer::State::FinishPicture(const FramePlan& plan) {
     const glm::ivec2 scene = plan.SceneSize;
     if (plan.Scaled) {
         // The smaller picture of the world is resolved, scaled up into the frame, and the 2D layer
@@ -779,12 +973,34 @@ void Renderer::State::FinishPicture(const FramePlan& plan) {
         DrawUi();
         if (Samples > 1) {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, Multisampled.Fbo);
+            // One blit instead of a resolve and a copy: a whole frame's copy less, and on a software
+            // driver one blit program less to build for the first frame.
+            if (plan.ResolveToWindow) {
+                const bool check = ResolveIntoWindow == WindowResolve::Untried;
+                if (check)
+                    while (glGetError() != GL_NO_ERROR) {
+                    }
+                glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+                glBlitFramebuffer(0, 0, FrameSize.x, FrameSize.y, 0, 0, FrameSize.x, FrameSize.y,
+                                  GL_COLOR_BUFFER_BIT, GL_NEAREST);
+                if (check)
+                    ResolveIntoWindow =
+                        glGetError() == GL_NO_ERROR ? WindowResolve::Works : WindowResolve::Refused;
+                // The targets share one format, so this frame still resolves and copies as before;
+                // the next one is made in the usual format.
+                if (ResolveIntoWindow == WindowResolve::Refused) TargetSize = {0, 0};
+                if (ResolveIntoWindow == WindowResolve::Works) {
+                    glBindVertexArray(0);
+                    return true;
+                }
+            }
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, Resolved.Fbo);
             glBlitFramebuffer(0, 0, FrameSize.x, FrameSize.y, 0, 0, FrameSize.x, FrameSize.y,
                               GL_COLOR_BUFFER_BIT, GL_NEAREST);
         }
     }
     glBindVertexArray(0);
+    return false;
 }
 
 void Renderer::State::CopyToWindow(glm::ivec2 windowSize) {
@@ -804,19 +1020,25 @@ void Renderer::EndFrame(glm::ivec2 windowSize) {
     // full-screen copy less. (The window has no depth buffer, so a full-size world keeps its target.)
     plan.Direct = plan.Scaled && !s.KeepPicture && windowSize == s.FrameSize;
     plan.FrameFbo = plan.Direct ? 0 : s.Resolved.Fbo;
+#ifndef __EMSCRIPTEN__
+    // (A browser answers glGetError only after its GPU process has caught up, so it keeps two blits.)
+    plan.ResolveToWindow = !plan.Scaled && s.Samples > 1 && !s.KeepPicture && windowSize == s.FrameSize &&
+                           s.ResolveIntoWindow != State::WindowResolve::Refused;
+#endif
     plan.ViewProj = ViewProjection(s.Settings.View, glm::vec2(s.FrameSize));
     plan.LightViewProj = State::LightViewProjection(s.Settings.Light);
-    plan.Shadows = s.Settings.Light.Shadows && s.ShadowsAllowed && !s.Items.empty() && s.Shadow.Ready();
+    plan.Shadows = s.Settings.Light.Shadows && s.ShadowsAllowed && !s.Items.empty() && s.Shadow.Ready() &&
+                   s.EnsureShadowMap();
 
     s.PlanDraws(plan);
     s.UploadInstances(plan);
     if (plan.Shadows) s.DrawShadowPass(plan.Casters, plan.Visible.size(), plan.LightViewProj);
     s.DrawWorld(plan);
-    s.FinishPicture(plan);
-    if (windowSize.x > 0 && windowSize.y > 0 && !plan.Direct) s.CopyToWindow(windowSize);
+    const bool inWindow = s.FinishPicture(plan);
+    if (windowSize.x > 0 && windowSize.y > 0 && !plan.Direct && !inWindow) s.CopyToWindow(windowSize);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     s.LastStats = s.Stats;
-    s.HasFrame = !plan.Direct;
+    s.HasFrame = !plan.Direct && !inWindow;
 }
 
 Image Renderer::ReadPixels() const {

@@ -21,6 +21,9 @@ namespace Platform {
 struct RendererOptions {
     int Samples = 4;  // clamped to what the context offers; 1 turns multisampling off
     int ShadowMapSize = 2048;
+    // Opaque untextured instances of small meshes are put into the world on the processor and drawn
+    // as one, whatever their materials; off, each mesh and material is a draw of its own.
+    bool MergeSmallMeshes = true;
 };
 
 struct TextureOptions {
@@ -40,6 +43,9 @@ public:
     bool Init(const RendererOptions& options = {});
     void Shutdown();
     bool Ready() const;
+    // Whether the context draws on the processor (Mesa's llvmpipe or softpipe, SwiftShader), as on a
+    // machine with no GPU or a blocked driver.
+    bool Software() const;
     int Samples() const;
     // Quality that may change while running (the quality governor's): multisampling from the next frame
     // on (1 turns it off; clamped to the context's), and whether the shadow pass runs at all.

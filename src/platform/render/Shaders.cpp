@@ -13,12 +13,18 @@ layout(location = 4) in vec4 iModel1;
 layout(location = 5) in vec4 iModel2;
 layout(location = 6) in vec4 iModel3;
 layout(location = 7) in vec4 iColour;
+// The material's emission and rim strength, and whether it is unlit: an item's material, or each
+// vertex's own in the frame's merge of small meshes.
+layout(location = 9) in vec4 aMaterial;
+layout(location = 10) in float aUnlit;
 uniform mat4 uViewProj;
 uniform vec4 uUvTransform;
 out vec3 vWorldPos;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColour;
+flat out vec4 vMaterial;
+flat out float vUnlit;
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vec4 world = model * vec4(aPosition, 1.0);
@@ -30,6 +36,8 @@ void main() {
     vNormal = cofactor * aNormal * sign(dot(m[0], cofactor[0]));
     vUv = aUv * uUvTransform.zw + uUvTransform.xy;
     vColour = iColour * aColour;
+    vMaterial = aMaterial;
+    vUnlit = aUnlit;
     gl_Position = uViewProj * world;
 }
 )";
@@ -41,10 +49,9 @@ in vec3 vWorldPos;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColour;
+flat in vec4 vMaterial;  // emission, rim strength
+flat in float vUnlit;
 uniform vec4 uBaseColour;
-uniform vec3 uEmission;
-uniform bool uUnlit;
-uniform float uMaterialRim;
 uniform sampler2D uTexture;
 uniform sampler2DShadow uShadowMap;
 uniform bool uShadows;
@@ -80,8 +87,8 @@ float Lightness(vec3 n) {
 void main() {
     vec4 base = uBaseColour * vColour * texture(uTexture, vUv);
     vec3 colour;
-    if (uUnlit) {
-        colour = base.rgb + uEmission;
+    if (vUnlit > 0.5) {
+        colour = base.rgb + vMaterial.rgb;
     } else {
         vec3 n = normalize(vNormal);
         vec3 v = normalize(uCameraPos - vWorldPos);
@@ -92,9 +99,9 @@ void main() {
         float lit = facing > 0.0 ? Lightness(n) : 0.0;
         float direct = diffuse * mix(1.0 - uShadowStrength, 1.0, lit);
         vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-        float rim = pow(1.0 - clamp(dot(n, v), 0.0, 1.0), 3.0) * uRim * uMaterialRim;
+        float rim = pow(1.0 - clamp(dot(n, v), 0.0, 1.0), 3.0) * uRim * vMaterial.a;
         float highlight = pow(max(dot(n, normalize(l + v)), 0.0), 48.0) * 0.18 * lit;
-        colour = base.rgb * (ambient + uLightColour * direct) + (rim + highlight) * uLightColour + uEmission;
+        colour = base.rgb * (ambient + uLightColour * direct) + (rim + highlight) * uLightColour + vMaterial.rgb;
     }
     if (uFog.z > 0.0) {
         float f = smoothstep(uFog.x, uFog.y, distance(uCameraPos, vWorldPos)) * uFog.z;
@@ -190,7 +197,7 @@ layout(location = 0) in vec4 iRect;
 layout(location = 1) in vec4 iUv;
 layout(location = 2) in vec4 iColour;
 layout(location = 3) in vec4 iParams;
-layout(location = 4) in float iShape;
+layout(location = 4) in vec2 iShapeSlot;  // shape, texture slot
 uniform vec2 uScreen;
 out vec2 vLocal;
 out vec2 vHalf;
@@ -198,9 +205,10 @@ out vec2 vUv;
 out vec4 vColour;
 out vec4 vParams;
 flat out int vShape;
+flat out int vSlot;
 void main() {
     vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
-    int shape = int(iShape + 0.5);
+    int shape = int(iShapeSlot.x + 0.5);
     // Shapes with soft edges spill past their rectangle; grow the quad so the falloff is not cut.
     float pad = shape == 0 ? iParams.y : (shape == 1 ? 1.0 : 0.0);
     vec2 pos = iRect.xy - pad + corner * (iRect.zw + 2.0 * pad);
@@ -210,6 +218,7 @@ void main() {
     vColour = iColour;
     vParams = iParams;
     vShape = shape;
+    vSlot = int(iShapeSlot.y + 0.5);
     gl_Position = vec4(pos.x / uScreen.x * 2.0 - 1.0, 1.0 - pos.y / uScreen.y * 2.0, 0.0, 1.0);
 }
 )";
@@ -222,9 +231,21 @@ in vec2 vUv;
 in vec4 vColour;
 in vec4 vParams;
 flat in int vShape;
-uniform sampler2D uTexture;
+flat in int vSlot;
+// One draw takes items of up to four textures (the font's sizes, images); GLSL ES 3.00 indexes
+// sampler arrays only by constants, hence one sampler each.
+uniform sampler2D uTexture0;
+uniform sampler2D uTexture1;
+uniform sampler2D uTexture2;
+uniform sampler2D uTexture3;
 out vec4 fragColour;
 const float TAU = 6.28318530718;
+vec4 Sample(vec2 uv) {
+    if (vSlot == 0) return texture(uTexture0, uv);
+    if (vSlot == 1) return texture(uTexture1, uv);
+    if (vSlot == 2) return texture(uTexture2, uv);
+    return texture(uTexture3, uv);
+}
 void main() {
     vec4 c = vColour;
     if (vShape == 0) {
@@ -242,9 +263,9 @@ void main() {
         }
         c.a *= a;
     } else if (vShape == 2) {
-        c *= texture(uTexture, vUv);
+        c *= Sample(vUv);
     } else {
-        c.a *= texture(uTexture, vUv).r;
+        c.a *= Sample(vUv).r;
     }
     if (c.a <= 0.002) discard;
     fragColour = c;

@@ -7,6 +7,7 @@
 
 #include "app/render_demo/ShowcaseScene.h"
 #include "platform/log/Log.h"
+#include "platform/render/Gl.h"
 #include "platform/render/Renderer.h"
 #include "platform/window/Window.h"
 
@@ -39,6 +40,7 @@ TEST(RenderFrame, ShowcaseSceneHasSkyBlocksTextAndFewDrawCalls) {
     const Image img = renderer.ReadPixels();
     ASSERT_EQ(img.Width, size.x);
     ASSERT_EQ(img.Height, size.y);
+    const RenderStats firstStats = renderer.Stats();
 
     // Not blank: the picture has both light background and much darker, saturated content.
     const int bright = CountPixels(img, {0, 0, 540, 960}, [](glm::vec3 c) { return c.r + c.g + c.b > 2.4f; });
@@ -113,6 +115,48 @@ TEST(RenderFrame, ShowcaseSceneHasSkyBlocksTextAndFewDrawCalls) {
             400);
     }
     renderer.SetRenderScale(1.0f);
+
+    // Where nothing reads the picture back, a multisampled frame is resolved straight into the window
+    // (in the window's format): the window shows what the kept picture shows.
+    ASSERT_EQ(window.DrawableSize(), size);
+    scene.Render(renderer, size, 0.0f, size);
+    const Image kept = renderer.ReadPixels();
+    renderer.SetKeepPicture(false);
+    scene.Render(renderer, size, 0.0f, size);
+    EXPECT_TRUE(renderer.ReadPixels().Empty()) << "nothing is kept";
+    Image shown(size.x, size.y);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, shown.Pixels.data());
+    int differing = 0;
+    for (int y = 0; y < size.y; ++y)
+        for (int x = 0; x < size.x; ++x) {
+            const glm::ivec3 a(kept.At(x, size.y - 1 - y)), b(shown.At(x, y));  // GL rows run bottom up
+            if (glm::any(glm::greaterThan(glm::abs(a - b), glm::ivec3(2)))) ++differing;
+        }
+    EXPECT_EQ(differing, 0);
+    renderer.SetKeepPicture(true);
+
+    // Small meshes of any opaque untextured material are put into the world and drawn as one: the
+    // same picture as drawing each mesh and material on its own, in fewer calls.
+    {
+        Renderer separate;
+        ASSERT_TRUE(separate.Init({4, 2048, false}));
+        ShowcaseScene same;
+        ASSERT_TRUE(same.Create(separate));
+        same.Render(separate, size, 0.0f);
+        const Image unmerged = separate.ReadPixels();
+        EXPECT_LT(firstStats.DrawCalls, separate.Stats().DrawCalls);
+        EXPECT_EQ(firstStats.Instances, separate.Stats().Instances);
+        EXPECT_EQ(firstStats.Triangles, separate.Stats().Triangles);
+        int differing = 0;
+        for (int y = 0; y < size.y; ++y)
+            for (int x = 0; x < size.x; ++x)
+                if (glm::any(glm::greaterThan(
+                        glm::abs(glm::ivec3(img.At(x, y)) - glm::ivec3(unmerged.At(x, y))), glm::ivec3(2))))
+                    ++differing;
+        EXPECT_LE(differing, size.x * size.y / 2000) << "pixels that differ by more than rounding";
+        separate.Shutdown();
+    }
 
     // Bad resources are refused with an error line, not a crash.
     LogCapture log;
