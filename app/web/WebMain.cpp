@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +25,7 @@
 #include "platform/app/WindowApp.h"
 #include "platform/assets/AssetDatabase.h"
 #include "platform/engine/Engine.h"
+#include "platform/files/WholeFile.h"
 #include "platform/locale/Languages.h"
 #include "platform/locale/Localisation.h"
 #include "platform/log/Log.h"
@@ -183,13 +183,10 @@ bool PreparePlaytest(Vantrel::SessionOptions& options, std::string& error) {
     std::free(raw);
     std::error_code ec;
     std::filesystem::create_directories(PLAYTEST_DIR, ec);
-    std::ofstream out(PLAYTEST_FILE, std::ios::binary | std::ios::trunc);
-    out << text;
-    if (!out.flush()) {
+    if (!Platform::WriteWholeFile(PLAYTEST_FILE, text)) {
         error = "it cannot be stored in the page's memory";
         return false;
     }
-    out.close();
     Platform::LogCapture capture;
     if (!Vantrel::Levels::LevelImporter::ReadFile(PLAYTEST_FILE)) {
         error = capture.Errors().empty() ? "it is not a level" : capture.Errors().front();
