@@ -69,7 +69,14 @@ target_link_options(vantrel_web PRIVATE
   # app/web/vantrel.js.symbols: the names of the wasm's functions, for web/tests/size.mjs and for
   # reading a stack trace from the field. The page does not ship it.
   --emit-symbol-map
-  "--preload-file=${VANTREL_SITE_ASSETS}@/assets")
+  "--preload-file=${VANTREL_SITE_ASSETS}@/assets"
+  # The small allocator: the game allocates mostly at a level's load, where dlmalloc's speed is not
+  # what the player waits on, and dlmalloc is three times its code.
+  -sMALLOC=emmalloc)
+# The optimiser's passes repeated until they shrink nothing more (about 3 KB of the smallest build).
+if(VANTREL_WEB_OPT STREQUAL "-Oz")
+  target_link_options(vantrel_web PRIVATE -sBINARYEN_EXTRA_PASSES=--converge)
+endif()
 
 # The JS glue goes to the page minified (app/web/MinifyJs.cjs); without node it goes as emscripten wrote it.
 function(vantrel_web_minify_js out_commands input output)
