@@ -22,8 +22,10 @@ self.addEventListener("activate", (event) => {
 self.addEventListener("fetch", (event) => {
   const request = event.request;
   if (request.method !== "GET" || new URL(request.url).origin !== self.location.origin) return;
-  // A language's font is not in the list the worker installs: kept once its language fetched it.
-  const keep = new URL(request.url).pathname.includes("/fonts/lang-");
+  // A language's font and catalogue are not in the list the worker installs: kept once its language
+  // fetched them.
+  const path = new URL(request.url).pathname;
+  const keep = path.includes("/fonts/lang-") || path.includes("/locale/");
   event.respondWith(caches.open(CACHE).then((cache) =>
     cache.match(request, { ignoreSearch: true }).then((hit) => hit || fetch(request).then((response) => {
       if (keep && response.ok) cache.put(request, response.clone());

@@ -8,8 +8,9 @@ set(list "[\"./\"")
 foreach(f ${files})
   file(SHA256 "${SITE}/${f}" digest)
   string(APPEND digests "${f}:${digest}\n")
-  # A language's own font is kept when that language first fetches it, not by every player.
-  if(NOT f MATCHES "^fonts/lang-")
+  # A language's own font and catalogue are kept when that language first fetches them, not by every
+  # player.
+  if(NOT f MATCHES "^(fonts/lang-|locale/)")
     string(APPEND list ", \"${f}\"")
   endif()
 endforeach()
