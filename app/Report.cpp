@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <optional>
-#include <sstream>
 #include <utility>
 #include <variant>
 
@@ -115,11 +114,9 @@ Platform::Json Report(const Session& session) {
 
 std::string Summary(const Session& session) {
     const Platform::Json j = Report(session);
-    std::ostringstream out;
-    out << "level " << j["level_number"].get<int>() << ": " << j["result"].get<std::string>() << " (state "
-        << j["state"].get<std::string>() << "), " << j["swipes"].get<int>() << " swipes, "
-        << j["alive"].get<int>() << " breakable blocks left";
-    return out.str();
+    return "level " + std::to_string(j["level_number"].get<int>()) + ": " + j["result"].get<std::string>() +
+           " (state " + j["state"].get<std::string>() + "), " + std::to_string(j["swipes"].get<int>()) +
+           " swipes, " + std::to_string(j["alive"].get<int>()) + " breakable blocks left";
 }
 
 }  // namespace Vantrel::Driver

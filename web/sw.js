@@ -22,10 +22,11 @@ self.addEventListener("activate", (event) => {
 self.addEventListener("fetch", (event) => {
   const request = event.request;
   if (request.method !== "GET" || new URL(request.url).origin !== self.location.origin) return;
-  // A language's font is not in the list the worker installs: kept once its language fetched it. The
-  // level editor's texts and shipped set likewise, once the editor fetched them.
+  // A language's font and catalogue are not in the list the worker installs: kept once its language
+  // fetched them. The level editor's texts and shipped set likewise, once the editor fetched them.
   const path = new URL(request.url).pathname;
-  const keep = path.includes("/fonts/lang-") || path.includes("/editor-locale/") || path.endsWith("/editor-shipped.json");
+  const keep = path.includes("/fonts/lang-") || path.includes("/locale/") || path.includes("/editor-locale/") ||
+    path.endsWith("/editor-shipped.json");
   event.respondWith(caches.open(CACHE).then((cache) =>
     cache.match(request, { ignoreSearch: true }).then((hit) => hit || fetch(request).then((response) => {
       if (keep && response.ok) cache.put(request, response.clone());

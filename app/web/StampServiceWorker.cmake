@@ -8,9 +8,10 @@ set(list "[\"./\"")
 foreach(f ${files})
   file(SHA256 "${SITE}/${f}" digest)
   string(APPEND digests "${f}:${digest}\n")
-  # A language's own font is kept when that language first fetches it, not by every player; so are the
-  # level editor's texts and its copy of the shipped set, when the editor first fetches them.
-  if(NOT f MATCHES "^fonts/lang-|^editor-locale/|^editor-shipped\\.json$")
+  # A language's own font and catalogue are kept when that language first fetches them, not by every
+  # player; so are the level editor's texts and its copy of the shipped set, when the editor first
+  # fetches them.
+  if(NOT f MATCHES "^(fonts/lang-|locale/|editor-locale/)|^editor-shipped\\.json$")
     string(APPEND list ", \"${f}\"")
   endif()
 endforeach()

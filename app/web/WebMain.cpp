@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +25,7 @@
 #include "platform/app/WindowApp.h"
 #include "platform/assets/AssetDatabase.h"
 #include "platform/engine/Engine.h"
+#include "platform/files/WholeFile.h"
 #include "platform/locale/Languages.h"
 #include "platform/locale/Localisation.h"
 #include "platform/log/Log.h"
@@ -66,17 +66,24 @@ EM_JS(char*, vantrel_page_language, (), {
     return out;
 });
 
-// A language's own font is not in the page's package (each script's glyphs load only for it): fetched
-// into the file system when the language is first shown, then the game is told.
-EM_JS(void, vantrel_fetch_language_font, (const char* code), {
+// The page's package holds English alone: another language's catalogue, and its own font where its
+// script needs one, are fetched side by side into the file system when the language is first shown,
+// then the game is told once both are there (the font is cut from the catalogue's letters).
+EM_JS(void, vantrel_fetch_language, (const char* code, int catalogue, int font), {
     const name = UTF8ToString(code);
-    fetch("fonts/lang-" + name + ".ttf")
-        .then((r) => { if (!r.ok) throw new Error("HTTP " + r.status); return r.arrayBuffer(); })
-        .then((bytes) => {
-            FS.writeFile("/assets/fonts/lang-" + name + ".ttf", new Uint8Array(bytes));
-            Module.ccall("vantrel_language_font_ready", null, [], []);
+    const get = (path) => fetch(path).then((r) => {
+        if (!r.ok) throw new Error(path + ": HTTP " + r.status);
+        return r.arrayBuffer().then((bytes) => ({path: path, bytes: bytes}));
+    });
+    const wanted = [];
+    if (catalogue) wanted.push(get("locale/" + name + ".json"));
+    if (font) wanted.push(get("fonts/lang-" + name + ".ttf"));
+    Promise.all(wanted)
+        .then((files) => {
+            for (const file of files) FS.writeFile("/assets/" + file.path, new Uint8Array(file.bytes));
+            Module.ccall("vantrel_language_ready", null, ["string"], [name]);
         })
-        .catch((e) => console.error("the " + name + " font could not be loaded: " + e.message));
+        .catch((e) => console.error("the " + name + " language could not be loaded: " + e.message));
 });
 // clang-format on
 
@@ -112,17 +119,18 @@ std::string PageLanguage() {
     return code;
 }
 
-// Asks once per language for a font the page's package left out.
-void FetchLanguageFont() {
+// Asks once per language for what the page's package left out: its catalogue and its own font.
+void FetchLanguage() {
     static std::string asked;
     const auto& language = Platform::Localisation::Current().Language();
     const std::string code(language.Code);
-    static constexpr std::string_view OWN_FONT[] = {"tr", "ru", "ar", "ja", "ko", "zh"};
-    if (code == asked || std::find(std::begin(OWN_FONT), std::end(OWN_FONT), code) == std::end(OWN_FONT))
-        return;
+    if (code == asked) return;
     asked = code;
-    if (!Platform::AssetDatabase::Exists("fonts/lang-" + code + ".ttf"))
-        vantrel_fetch_language_font(code.c_str());
+    static constexpr std::string_view OWN_FONT[] = {"tr", "ru", "ar", "ja", "ko", "zh"};
+    const bool catalogue = Platform::Localisation::Current().CatalogueOnItsWay();
+    const bool font = std::find(std::begin(OWN_FONT), std::end(OWN_FONT), code) != std::end(OWN_FONT) &&
+                      !Platform::AssetDatabase::Exists("fonts/lang-" + code + ".ttf");
+    if (catalogue || font) vantrel_fetch_language(code.c_str(), catalogue, font);
 }
 
 std::string PageCollector() {
@@ -183,13 +191,10 @@ bool PreparePlaytest(Vantrel::SessionOptions& options, std::string& error) {
     std::free(raw);
     std::error_code ec;
     std::filesystem::create_directories(PLAYTEST_DIR, ec);
-    std::ofstream out(PLAYTEST_FILE, std::ios::binary | std::ios::trunc);
-    out << text;
-    if (!out.flush()) {
+    if (!Platform::WriteWholeFile(PLAYTEST_FILE, text)) {
         error = "it cannot be stored in the page's memory";
         return false;
     }
-    out.close();
     Platform::LogCapture capture;
     if (!Vantrel::Levels::LevelImporter::ReadFile(PLAYTEST_FILE)) {
         error = capture.Errors().empty() ? "it is not a level" : capture.Errors().front();
@@ -326,7 +331,15 @@ EMSCRIPTEN_KEEPALIVE int vantrel_set_language(const char* code) {
     return 1;
 }
 
-EMSCRIPTEN_KEEPALIVE void vantrel_language_font_ready() { Platform::Localisation::Current().Refresh(); }
+// A language's files arrived: shown again with its catalogue in place, or drawn again with its font.
+EMSCRIPTEN_KEEPALIVE void vantrel_language_ready(const char* code) {
+    auto& localisation = Platform::Localisation::Current();
+    if (!code || localisation.Language().Code != std::string_view(code)) return;
+    if (localisation.CatalogueOnItsWay())
+        localisation.SetLanguage(code);
+    else
+        localisation.Refresh();
+}
 
 // The level of a date ("YYYY-MM-DD") as this page makes it, and how long that took, as JSON:
 // {"text": ..., "ms": ...}; {"error": ...} for a bad date. The text stays valid until the next call.
@@ -350,6 +363,8 @@ EMSCRIPTEN_KEEPALIVE const char* vantrel_daily(const char* date) {
 
 int main() {
     vantrel_mark("main");
+    // Only English is in the page's package (see FetchLanguage).
+    Platform::Localisation::Current().SetCataloguesArriveLater(true);
     Vantrel::SessionOptions sessionOptions;
     sessionOptions.collector = PageCollector();
     sessionOptions.playerPresent = true;
@@ -397,7 +412,7 @@ int main() {
     g_game = &game;
     Platform::Web::BrowserPage::RunMainLoop(game.app, [] {
         if (++g_game->frames == 1) Platform::Web::BrowserPage::ReportReady();
-        FetchLanguageFont();
+        FetchLanguage();
         // Storage that will not keep progress is said once on screen (the store has logged it).
         const Platform::PreferenceStore& store = g_game->session.Store();
         if (store.NoticeCount() != g_game->noticesShown) {

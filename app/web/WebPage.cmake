@@ -39,6 +39,14 @@ set(index_steps)
 if(VANTREL_HOST_ASSETINDEX)
   set(index_steps COMMAND "${VANTREL_HOST_ASSETINDEX}" "${VANTREL_SITE_ASSETS}")
 endif()
+# The page's package holds the English catalogue alone; the others sit beside the page in site/locale/
+# and are fetched when their language is first shown (app/web/WebMain.cpp), so a player downloads only
+# the texts of the language shown.
+set(VANTREL_SITE_LOCALE "${VANTREL_SITE_DIR}/locale")
+set(locale_steps COMMAND ${CMAKE_COMMAND} -E rm -rf "${VANTREL_SITE_LOCALE}"
+  COMMAND ${CMAKE_COMMAND} -E make_directory "${VANTREL_SITE_LOCALE}"
+  COMMAND ${CMAKE_COMMAND} -DFROM=${VANTREL_SITE_ASSETS}/locale -DTO=${VANTREL_SITE_LOCALE} -DKEEP=en.json
+    -P "${CMAKE_CURRENT_LIST_DIR}/MoveCatalogues.cmake")
 set(VANTREL_SITE_ASSETS_STAMP "${CMAKE_BINARY_DIR}/site-assets.stamp")
 add_custom_command(OUTPUT "${VANTREL_SITE_ASSETS_STAMP}"
   COMMAND ${CMAKE_COMMAND} -E rm -rf "${VANTREL_SITE_ASSETS}"
@@ -49,9 +57,11 @@ add_custom_command(OUTPUT "${VANTREL_SITE_ASSETS_STAMP}"
   ${font_steps}
   ${pars_steps}
   ${json_steps}
+  ${locale_steps}
   ${index_steps}
   COMMAND ${CMAKE_COMMAND} -E touch "${VANTREL_SITE_ASSETS_STAMP}"
   DEPENDS ${VANTREL_ASSET_FILES} ${VANTREL_FONT_FILE} "${CMAKE_CURRENT_LIST_DIR}/MinifyJsonAssets.cjs" ${pars_depends}
+    "${CMAKE_CURRENT_LIST_DIR}/MoveCatalogues.cmake"
     ${VANTREL_HOST_ASSETINDEX}
   COMMENT "Preparing the page's assets")
 add_custom_target(vantrel_web_assets DEPENDS "${VANTREL_SITE_ASSETS_STAMP}")
@@ -66,12 +76,19 @@ target_link_options(vantrel_web PRIVATE
   -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1
   -sINITIAL_MEMORY=33554432
-  -sEXPORTED_FUNCTIONS=_main,_vantrel_query,_vantrel_daily,_vantrel_set_language,_vantrel_language_font_ready,_malloc,_free
+  -sEXPORTED_FUNCTIONS=_main,_vantrel_query,_vantrel_daily,_vantrel_set_language,_vantrel_language_ready,_malloc,_free
   -sEXPORTED_RUNTIME_METHODS=ccall
   # app/web/vantrel.js.symbols: the names of the wasm's functions, for web/tests/size.mjs and for
   # reading a stack trace from the field. The page does not ship it.
   --emit-symbol-map
-  "--preload-file=${VANTREL_SITE_ASSETS}@/assets")
+  "--preload-file=${VANTREL_SITE_ASSETS}@/assets"
+  # The small allocator: the game allocates mostly at a level's load, where dlmalloc's speed is not
+  # what the player waits on, and dlmalloc is three times its code.
+  -sMALLOC=emmalloc)
+# The optimiser's passes repeated until they shrink nothing more (about 3 KB of the smallest build).
+if(VANTREL_WEB_OPT STREQUAL "-Oz")
+  target_link_options(vantrel_web PRIVATE -sBINARYEN_EXTRA_PASSES=--converge)
+endif()
 
 # The JS glue goes to the page minified (app/web/MinifyJs.cjs); without node it goes as emscripten wrote it.
 function(vantrel_web_minify_js out_commands input output)

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 
 #include "core/GameEvents.h"
 #include "game/Game.h"
@@ -13,6 +12,7 @@
 #include "levels/PlayerRecords.h"
 #include "platform/analytics/AnalyticsClient.h"
 #include "platform/assets/AssetDatabase.h"
+#include "platform/files/WholeFile.h"
 #include "platform/locale/Localisation.h"
 #include "platform/log/Log.h"
 #include "platform/scene/ComponentRegistry.h"
@@ -72,9 +72,7 @@ std::string DailyKeeper::WriteLevelFile(const Levels::CalendarDate& date) {
     const auto dir = std::filesystem::temp_directory_path(ec) / "vantrel-daily";
     std::filesystem::create_directories(dir, ec);
     const auto path = dir / (daily->grid.name + ".level");
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << daily->text;
-    if (!out.flush()) {
+    if (!Platform::WriteWholeFile(path, daily->text)) {
         Platform::Log::Error("Cannot write the day's level to " + path.string());
         return {};
     }

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <memory>
 #include <system_error>
 
 namespace Vantrel::Levels {
@@ -263,10 +263,9 @@ private:
     }
 
     std::optional<LevelGrid> Fail() {
-        std::ostringstream out;
-        out << "level file '" << _nameForErrors << "' line " << _error.line << ", column " << _error.column
-            << ": " << _error.message;
-        ReportLevelError(out.str());
+        ReportLevelError("level file '" + std::string(_nameForErrors) + "' line " +
+                         std::to_string(_error.line) + ", column " + std::to_string(_error.column) + ": " +
+                         _error.message);
         return std::nullopt;
     }
 
@@ -305,22 +304,24 @@ std::optional<LevelGrid> ParseFieldText(std::string_view text, std::string_view 
 }
 
 std::optional<LevelGrid> LoadLevelFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    // The C library's stream, not std::ifstream: the level rules go into the browser's pages, where the
+    // C++ streams would bring the whole locale machinery along.
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"), &std::fclose);
     if (!in) {
         ReportLevelError("level file '" + path + "' cannot be opened");
         return std::nullopt;
     }
     std::string text;
     char buffer[4096];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        text.append(buffer, static_cast<size_t>(in.gcount()));
+    for (size_t got = 0; (got = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;) {
+        text.append(buffer, got);
         if (text.size() > MAX_FILE_BYTES) {
             ReportLevelError("level file '" + path + "' is larger than " + std::to_string(MAX_FILE_BYTES) +
                              " bytes");
             return std::nullopt;
         }
     }
-    if (in.bad()) {
+    if (std::ferror(in.get())) {
         ReportLevelError("level file '" + path + "' cannot be read");
         return std::nullopt;
     }
@@ -336,9 +337,10 @@ std::string WriteLevelText(const LevelGrid& grid) {
     for (const auto& [key, value] : grid.header)
         if (key != "name") line(key, value);
     if (grid.pitch != 1.0f && grid.header.count("pitch") == 0) {
-        std::ostringstream pitch;
-        pitch << grid.pitch;
-        line("pitch", pitch.str());
+        // As a stream writes a number by default: six significant digits, no trailing zeros.
+        char pitch[32];
+        std::snprintf(pitch, sizeof pitch, "%g", static_cast<double>(grid.pitch));
+        line("pitch", pitch);
     }
     if (!out.empty()) out += "\n";
     std::vector<std::string> rows(static_cast<size_t>(grid.height));

@@ -2,12 +2,11 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <unordered_map>
 
 #include "platform/assets/JsonFieldReader.h"
+#include "platform/files/WholeFile.h"
 #include "platform/log/Log.h"
 
 namespace Platform {
@@ -78,14 +77,9 @@ std::optional<std::string> AssetDatabase::ReadText(std::string_view relativePath
         Log::Error("asset path '" + std::string(relativePath) + "' must be relative to the assets folder");
         return std::nullopt;
     }
-    std::ifstream in(FullPath(relativePath), std::ios::binary);
-    if (!in) {
-        Log::Error("cannot read asset '" + std::string(relativePath) + "'");
-        return std::nullopt;
-    }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    std::optional<std::string> text = ReadWholeFile(FullPath(relativePath));
+    if (!text) Log::Error("cannot read asset '" + std::string(relativePath) + "'");
+    return text;
 }
 
 void AssetDatabase::KeepParsed(std::string_view relativePath, Json json, std::uintmax_t size,

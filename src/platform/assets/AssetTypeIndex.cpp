@@ -4,11 +4,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/files/WholeFile.h"
 
 namespace Platform {
 namespace fs = std::filesystem;
@@ -30,15 +30,6 @@ bool Stat(const std::string& path, std::uint64_t& size, std::int64_t& timeNs) {
 
 std::string Under(const fs::path& root, const std::string& relative) {
     return relative.empty() ? root.string() : (root / relative).string();
-}
-
-std::optional<std::string> ReadWhole(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return ss.str();
 }
 
 }  // namespace
@@ -72,7 +63,7 @@ AssetTypeIndex AssetTypeIndex::Scan(const fs::path& root, std::vector<AssetFileS
     AssetTypeIndex index;
     const std::string marker = "\"$type\"";
     for (const AssetFileStamp& file : files) {
-        const auto text = ReadWhole(root / file.path);
+        const auto text = ReadWholeFile(root / file.path);
         // Files that name no type are none of the index's business, and are parsed when loaded.
         if (!text || text->find(marker) == std::string::npos) continue;
         Json j = Json::parse(*text, nullptr, false);
@@ -92,7 +83,7 @@ std::optional<AssetTypeIndex> AssetTypeIndex::Read(const fs::path& root, std::st
         whyNot = "there is none";
         return std::nullopt;
     }
-    const auto text = ReadWhole(file);
+    const auto text = ReadWholeFile(file);
     const Json j = text ? Json::parse(*text, nullptr, false) : Json();
     const auto isArray = [&j](const char* key) { return j.contains(key) && j[key].is_array(); };
     if (!text || !j.is_object() || !j.contains("format") || !isArray("files") || !isArray("folders")) {
@@ -196,9 +187,7 @@ bool AssetTypeIndex::Write(const fs::path& root, std::string& error) const {
     const fs::path target = root / FILE_NAME;
     const fs::path temporary = root / (std::string(FILE_NAME) + ".tmp");
     {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << body.dump() << "\n";
-        if (!out.flush()) {
+        if (!WriteWholeFile(temporary, body.dump() + "\n")) {
             error = "cannot write " + temporary.string();
             return false;
         }

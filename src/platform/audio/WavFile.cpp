@@ -2,10 +2,10 @@
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <vector>
 
+#include "platform/files/WholeFile.h"
 #include "platform/log/Log.h"
 
 namespace Platform {
@@ -53,9 +53,7 @@ bool WriteWav(const std::string& path, const SoundClip& clip) {
     Put32(out, dataBytes);
     for (std::int16_t s : pcm) Put16(out, static_cast<std::uint16_t>(s));
 
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (file) file.write(out.data(), static_cast<std::streamsize>(out.size()));
-    if (!file) {
+    if (!WriteWholeFile(path, std::string_view(out.data(), out.size()))) {
         Log::Error("Audio: cannot write WAV file \"" + path + "\"");
         return false;
     }
@@ -63,10 +61,9 @@ bool WriteWav(const std::string& path, const SoundClip& clip) {
 }
 
 std::optional<SoundClip> ReadWav(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return Fail(path, "it cannot be opened");
-    const std::vector<unsigned char> in((std::istreambuf_iterator<char>(file)),
-                                        std::istreambuf_iterator<char>());
+    const std::optional<std::string> bytes = ReadWholeFile(path);
+    if (!bytes) return Fail(path, "it cannot be opened");
+    const std::vector<unsigned char> in(bytes->begin(), bytes->end());
     if (in.size() < 12 || std::memcmp(in.data(), "RIFF", 4) != 0 ||
         std::memcmp(in.data() + 8, "WAVE", 4) != 0)
         return Fail(path, "not a RIFF/WAVE file");

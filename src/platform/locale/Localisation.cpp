@@ -41,7 +41,9 @@ bool Localisation::SetLanguage(std::string_view code) {
         _englishLoaded = true;
     }
     _language = language;
-    _shown = language->Code == DEFAULT_LANGUAGE ? std::nullopt : LoadCatalogue(*language);
+    _onItsWay = _arriveLater && language->Code != DEFAULT_LANGUAGE &&
+                !AssetDatabase::Exists("locale/" + std::string(language->Code) + ".json");
+    _shown = language->Code == DEFAULT_LANGUAGE || _onItsWay ? std::nullopt : LoadCatalogue(*language);
     _reported.clear();
     ++_generation;
     return true;
@@ -50,6 +52,7 @@ bool Localisation::SetLanguage(std::string_view code) {
 void Localisation::UseCatalogues(Catalogue english, std::optional<Catalogue> shown) {
     if (!english.Entries().empty() || !_englishLoaded) _english = std::move(english);
     _englishLoaded = true;
+    _onItsWay = false;
     _shown = std::move(shown);
     if (_shown && FindLanguage(_shown->Language())) _language = FindLanguage(_shown->Language());
     if (!_shown) _language = FindLanguage(DEFAULT_LANGUAGE);
@@ -87,7 +90,7 @@ std::string Localisation::Text(std::string_view key, std::span<const TextArg> ar
     if (!_englishLoaded) SetLanguage(_language->Code);
     if (_shown)
         if (auto text = _shown->Format(key, args)) return *std::move(text);
-    const bool missingHere = _language->Code != DEFAULT_LANGUAGE;
+    const bool missingHere = _language->Code != DEFAULT_LANGUAGE && !_onItsWay;
     if (_english)
         if (auto text = _english->Format(key, args, _language->Code)) {
             if (missingHere && _reported.insert(std::string(key)).second)

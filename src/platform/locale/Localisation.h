@@ -43,6 +43,13 @@ public:
     }
     bool Pseudo() const { return _pseudo; }
 
+    // The browser's page holds English alone and fetches another language's catalogue when that language
+    // is first shown: with this on, a catalogue not there yet is on its way, and until it is in place
+    // (SetLanguage again) the language shows English without reporting each text as missing.
+    void SetCataloguesArriveLater(bool on) { _arriveLater = on; }
+    // The language shown waits for its catalogue (see SetCataloguesArriveLater).
+    bool CatalogueOnItsWay() const { return _onItsWay; }
+
     // Catalogues built in code (tests); an empty `english` keeps the English one loaded.
     void UseCatalogues(Catalogue english, std::optional<Catalogue> shown);
 
@@ -55,6 +62,8 @@ private:
     bool _englishLoaded = false;
     int _generation = 0;
     bool _pseudo = false;
+    bool _arriveLater = false;
+    bool _onItsWay = false;
     std::set<std::string, std::less<>> _reported;
 };
 

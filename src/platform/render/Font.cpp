@@ -4,14 +4,43 @@
 #include <stb_truetype.h>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 
+#include "platform/files/WholeFile.h"
 #include "platform/log/Log.h"
 
 namespace Platform {
+
+namespace {
+
+// A baked font read piece by piece on the C library's stream, as platform/files/WholeFile.h reads
+// whole files (the C++ file streams would bring the locale machinery into the browser build).
+class InFile {
+public:
+    explicit InFile(const std::string& path) : _file(std::fopen(path.c_str(), "rb")) {}
+    ~InFile() {
+        if (_file) std::fclose(_file);
+    }
+    InFile(const InFile&) = delete;
+    InFile& operator=(const InFile&) = delete;
+    explicit operator bool() const { return _file != nullptr; }
+    bool Read(void* to, std::size_t bytes) { return _file && std::fread(to, 1, bytes, _file) == bytes; }
+    long long Tell() const { return _file ? static_cast<long long>(std::ftell(_file)) : -1; }
+    bool Seek(long long at) { return _file && std::fseek(_file, static_cast<long>(at), SEEK_SET) == 0; }
+    long long Size() {
+        if (!_file || std::fseek(_file, 0, SEEK_END) != 0) return -1;
+        return Tell();
+    }
+    bool AtEnd() { return _file && std::fgetc(_file) == EOF && std::feof(_file); }
+
+private:
+    std::FILE* _file;
+};
+
+}  // namespace
 
 std::vector<char32_t> DecodeUtf8(std::string_view text) {
     std::vector<char32_t> out;
@@ -48,12 +77,12 @@ std::vector<char32_t> DecodeUtf8(std::string_view text) {
 }
 
 bool Font::LoadFile(const std::string& path, float pixelHeight, bool deferPixels) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const std::optional<std::string> file = ReadWholeFile(path);
+    if (!file) {
         Log::Error("font: cannot open " + (path.empty() ? std::string("(no path)") : path));
         return false;
     }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::uint8_t> bytes(file->begin(), file->end());
     if (!deferPixels) return LoadMemory(std::move(bytes), pixelHeight);
     _glyphs.clear();
     _atlas.clear();
@@ -226,17 +255,16 @@ bool Font::SaveBaked(const std::string& path) const {
     // Written aside and renamed, so a build stopped halfway never leaves a short file behind.
     const std::string temp = path + ".tmp";
     {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(&h), sizeof h);
+        std::string out(reinterpret_cast<const char*>(&h), sizeof h);
         for (const Glyph& g : _glyphs) {
             const BakedGlyph b{{g.Offset0.x, g.Offset0.y},
                                {g.Offset1.x, g.Offset1.y},
                                {g.Uv.x, g.Uv.y, g.Uv.z, g.Uv.w},
                                g.Advance};
-            out.write(reinterpret_cast<const char*>(&b), sizeof b);
+            out.append(reinterpret_cast<const char*>(&b), sizeof b);
         }
-        out.write(reinterpret_cast<const char*>(_atlas.data()), static_cast<std::streamsize>(_atlas.size()));
-        if (!out.flush()) {
+        out.append(reinterpret_cast<const char*>(_atlas.data()), _atlas.size());
+        if (!WriteWholeFile(temp, out)) {
             Log::Error("font: cannot write " + temp);
             return false;
         }
@@ -256,7 +284,7 @@ bool Font::LoadBaked(const std::string& path, bool deferPixels) {
     _atlas.clear();
     _pixelSource.clear();
     _deferredTtf.clear();
-    std::ifstream in(path, std::ios::binary);
+    InFile in(path);
     if (!in) {
         Log::Error("font: cannot open " + (path.empty() ? std::string("(no path)") : path));
         return false;
@@ -269,7 +297,7 @@ bool Font::LoadBaked(const std::string& path, bool deferPixels) {
         return false;
     };
     BakedHeader h{};
-    if (!in.read(reinterpret_cast<char*>(&h), sizeof h)) return fail("too short");
+    if (!in.Read(&h, sizeof h)) return fail("too short");
     if (std::memcmp(h.magic, BAKED_MAGIC, sizeof h.magic) != 0) return fail("wrong kind of file");
     if (h.version != BAKED_VERSION) return fail("version " + std::to_string(h.version));
     const std::uint32_t expected = static_cast<std::uint32_t>(LAST - FIRST + 1 + std::size(EXTRA));
@@ -283,7 +311,7 @@ bool Font::LoadBaked(const std::string& path, bool deferPixels) {
     std::vector<Glyph> glyphs(h.glyphCount);
     for (Glyph& g : glyphs) {
         BakedGlyph b{};
-        if (!in.read(reinterpret_cast<char*>(&b), sizeof b)) return fail("too short");
+        if (!in.Read(&b, sizeof b)) return fail("too short");
         for (float v : b.offset0)
             if (!std::isfinite(v)) return fail("glyph out of range");
         for (float v : b.offset1)
@@ -297,19 +325,17 @@ bool Font::LoadBaked(const std::string& path, bool deferPixels) {
              b.advance};
     }
     const std::size_t texels = static_cast<std::size_t>(h.atlasWidth) * h.atlasHeight;
-    const std::streamoff pixelOffset = in.tellg();
+    const long long pixelOffset = in.Tell();
     std::vector<std::uint8_t> atlas;
     if (deferPixels) {
         // The size alone tells a cut or padded file; the texels are read when first drawn.
-        in.seekg(0, std::ios::end);
-        const std::streamoff end = in.tellg();
-        if (end < pixelOffset + static_cast<std::streamoff>(texels)) return fail("too short");
-        if (end > pixelOffset + static_cast<std::streamoff>(texels)) return fail("trailing bytes");
+        const long long end = in.Size();
+        if (end < pixelOffset + static_cast<long long>(texels)) return fail("too short");
+        if (end > pixelOffset + static_cast<long long>(texels)) return fail("trailing bytes");
     } else {
         atlas.resize(texels);
-        if (!in.read(reinterpret_cast<char*>(atlas.data()), static_cast<std::streamsize>(atlas.size())))
-            return fail("too short");
-        if (in.peek() != std::char_traits<char>::eof()) return fail("trailing bytes");
+        if (!in.Read(atlas.data(), atlas.size())) return fail("too short");
+        if (!in.AtEnd()) return fail("trailing bytes");
     }
     _pixelHeight = h.pixelHeight;
     _ascent = h.ascent;
@@ -336,11 +362,9 @@ bool Font::LoadPixels() {
                    " px font");
         return false;
     }
-    std::ifstream in(_pixelSource, std::ios::binary);
+    InFile in(_pixelSource);
     std::vector<std::uint8_t> atlas(static_cast<std::size_t>(_atlasWidth) * _atlasHeight);
-    in.seekg(_pixelOffset);
-    if (!in || !in.read(reinterpret_cast<char*>(atlas.data()), static_cast<std::streamsize>(atlas.size())) ||
-        in.peek() != std::char_traits<char>::eof()) {
+    if (!in || !in.Seek(_pixelOffset) || !in.Read(atlas.data(), atlas.size()) || !in.AtEnd()) {
         Log::Error("font: " + _pixelSource + " changed since it was opened; its text is not drawn");
         _pixelSource.clear();
         return false;

@@ -10,12 +10,11 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <system_error>
 #include <unordered_set>
 
+#include "platform/files/WholeFile.h"
 #include "platform/log/Log.h"
 
 #ifdef _WIN32
@@ -332,14 +331,12 @@ bool PreferenceStore::ReadStoredText(std::string& text) {
                  std::to_string(MAX_FILE_BYTES));
         return false;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::optional<std::string> bytes = ReadWholeFile(file);
+    if (!bytes) {
         LeaveUnread("it cannot be opened");
         return false;
     }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    text = buffer.str();
+    text = std::move(*bytes);
     return true;
 #endif
 }
@@ -499,9 +496,16 @@ bool PreferenceStore::KeepAside(bool copyOnly, std::string& where) {
 #endif
     fs::path aside = stem;
     for (int n = 2; fs::exists(aside, ec); ++n) aside = stem + "-" + std::to_string(n);
-    if (copyOnly)
+    if (copyOnly) {
+#ifdef __EMSCRIPTEN__
+        // The browser's std::filesystem::copy_file is built on the C++ file streams, which would bring
+        // the whole locale machinery into the page for this one rare copy.
+        const auto bytes = ReadWholeFile(file);
+        if (!bytes || !WriteWholeFile(aside, *bytes)) ec = std::make_error_code(std::errc::io_error);
+#else
         fs::copy_file(file, aside, ec);
-    else
+#endif
+    } else
         fs::rename(file, aside, ec);
     if (ec) {
         where = std::string(copyOnly ? "no copy could be kept (" : "it could not be moved aside (") +

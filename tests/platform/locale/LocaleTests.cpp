@@ -6,6 +6,7 @@
 #include "platform/locale/NumberFormat.h"
 #include "platform/locale/PluralRules.h"
 #include "platform/log/Log.h"
+#include "support/TempAssetRoot.h"
 
 namespace Platform {
 namespace {
@@ -123,6 +124,36 @@ TEST(Localisation, MissingTextFallsBackToEnglishAndIsReportedOnce) {
     EXPECT_EQ(log.Errors().size(), 1u);
     EXPECT_FALSE(l.SetLanguage("xx"));
     EXPECT_EQ(l.Language().Code, "de") << "an unknown code leaves the language shown as it was";
+    l.UseCatalogues(*en, std::nullopt);
+}
+
+// The browser's page fetches a catalogue when its language is first shown: until it is in, English
+// shows and nothing is reported missing; natively a missing catalogue is still an error.
+TEST(Localisation, ACatalogueOnItsWayShowsEnglishQuietlyUntilItArrives) {
+    AssetsTest::TempAssetRoot root;
+    std::vector<std::string> problems;
+    const auto en = Catalogue::Parse("en", R"({"a": "Hello"})", problems);
+    ASSERT_TRUE(en);
+    Localisation& l = Localisation::Current();
+    l.UseCatalogues(*en, std::nullopt);
+    l.SetCataloguesArriveLater(true);
+    LogCapture log;
+    ASSERT_TRUE(l.SetLanguage("de"));
+    EXPECT_TRUE(l.CatalogueOnItsWay());
+    EXPECT_EQ(l.Text("a"), "Hello");
+    EXPECT_TRUE(log.Warnings().empty());
+    EXPECT_TRUE(log.Errors().empty());
+
+    root.Write("locale/de.json", R"({"$language": "de", "a": "Hallo"})");
+    ASSERT_TRUE(l.SetLanguage("de"));
+    EXPECT_FALSE(l.CatalogueOnItsWay());
+    EXPECT_EQ(l.Text("a"), "Hallo");
+
+    l.SetCataloguesArriveLater(false);
+    ASSERT_TRUE(l.SetLanguage("fr"));
+    EXPECT_FALSE(l.CatalogueOnItsWay());
+    EXPECT_EQ(l.Text("a"), "Hello");
+    EXPECT_FALSE(log.Errors().empty()) << "natively a missing catalogue is reported";
     l.UseCatalogues(*en, std::nullopt);
 }
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <iterator>
 
+#include "platform/files/WholeFile.h"
 #include "platform/image/Image.h"
 #include "platform/locale/Localisation.h"
 #include "platform/log/Log.h"
@@ -105,9 +105,8 @@ void UiDrawer::FollowLanguage(Renderer* renderer) {
         LoadFont();
         return;
     }
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                          std::istreambuf_iterator<char>());
+    const std::string file = ReadWholeFile(path).value_or(std::string());
+    const std::vector<std::uint8_t> bytes(file.begin(), file.end());
     const std::vector<char32_t> characters = localisation.Characters();
     std::vector<std::shared_ptr<Font>> fonts;
     for (float size : FONT_SIZES) {
