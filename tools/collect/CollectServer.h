@@ -47,6 +47,17 @@ struct ServerCounters {
     std::atomic<std::uint64_t> Bad{0};
     std::atomic<std::uint64_t> Connections{0};  // open now
     std::atomic<std::uint64_t> TimedOut{0};     // connections closed for being too slow or idle
+    // Where a request's time went once it was read, summed over requests (microseconds): waiting for
+    // a parser; unpacking, parsing and checking its events; waiting for the writer to take it; the
+    // transaction it was in (each request counts its whole transaction, which is what its answer
+    // waited for); and from the commit until its answer was sent.
+    std::atomic<std::uint64_t> Jobs{0};  // requests the writer took
+    std::atomic<std::uint64_t> ParseWaitUs{0};
+    std::atomic<std::uint64_t> ParseUs{0};
+    std::atomic<std::uint64_t> QueueUs{0};
+    std::atomic<std::uint64_t> CommitUs{0};
+    std::atomic<std::uint64_t> AnswerUs{0};
+    std::atomic<std::uint64_t> Transactions{0};
 };
 
 class CollectServer {
