@@ -917,7 +917,10 @@ void CollectServer::Serve() {
         std::lock_guard lock(impl.jobMutex);
         impl.writerStop = false;
     }
-    std::thread writer([&impl] { impl.Writer(); });
+    // One writer per transaction the store can run at once; each takes what is waiting when it is free.
+    std::vector<std::thread> writers;
+    for (int i = 0; i < std::max(1, _store.ConcurrentInserts()); ++i)
+        writers.emplace_back([&impl] { impl.Writer(); });
     {
         std::lock_guard lock(impl.parseMutex);
         impl.parseStop = false;
@@ -940,7 +943,7 @@ void CollectServer::Serve() {
         impl.writerStop = true;
     }
     impl.jobReady.notify_all();
-    writer.join();
+    for (auto& t : writers) t.join();
     for (auto& [fd, c] : impl.connections) ::close(fd);
     impl.connections.clear();
     _counters.Connections = 0;

@@ -2,6 +2,7 @@
 #include <httplib.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -151,6 +152,86 @@ TEST_P(StoreTest, KeepsOneRowPerEventIdAndCountsTheCopies) {
     EXPECT_EQ(r->status, 400);
     EXPECT_EQ(store->Totals().Bad, 2u);
     EXPECT_EQ(store->Totals().Events, 4u);
+}
+
+// Every text of an event comes back as it went in, whatever it holds, and the order received holds.
+TEST_P(StoreTest, TextsComeBackAsTheyWentIn) {
+    const std::vector<std::string> texts = {"",
+                                            "plain",
+                                            "a \"quoted\" word",
+                                            "back\\slash\\",
+                                            "{braces},commas",
+                                            "NULL",
+                                            "'; DROP TABLE events;--",
+                                            "tab\tnew\nline",
+                                            "\xc3\xa9t\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac",
+                                            "\\\"",
+                                            "{\"a\":[1,\"}\"]}"};
+    std::vector<Collect::StoredEvent> events;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        Collect::StoredEvent e;
+        e.EventId = Eid(static_cast<int>(i + 1));
+        e.Kind = "ue";
+        e.Name = "level_start";
+        e.Data = texts[i];
+        e.Payload = texts[texts.size() - 1 - i];
+        e.InstallId = texts[i];
+        e.AppBuild = texts[i];
+        if (i % 2) e.Seq = static_cast<std::int64_t>(i);
+        events.push_back(e);
+    }
+    Collect::InsertResult result;
+    std::string error;
+    ASSERT_TRUE(store->Insert(events, result, error)) << error;
+    EXPECT_EQ(result.Inserted, texts.size());
+    size_t i = 0;
+    store->ForEach({}, [&](const Collect::StoredEvent& e) {
+        ASSERT_LT(i, texts.size());
+        EXPECT_EQ(e.EventId, Eid(static_cast<int>(i + 1)));
+        EXPECT_EQ(e.Data, texts[i]);
+        EXPECT_EQ(e.Payload, texts[texts.size() - 1 - i]);
+        EXPECT_EQ(e.InstallId, texts[i]);
+        EXPECT_EQ(e.AppBuild, texts[i]);
+        EXPECT_EQ(e.Seq.has_value(), i % 2 == 1);
+        ++i;
+    });
+    EXPECT_EQ(i, texts.size());
+}
+
+// Inserts running side by side (PostgreSQL's writer connections), with copies of the same events
+// in several of them, keep one row an event and count every copy.
+TEST_P(StoreTest, InsertsSideBySideCountEveryCopyOnce) {
+    constexpr int THREADS = 4, ROUNDS = 10, EVENTS = 200;
+    std::atomic<std::uint64_t> inserted{0}, duplicates{0};
+    std::atomic<int> failed{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < THREADS; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < ROUNDS; ++round) {
+                // Each round's events again in every thread, in an order of its own.
+                std::vector<Collect::StoredEvent> events;
+                for (int n = 0; n < EVENTS; ++n) {
+                    Collect::StoredEvent e;
+                    const int k = (n * (t + 1) * 7) % EVENTS;
+                    e.EventId = Eid(round * EVENTS + k + 1);
+                    e.Kind = "ue";
+                    e.Name = "level_start";
+                    e.Data = "{}";
+                    events.push_back(e);
+                }
+                Collect::InsertResult result;
+                std::string error;
+                if (!store->Insert(events, result, error)) ++failed;
+                inserted += result.Inserted;
+                duplicates += result.Duplicates;
+            }
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(failed.load(), 0);
+    EXPECT_EQ(inserted.load(), static_cast<std::uint64_t>(ROUNDS * EVENTS));
+    EXPECT_EQ(duplicates.load(), static_cast<std::uint64_t>((THREADS - 1) * ROUNDS * EVENTS));
+    EXPECT_EQ(store->Totals().Events, static_cast<std::uint64_t>(ROUNDS * EVENTS));
+    EXPECT_EQ(store->Totals().Duplicates, static_cast<std::uint64_t>((THREADS - 1) * ROUNDS * EVENTS));
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, ::testing::Values("sqlite", "postgres"));
