@@ -797,6 +797,11 @@ struct CollectServer::Impl {
             std::vector<Job> batch;
             {
                 std::unique_lock lock(jobMutex);
+                if (jobs.empty() && !writerStop) {
+                    lock.unlock();
+                    store.Idle();
+                    lock.lock();
+                }
                 jobReady.wait(lock, [&] { return writerStop || !jobs.empty(); });
                 if (jobs.empty()) return;
                 // A transaction costs about the same for ten events as for hundreds: when few are

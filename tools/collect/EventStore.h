@@ -66,6 +66,8 @@ public:
     virtual ~EventStore() = default;
     // How many Insert calls may run at once, each in a transaction of its own.
     virtual int ConcurrentInserts() const { return 1; }
+    // Called when nothing waits to be stored: a moment for the store's own upkeep.
+    virtual void Idle() {}
     // All of them in one transaction. False (with `error`) when the store failed: nothing is kept.
     virtual bool Insert(const std::vector<StoredEvent>& events, InsertResult& result, std::string& error) = 0;
     // Counts each by its reason and keeps it in the sample, which drops its oldest beyond

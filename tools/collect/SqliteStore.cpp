@@ -102,12 +102,13 @@ std::string Column(sqlite3_stmt* s, int i) {
 // to itself SQLite does it inside whichever commit takes the log past its threshold, and every answer
 // waiting on that transaction waits for the copy and its syncs too; here the writer's commit only
 // appends to the log and syncs it. The log starts again from its beginning only when a transaction
-// begins with all of it copied, which a writer that never pauses rarely meets: past RESTART_FRAMES
-// the writer copies the rest itself between two transactions (what one or two commits added).
+// begins with all of it copied, which a busy writer rarely meets; so a writer with nothing to do
+// waits for the copy under way and copies the rest (what the last commit added), and a writer that
+// never pauses does the same past LIMIT_FRAMES, which bounds the log.
 class Checkpointer {
 public:
     static constexpr int CHECKPOINT_FRAMES = 1000;  // SQLite's own threshold
-    static constexpr int RESTART_FRAMES = 8192;     // 32 MB of 4 KB pages
+    static constexpr int LIMIT_FRAMES = 131072;     // 512 MB of 4 KB pages
 
     explicit Checkpointer(const std::string& file) {
         if (sqlite3_open_v2(file.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
@@ -154,17 +155,10 @@ public:
         return SQLITE_OK;
     }
 
-    // By the writer before a transaction. Past twice the limit it waits for a copy under way rather
-    // than let the log grow on.
-    void CatchUp(sqlite3* writer) {
-        const int frames = _frames;
-        if (frames < RESTART_FRAMES) return;
-        std::unique_lock lock(_copying, std::defer_lock);
-        if (frames < 2 * RESTART_FRAMES) {
-            if (!lock.try_lock()) return;
-        } else {
-            lock.lock();
-        }
+    // By the writer before a transaction (`idle`: when nothing waits to be stored).
+    void CatchUp(sqlite3* writer, bool idle) {
+        if (_frames < (idle ? CHECKPOINT_FRAMES : LIMIT_FRAMES)) return;
+        std::lock_guard lock(_copying);
         int log = 0, copied = 0;
         if (sqlite3_wal_checkpoint_v2(writer, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &copied) ==
                 SQLITE_OK &&
@@ -228,6 +222,11 @@ public:
         sqlite3_close_v2(_db);
     }
 
+    void Idle() override {
+        std::lock_guard lock(_mutex);
+        if (_checkpointer->Ready()) _checkpointer->CatchUp(_db, true);
+    }
+
     bool Ready(std::string& error) const {
         if (*_insert && *_again && *_bad && *_count && *_trim) return true;
         error = sqlite3_errmsg(_db);
@@ -237,7 +236,7 @@ public:
     bool Insert(const std::vector<StoredEvent>& events, InsertResult& result, std::string& error) override {
         std::lock_guard lock(_mutex);
         result = {};
-        if (_checkpointer->Ready()) _checkpointer->CatchUp(_db);
+        if (_checkpointer->Ready()) _checkpointer->CatchUp(_db, false);
         if (!Exec("BEGIN IMMEDIATE", error)) return false;
         sqlite3_stmt* s = _insert->get();
         sqlite3_stmt* a = _again->get();
@@ -280,7 +279,7 @@ public:
 
     bool InsertBad(const std::vector<Refused>& refused, std::string& error) override {
         std::lock_guard lock(_mutex);
-        if (_checkpointer->Ready()) _checkpointer->CatchUp(_db);
+        if (_checkpointer->Ready()) _checkpointer->CatchUp(_db, false);
         if (!Exec("BEGIN IMMEDIATE", error)) return false;
         const std::int64_t now = NowMs();
         for (const Refused& r : refused) {

@@ -236,6 +236,38 @@ TEST_P(StoreTest, InsertsSideBySideCountEveryCopyOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, ::testing::Values("sqlite", "postgres"));
 
+// The write-ahead log is copied into the database away from the commits, and starts again from its
+// beginning once copied, rather than growing with every event ever stored.
+TEST(SqliteStoreTest, TheLogIsCopiedBackAndStartsAgain) {
+    const fs::path file = TempPath("events.db");
+    fs::path log = file;
+    log += "-wal";
+    std::string error;
+    auto store = Collect::OpenSqliteStore(file.string(), error);
+    ASSERT_TRUE(store) << error;
+    int n = 0;
+    auto insert = [&] {
+        std::vector<Collect::StoredEvent> events(2000);
+        for (auto& e : events) {
+            e.EventId = Eid(++n);
+            e.Kind = "ue";
+            e.Name = "level_start";
+            e.Data = "{}";
+            e.Payload = std::string(2000, 'p');
+        }
+        Collect::InsertResult result;
+        ASSERT_TRUE(store->Insert(events, result, error)) << error;
+    };
+    insert();
+    store->Idle();  // the writer has nothing to do: the copy is finished
+    EXPECT_GT(fs::file_size(file), 4'000'000u) << "the events reached the database file";
+    const auto logSize = fs::file_size(log);
+    insert();
+    store->Idle();
+    EXPECT_LE(fs::file_size(log), logSize + logSize / 10) << "the log started again";
+    EXPECT_EQ(store->Totals().Events, 4000u);
+}
+
 TEST(CollectServerTest, RefusalsCarryRetryAfterAndPagesMayAsk) {
     std::string error;
     auto store = Collect::OpenSqliteStore(TempPath("events.db").string(), error);
