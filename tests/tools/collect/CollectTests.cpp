@@ -88,6 +88,39 @@ TEST(CollectValidation, EachEventIsAcceptedOrRefusedWithItsReason) {
         EXPECT_FALSE(Collect::ParsePostBody(junk, parsed, error)) << junk;
 }
 
+// However a body is laid out, each event is kept as the JSON library writes it, with its fields
+// as sent, and every event of a body is read, in order.
+TEST(TrackerEventsTest, EventsAreKeptAsWrittenWhateverTheBodyLooksLike) {
+    Json awkward = GameEvent(Eid(1), "level_start", {{"level_number", 1}});
+    awkward["aid"] = std::string("quote\" back\\ slash/ \x01\x1f\b\f\n\r\t nul") + std::string(1, '\0') +
+                     "\x7f \xc3\xa9 \xe6\x97\xa5 \xf0\x9f\x8e\xae";
+    awkward["zz unknown"] = "kept";
+    const Json plain = GameEvent(Eid(2), "level_finish", {{"level_number", 1}});
+    const std::string schema = "\"iglu:com.snowplowanalytics.snowplow/payload_data/jsonschema/1-0-4\"";
+    const std::string events = "[" + awkward.dump() + ",\n " + plain.dump() + "]";
+    const std::vector<std::pair<std::string, std::string>> bodies = {
+        {"as trackers send it", "{\"schema\":" + schema + ",\"data\":" + events + "}"},
+        {"the events first, spaced out", "{ \"data\" : " + events + " ,\n \"schema\" : " + schema + " }"},
+        {"other members, nested deep", "{\"x\":{\"y\":{\"z\":\"v\",\"w\":[1,{\"a\":null}]}},\"schema\":" +
+                                           schema + ",\"data\":" + events + ",\"n\":[true,1.5]}"},
+        {"a field twice (the last counts)", "{\"schema\":" + schema + ",\"data\":[" +
+                                                awkward.dump().insert(1, "\"aid\":\"first\",") + "," +
+                                                plain.dump() + "]}"},
+    };
+    for (const auto& [what, body] : bodies) {
+        Collect::Parsed parsed;
+        std::string error;
+        ASSERT_TRUE(Collect::ParsePostBody(body, parsed, error)) << what << ": " << error;
+        ASSERT_EQ(parsed.Events.size(), 2u)
+            << what << ": " << (parsed.Bad.empty() ? "" : parsed.Bad[0].Reason);
+        EXPECT_EQ(parsed.Events[0].Payload, awkward.dump(-1, ' ', false, Json::error_handler_t::replace))
+            << what;
+        EXPECT_EQ(parsed.Events[0].AppId, awkward["aid"].get<std::string>()) << what;
+        EXPECT_EQ(parsed.Events[1].Payload, plain.dump()) << what;
+        EXPECT_EQ(parsed.Events[1].Name, "level_finish") << what;
+    }
+}
+
 // The same contract for both stores.
 class StoreTest : public ::testing::TestWithParam<std::string> {
 protected:
