@@ -125,9 +125,20 @@ void BM_Collector64ConcurrentClients(benchmark::State& state) {
         events += r.Events;
         seconds += r.Seconds;
     }
+    state.counters["p50_ms"] = all.Percentile(50);
     state.counters["p99_ms"] = all.Percentile(99);
     state.counters["events_per_s"] = static_cast<double>(events) / seconds;
     state.counters["failed"] = static_cast<double>(all.Failed);
+    // Where an answer's time went, on average per request: the stages the server counts.
+    const auto& k = serving.server.Counters();
+    const double jobs = std::max<double>(1.0, static_cast<double>(k.Jobs.load()));
+    state.counters["parse_wait_ms"] = static_cast<double>(k.ParseWaitUs.load()) / jobs / 1000.0;
+    state.counters["parse_ms"] = static_cast<double>(k.ParseUs.load()) / jobs / 1000.0;
+    state.counters["queue_ms"] = static_cast<double>(k.QueueUs.load()) / jobs / 1000.0;
+    state.counters["commit_ms"] = static_cast<double>(k.CommitUs.load()) / jobs / 1000.0;
+    state.counters["answer_ms"] = static_cast<double>(k.AnswerUs.load()) / jobs / 1000.0;
+    state.counters["events_per_commit"] = static_cast<double>(k.Stored.load()) /
+                                          std::max<double>(1.0, static_cast<double>(k.Transactions.load()));
     state.SetLabel(state.range(0) ? "postgres" : "sqlite");
 }
 BENCHMARK(BM_Collector64ConcurrentClients)

@@ -75,6 +75,8 @@ const ROWS = [
    bench("bench_collect", "BM_Collector64ConcurrentClients/1/10/iterations:5/real_time", "p99_ms")],
   ["collector p99, 64 concurrent clients, 50-event posts, SQLite", "< 100 ms",
    bench("bench_collect", "BM_Collector64ConcurrentClients/0/50/iterations:5/real_time", "p99_ms")],
+  ["collector p99, 64 concurrent clients, 50-event posts, PostgreSQL", "< 100 ms",
+   bench("bench_collect", "BM_Collector64ConcurrentClients/1/50/iterations:5/real_time", "p99_ms")],
   ["collector report of 1,000,000 events, SQLite", "< 10000 ms",
    bench("bench_collect", "BM_ReportMillionEvents/0/iterations:1/real_time")],
   ["collector report of 1,000,000 events, SQLite, peak memory", "< 100 MB",

@@ -59,6 +59,10 @@ std::int64_t NowMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
+std::int64_t NowUs() {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
 std::int64_t WallMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
@@ -159,6 +163,7 @@ struct Job {
     std::vector<Refused> bad;
     int status = 0;  // not 0: the request was refused, answered so once its refusal is kept
     std::string message;
+    std::int64_t submittedUs = 0;
 };
 struct Done {
     int fd;
@@ -166,6 +171,7 @@ struct Done {
     bool stored;
     int status = 0;  // not 0: the request was refused with this status and `body`
     std::string body;
+    std::int64_t doneUs = 0;
 };
 // A request to parse and validate, off the connections' thread.
 struct ParseTask {
@@ -176,6 +182,7 @@ struct ParseTask {
     std::string encoding;  // its Content-Encoding, lower case
     std::string query;     // the pixel's
     size_t reserved = 0;   // of the bodies' budget, given back once parsed
+    std::int64_t queuedUs = 0;
 };
 
 }  // namespace
@@ -489,7 +496,14 @@ struct CollectServer::Impl {
                                       {"duplicates", k.Duplicates.load()},
                                       {"bad", k.Bad.load()},
                                       {"connections", k.Connections.load()},
-                                      {"timed_out", k.TimedOut.load()}};
+                                      {"timed_out", k.TimedOut.load()},
+                                      {"jobs", k.Jobs.load()},
+                                      {"parse_wait_us", k.ParseWaitUs.load()},
+                                      {"parse_us", k.ParseUs.load()},
+                                      {"queue_us", k.QueueUs.load()},
+                                      {"commit_us", k.CommitUs.load()},
+                                      {"transactions", k.Transactions.load()},
+                                      {"answer_us", k.AnswerUs.load()}};
             res.body = j.dump();
             res.type = "application/json";
             return Send(c, res);
@@ -543,6 +557,7 @@ struct CollectServer::Impl {
         c.state = State::Storing;
         c.writeStart = NowMs();
         Watch(c, EPOLLRDHUP);
+        task.queuedUs = NowUs();
         {
             std::lock_guard lock(parseMutex);
             parseTasks.push_back(std::move(task));
@@ -553,6 +568,8 @@ struct CollectServer::Impl {
     // Unpacks, parses and validates one request; hands what is to be kept to the writer, or says
     // straight away why it was refused.
     void Parse(ParseTask& task) {
+        const std::int64_t startUs = NowUs();
+        Counters().ParseWaitUs += static_cast<std::uint64_t>(startUs - task.queuedUs);
         Parsed parsed;
         const std::int64_t now = WallMs();
         if (task.pixel) {
@@ -579,7 +596,7 @@ struct CollectServer::Impl {
                 job.status = status;
                 job.message = error;
                 job.bad.push_back({error, {}, task.body.substr(0, MAX_BAD_SAMPLE)});
-                Submit(std::move(job));
+                Submit(std::move(job), startUs);
                 return;
             }
         }
@@ -592,7 +609,7 @@ struct CollectServer::Impl {
         job.id = task.id;
         job.events = std::move(parsed.Events);
         job.bad = std::move(parsed.Bad);
-        Submit(std::move(job));
+        Submit(std::move(job), startUs);
     }
 
     void Parser() {
@@ -610,7 +627,9 @@ struct CollectServer::Impl {
         }
     }
 
-    void Submit(Job job) {
+    void Submit(Job job, std::int64_t parseStartUs) {
+        job.submittedUs = NowUs();
+        Counters().ParseUs += static_cast<std::uint64_t>(job.submittedUs - parseStartUs);
         {
             std::lock_guard lock(jobMutex);
             waitingEvents += job.events.size();
@@ -644,6 +663,7 @@ struct CollectServer::Impl {
         }
         const int fd = c.fd;
         Send(c, res);
+        Counters().AnswerUs += static_cast<std::uint64_t>(NowUs() - d.doneUs);
         Resume(fd);
     }
 
@@ -777,6 +797,11 @@ struct CollectServer::Impl {
             std::vector<Job> batch;
             {
                 std::unique_lock lock(jobMutex);
+                if (jobs.empty() && !writerStop) {
+                    lock.unlock();
+                    store.Idle();
+                    lock.lock();
+                }
                 jobReady.wait(lock, [&] { return writerStop || !jobs.empty(); });
                 if (jobs.empty()) return;
                 // A transaction costs about the same for ten events as for hundreds: when few are
@@ -792,6 +817,9 @@ struct CollectServer::Impl {
                     jobs.pop_front();
                 }
             }
+            const std::int64_t takenUs = NowUs();
+            std::uint64_t queued = 0;
+            for (const Job& j : batch) queued += static_cast<std::uint64_t>(takenUs - j.submittedUs);
             std::vector<StoredEvent> events;
             std::vector<Refused> bad;
             for (Job& j : batch) {
@@ -808,15 +836,21 @@ struct CollectServer::Impl {
                 std::fprintf(stderr, "vantrel-collect: cannot store events: %s\n", error.c_str());
                 ok = false;
             }
+            const auto committedUs = static_cast<std::uint64_t>(NowUs() - takenUs);
             Counters().Stored += result.Inserted;
             Counters().Duplicates += result.Duplicates;
+            Counters().Jobs += batch.size();
+            Counters().QueueUs += queued;
+            Counters().CommitUs += committedUs * batch.size();
+            ++Counters().Transactions;
             {
                 std::lock_guard lock(jobMutex);
                 waitingEvents -= std::min(waitingEvents, events.size());
             }
             {
                 std::lock_guard lock(doneMutex);
-                for (const Job& j : batch) done.push_back({j.fd, j.id, ok, j.status, j.message});
+                const std::int64_t doneUs = NowUs();
+                for (const Job& j : batch) done.push_back({j.fd, j.id, ok, j.status, j.message, doneUs});
             }
             Wake();
         }
@@ -888,7 +922,10 @@ void CollectServer::Serve() {
         std::lock_guard lock(impl.jobMutex);
         impl.writerStop = false;
     }
-    std::thread writer([&impl] { impl.Writer(); });
+    // One writer per transaction the store can run at once; each takes what is waiting when it is free.
+    std::vector<std::thread> writers;
+    for (int i = 0; i < std::max(1, _store.ConcurrentInserts()); ++i)
+        writers.emplace_back([&impl] { impl.Writer(); });
     {
         std::lock_guard lock(impl.parseMutex);
         impl.parseStop = false;
@@ -911,7 +948,7 @@ void CollectServer::Serve() {
         impl.writerStop = true;
     }
     impl.jobReady.notify_all();
-    writer.join();
+    for (auto& t : writers) t.join();
     for (auto& [fd, c] : impl.connections) ::close(fd);
     impl.connections.clear();
     _counters.Connections = 0;

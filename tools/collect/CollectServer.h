@@ -2,14 +2,14 @@
 // origins and /health with the counters. Optional refusals (a share of requests answered 503 or
 // 429 before storing, or stored and then answered 503 as if the answer was lost) let tests play a
 // collector under strain. It owns the listening socket and the connections; storage is the
-// EventStore's, written by one thread of its own.
+// EventStore's, written by threads of its own.
 //
 // One thread waits on every connection with epoll and a bounded HTTP/1.1 parser, so an idle or slow
 // connection costs a socket and a buffer, never a thread: thousands of devices that keep their
-// connection open, or strangers who send a byte a second, do not hold back anyone else. Requests are
-// parsed and validated on that thread; what is to be kept goes to the writer thread, which stores
-// everything that arrived meanwhile in one transaction and only then lets the answers go out, so an
-// answered event is a stored event.
+// connection open, or strangers who send a byte a second, do not hold back anyone else. A request's
+// body is unpacked, parsed and validated by a small pool; what is to be kept goes to a writer thread
+// (one per transaction the store can run at once), which stores everything that arrived meanwhile in
+// one transaction and only then lets the answers go out, so an answered event is a stored event.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -47,6 +47,17 @@ struct ServerCounters {
     std::atomic<std::uint64_t> Bad{0};
     std::atomic<std::uint64_t> Connections{0};  // open now
     std::atomic<std::uint64_t> TimedOut{0};     // connections closed for being too slow or idle
+    // Where a request's time went once it was read, summed over requests (microseconds): waiting for
+    // a parser; unpacking, parsing and checking its events; waiting for the writer to take it; the
+    // transaction it was in (each request counts its whole transaction, which is what its answer
+    // waited for); and from the commit until its answer was sent.
+    std::atomic<std::uint64_t> Jobs{0};  // requests the writer took
+    std::atomic<std::uint64_t> ParseWaitUs{0};
+    std::atomic<std::uint64_t> ParseUs{0};
+    std::atomic<std::uint64_t> QueueUs{0};
+    std::atomic<std::uint64_t> CommitUs{0};
+    std::atomic<std::uint64_t> AnswerUs{0};
+    std::atomic<std::uint64_t> Transactions{0};
 };
 
 class CollectServer {

@@ -64,6 +64,10 @@ inline constexpr std::uint64_t REFUSED_SAMPLE = 1000;
 class EventStore {
 public:
     virtual ~EventStore() = default;
+    // How many Insert calls may run at once, each in a transaction of its own.
+    virtual int ConcurrentInserts() const { return 1; }
+    // Called when nothing waits to be stored: a moment for the store's own upkeep.
+    virtual void Idle() {}
     // All of them in one transaction. False (with `error`) when the store failed: nothing is kept.
     virtual bool Insert(const std::vector<StoredEvent>& events, InsertResult& result, std::string& error) = 0;
     // Counts each by its reason and keeps it in the sample, which drops its oldest beyond
@@ -93,8 +97,9 @@ public:
 // `cacheMb`: SQLite's page cache; a collector inserting at full speed wants more than a report does.
 std::unique_ptr<EventStore> OpenSqliteStore(const std::string& file, std::string& error, int cacheMb = 8);
 // Connects to PostgreSQL with a libpq connection string or postgresql:// URL and creates the tables
-// when missing. Nothing (with `error`, never naming the password) when it fails.
-std::unique_ptr<EventStore> OpenPostgresStore(const std::string& url, std::string& error);
+// when missing. Nothing (with `error`, never naming the password) when it fails. `writers`: the
+// connections that insert side by side, beside the one that reads and removes.
+std::unique_ptr<EventStore> OpenPostgresStore(const std::string& url, std::string& error, int writers = 2);
 
 // The address with any password taken out, for log lines.
 std::string RedactConnection(const std::string& url);

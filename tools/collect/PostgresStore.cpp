@@ -1,6 +1,9 @@
 #include <libpq-fe.h>
 
+#include <algorithm>
+#include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <regex>
 #include <string_view>
@@ -53,29 +56,45 @@ CREATE INDEX IF NOT EXISTS events_received ON events(received_at);
 )sql";
 
 constexpr int FIELDS = 19;
-// Rows per INSERT: one round trip carries this many events (and FIELDS times as many parameters,
-// well under the protocol's 65535).
-constexpr size_t ROWS_PER_STATEMENT = 500;
+// Rows per INSERT: each column goes as one array, so a statement's size is its rows' and the same
+// prepared statement serves any number of them.
+constexpr size_t ROWS_PER_STATEMENT = 2000;
+constexpr const char* INSERT_NAME = "vantrel_insert_events";
+// (xmax = 0) is true for a row this statement inserted, false for one it updated.
+constexpr const char* INSERT_SQL =
+    "INSERT INTO events (eid, e, name, schema, data, p, aid, tv, duid, sid, vid, dtm, seq, payload, "
+    "app_version, app_build, received_ms, event_ms, copies) SELECT * FROM unnest($1::text[], $2::text[], "
+    "$3::text[], $4::text[], $5::text[], $6::text[], $7::text[], $8::text[], $9::text[], $10::text[], "
+    "$11::bigint[], $12::bigint[], $13::bigint[], $14::text[], $15::text[], $16::text[], $17::bigint[], "
+    "$18::bigint[], $19::bigint[]) ON CONFLICT (eid) DO UPDATE SET copies = events.copies + EXCLUDED.copies "
+    "RETURNING eid, (xmax = 0)";
 
-std::string InsertSql(size_t rows) {
-    std::string sql =
-        "INSERT INTO events (eid, e, name, schema, data, p, aid, tv, duid, sid, vid, dtm, seq, payload, "
-        "app_version, app_build, received_ms, event_ms, copies) VALUES ";
-    int n = 0;
-    for (size_t r = 0; r < rows; ++r) {
-        sql += r ? ",(" : "(";
-        for (int f = 0; f < FIELDS; ++f) {
-            ++n;
-            sql += (f ? ",$" : "$") + std::to_string(n);
-            if (f == 10 || f == 11 || f == 12 || f >= 16) sql += "::bigint";
+// One column of rows as an array literal: every text quoted, so no value can end an element. A
+// text parameter ends at a NUL byte, as each text did when sent as a parameter of its own.
+class ArrayLiteral {
+public:
+    void Text(const std::string& text) {
+        _out += _out.empty() ? "{\"" : ",\"";
+        for (const char c : text) {
+            if (c == '\0') break;
+            if (c == '"' || c == '\\') _out += '\\';
+            _out += c;
         }
-        sql += ")";
+        _out += '"';
     }
-    // (xmax = 0) is true for a row this statement inserted, false for one it updated.
-    sql +=
-        " ON CONFLICT (eid) DO UPDATE SET copies = events.copies + EXCLUDED.copies RETURNING eid, (xmax = 0)";
-    return sql;
-}
+    void Number(std::int64_t value) {
+        _out += _out.empty() ? "{" : ",";
+        _out += std::to_string(value);
+    }
+    void Null() { _out += _out.empty() ? "{NULL" : ",NULL"; }
+    const char* Finish() {
+        _out += _out.empty() ? "{}" : "}";
+        return _out.c_str();
+    }
+
+private:
+    std::string _out;
+};
 
 struct Result {
     PGresult* r;
@@ -89,13 +108,60 @@ struct Result {
     }
 };
 
+bool ExecOn(PGconn* conn, const char* sql, std::string& error) {
+    Result r(PQexec(conn, sql));
+    if (r.Ok()) return true;
+    if (error.empty()) error = PQerrorMessage(conn);
+    return false;
+}
+
+// One connection that inserts events. A server process runs one query at a time per connection, so
+// the store keeps a few and inserts on whichever is free: batches from several writers are taken
+// apart, checked against the unique index and written side by side.
+struct Writer {
+    PGconn* conn = nullptr;
+    std::mutex mutex;
+    bool prepared = false;  // the INSERT, on this connection
+    ~Writer() { PQfinish(conn); }
+};
+
 class PostgresStore final : public EventStore {
 public:
     explicit PostgresStore(PGconn* conn) : _conn(conn) {}
     ~PostgresStore() override { PQfinish(_conn); }
 
+    void AddWriter(PGconn* conn) {
+        _writers.push_back(std::make_unique<Writer>());
+        _writers.back()->conn = conn;
+    }
+
+    int ConcurrentInserts() const override { return static_cast<int>(_writers.size()); }
+
     bool Insert(const std::vector<StoredEvent>& events, InsertResult& result, std::string& error) override {
-        std::lock_guard lock(_mutex);
+        Writer* w = nullptr;
+        for (auto& candidate : _writers)
+            if (candidate->mutex.try_lock()) {
+                w = candidate.get();
+                break;
+            }
+        if (!w) {
+            w = _writers[_next++ % _writers.size()].get();
+            w->mutex.lock();
+        }
+        std::lock_guard lock(w->mutex, std::adopt_lock);
+        // Two transactions that hold copies of the same events may each wait for the other's row;
+        // the server ends one of them, which is then run again.
+        for (int attempt = 1;; ++attempt) {
+            bool deadlocked = false;
+            error.clear();
+            if (InsertOn(*w, events, result, error, deadlocked)) return true;
+            if (!deadlocked || attempt == 3) return false;
+        }
+    }
+
+    bool InsertOn(Writer& w, const std::vector<StoredEvent>& events, InsertResult& result, std::string& error,
+                  bool& deadlocked) {
+        PGconn* conn = w.conn;
         result = {};
         // A statement may not touch one row twice: copies within the batch are folded into one row
         // that carries how many came.
@@ -111,53 +177,52 @@ public:
                 ++copies[it->second];
             }
         }
-        if (!Exec("BEGIN", error)) return false;
+        if (!ExecOn(conn, "BEGIN", error)) return false;
+        if (!w.prepared) {
+            Result prepared(PQprepare(conn, INSERT_NAME, INSERT_SQL, FIELDS, nullptr));
+            if (!prepared.Ok()) {
+                error = PQerrorMessage(conn);
+                ExecOn(conn, "ROLLBACK", error);
+                return false;
+            }
+            w.prepared = true;
+        }
         for (size_t start = 0; start < unique.size(); start += ROWS_PER_STATEMENT) {
             const size_t rows = std::min(ROWS_PER_STATEMENT, unique.size() - start);
-            std::vector<std::string> numbers;
-            numbers.reserve(rows * 6);
-            std::vector<const char*> values;
-            values.reserve(rows * FIELDS);
+            ArrayLiteral columns[FIELDS];
             for (size_t r = 0; r < rows; ++r) {
                 const StoredEvent& e = *unique[start + r];
-                numbers.push_back(std::to_string(e.SessionIndex));
-                numbers.push_back(std::to_string(e.DeviceTimeMs));
-                numbers.push_back(e.Seq ? std::to_string(*e.Seq) : std::string());
-                numbers.push_back(std::to_string(e.ReceivedMs));
-                numbers.push_back(std::to_string(e.EventTimeMs));
-                numbers.push_back(std::to_string(copies[start + r]));
+                columns[0].Text(e.EventId);
+                columns[1].Text(e.Kind);
+                columns[2].Text(e.Name);
+                columns[3].Text(e.Schema);
+                columns[4].Text(e.Data);
+                columns[5].Text(e.Platform);
+                columns[6].Text(e.AppId);
+                columns[7].Text(e.Version);
+                columns[8].Text(e.InstallId);
+                columns[9].Text(e.SessionId);
+                columns[10].Number(e.SessionIndex);
+                columns[11].Number(e.DeviceTimeMs);
+                if (e.Seq)
+                    columns[12].Number(*e.Seq);
+                else
+                    columns[12].Null();
+                columns[13].Text(e.Payload);
+                columns[14].Text(e.AppVersion);
+                columns[15].Text(e.AppBuild);
+                columns[16].Number(e.ReceivedMs);
+                columns[17].Number(e.EventTimeMs);
+                columns[18].Number(copies[start + r]);
             }
-            for (size_t r = 0; r < rows; ++r) {
-                const StoredEvent& e = *unique[start + r];
-                const std::string* n = &numbers[r * 6];
-                const char* row[FIELDS] = {e.EventId.c_str(),
-                                           e.Kind.c_str(),
-                                           e.Name.c_str(),
-                                           e.Schema.c_str(),
-                                           e.Data.c_str(),
-                                           e.Platform.c_str(),
-                                           e.AppId.c_str(),
-                                           e.Version.c_str(),
-                                           e.InstallId.c_str(),
-                                           e.SessionId.c_str(),
-                                           n[0].c_str(),
-                                           n[1].c_str(),
-                                           e.Seq ? n[2].c_str() : nullptr,
-                                           e.Payload.c_str(),
-                                           e.AppVersion.c_str(),
-                                           e.AppBuild.c_str(),
-                                           n[3].c_str(),
-                                           n[4].c_str(),
-                                           n[5].c_str()};
-                values.insert(values.end(), row, row + FIELDS);
-            }
-            auto& sql = _insertSql[rows];
-            if (sql.empty()) sql = InsertSql(rows);
-            Result r(PQexecParams(_conn, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
-                                  nullptr, nullptr, 0));
+            const char* values[FIELDS];
+            for (int f = 0; f < FIELDS; ++f) values[f] = columns[f].Finish();
+            Result r(PQexecPrepared(conn, INSERT_NAME, FIELDS, values, nullptr, nullptr, 0));
             if (!r.Ok() || static_cast<size_t>(PQntuples(r.r)) != rows) {
-                error = PQerrorMessage(_conn);
-                Exec("ROLLBACK", error);
+                const char* state = PQresultErrorField(r.r, PG_DIAG_SQLSTATE);
+                deadlocked = state && std::string_view(state) == "40P01";
+                error = PQerrorMessage(conn);
+                ExecOn(conn, "ROLLBACK", error);
                 return false;
             }
             for (int row = 0; row < PQntuples(r.r); ++row) {
@@ -170,8 +235,8 @@ public:
                 }
             }
         }
-        if (Exec("COMMIT", error)) return true;
-        Exec("ROLLBACK", error);
+        if (ExecOn(conn, "COMMIT", error)) return true;
+        ExecOn(conn, "ROLLBACK", error);
         return false;
     }
 
@@ -356,16 +421,12 @@ private:
                Exec("VACUUM FULL bad_events", error);
     }
 
-    bool Exec(const char* sql, std::string& error) {
-        Result r(PQexec(_conn, sql));
-        if (r.Ok()) return true;
-        if (error.empty()) error = PQerrorMessage(_conn);
-        return false;
-    }
+    bool Exec(const char* sql, std::string& error) { return ExecOn(_conn, sql, error); }
 
     std::mutex _mutex;
     PGconn* _conn;
-    std::map<size_t, std::string> _insertSql;
+    std::vector<std::unique_ptr<Writer>> _writers;
+    std::atomic<size_t> _next{0};
 };
 
 }  // namespace
@@ -378,23 +439,33 @@ std::string RedactConnection(const std::string& url) {
     return std::regex_replace(text, inKeys, "$1***");
 }
 
-std::unique_ptr<EventStore> OpenPostgresStore(const std::string& url, std::string& error) {
-    PGconn* conn = PQconnectdb(url.c_str());
-    if (!conn || PQstatus(conn) != CONNECTION_OK) {
-        // libpq's message names host and port, never the password.
-        error = "cannot connect to PostgreSQL at '" + RedactConnection(url) +
-                "': " + (conn ? PQerrorMessage(conn) : "out of memory");
-        while (!error.empty() && (error.back() == '\n' || error.back() == ' ')) error.pop_back();
-        PQfinish(conn);
-        return nullptr;
-    }
-    // Our own notices ("relation already exists") are not news.
-    PQsetNoticeProcessor(
-        conn, [](void*, const char*) {}, nullptr);
+std::unique_ptr<EventStore> OpenPostgresStore(const std::string& url, std::string& error, int writers) {
+    auto connect = [&]() -> PGconn* {
+        PGconn* conn = PQconnectdb(url.c_str());
+        if (!conn || PQstatus(conn) != CONNECTION_OK) {
+            // libpq's message names host and port, never the password.
+            error = "cannot connect to PostgreSQL at '" + RedactConnection(url) +
+                    "': " + (conn ? PQerrorMessage(conn) : "out of memory");
+            while (!error.empty() && (error.back() == '\n' || error.back() == ' ')) error.pop_back();
+            PQfinish(conn);
+            return nullptr;
+        }
+        // Our own notices ("relation already exists") are not news.
+        PQsetNoticeProcessor(
+            conn, [](void*, const char*) {}, nullptr);
+        return conn;
+    };
+    PGconn* conn = connect();
+    if (!conn) return nullptr;
     auto store = std::make_unique<PostgresStore>(conn);
     if (!store->Prepare(error)) {
         error = "cannot prepare the PostgreSQL tables: " + error;
         return nullptr;
+    }
+    for (int i = 0; i < std::max(1, writers); ++i) {
+        PGconn* writer = connect();
+        if (!writer) return nullptr;
+        store->AddWriter(writer);
     }
     return store;
 }

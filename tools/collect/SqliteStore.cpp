@@ -1,8 +1,11 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "EventStore.h"
 
@@ -12,7 +15,7 @@ namespace {
 
 constexpr const char* SCHEMA = R"sql(
 PRAGMA journal_mode = WAL;
-PRAGMA synchronous = NORMAL;
+PRAGMA synchronous = FULL;
 CREATE TABLE IF NOT EXISTS events (
   eid TEXT PRIMARY KEY,
   e TEXT NOT NULL,
@@ -78,15 +81,116 @@ private:
 void BindText(sqlite3_stmt* s, int i, const std::string& text) {
     sqlite3_bind_text(s, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
+// Bound without a copy: `text` outlives the statement's use of it, which a BindingsLent ends.
+void LendText(sqlite3_stmt* s, int i, const std::string& text) {
+    sqlite3_bind_text(s, i, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+}
+struct BindingsLent {
+    sqlite3_stmt* s;
+    ~BindingsLent() {
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+    }
+};
 
 std::string Column(sqlite3_stmt* s, int i) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
     return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(s, i))) : std::string();
 }
 
+// The write-ahead log is copied back into the database on a connection and thread of its own. Left
+// to itself SQLite does it inside whichever commit takes the log past its threshold, and every answer
+// waiting on that transaction waits for the copy and its syncs too; here the writer's commit only
+// appends to the log and syncs it. The log starts again from its beginning only when a transaction
+// begins with all of it copied, which a busy writer rarely meets; so a writer with nothing to do
+// waits for the copy under way and copies the rest (what the last commit added), and a writer that
+// never pauses does the same past LIMIT_FRAMES, which bounds the log.
+class Checkpointer {
+public:
+    static constexpr int CHECKPOINT_FRAMES = 1000;  // SQLite's own threshold
+    static constexpr int LIMIT_FRAMES = 131072;     // 512 MB of 4 KB pages
+
+    explicit Checkpointer(const std::string& file) {
+        if (sqlite3_open_v2(file.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+            SQLITE_OK) {
+            sqlite3_close_v2(_db);
+            _db = nullptr;
+            return;
+        }
+        sqlite3_busy_timeout(_db, 5000);
+        // A connection finds the log only once it has read the database: until then a checkpoint
+        // does nothing.
+        if (sqlite3_exec(_db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            sqlite3_close_v2(_db);
+            _db = nullptr;
+            return;
+        }
+        _thread = std::thread([this] { Run(); });
+    }
+    ~Checkpointer() {
+        {
+            std::lock_guard lock(_mutex);
+            _stop = true;
+        }
+        _wake.notify_one();
+        if (_thread.joinable()) _thread.join();
+        sqlite3_close_v2(_db);
+    }
+    Checkpointer(const Checkpointer&) = delete;
+    Checkpointer& operator=(const Checkpointer&) = delete;
+
+    bool Ready() const { return _db != nullptr; }
+
+    // After each commit of the writer's connection, with the frames now in the log.
+    static int Committed(void* self, sqlite3*, const char*, int frames) {
+        auto* c = static_cast<Checkpointer*>(self);
+        c->_frames = frames;
+        if (frames >= CHECKPOINT_FRAMES) {
+            {
+                std::lock_guard lock(c->_mutex);
+                c->_due = true;
+            }
+            c->_wake.notify_one();
+        }
+        return SQLITE_OK;
+    }
+
+    // By the writer before a transaction (`idle`: when nothing waits to be stored).
+    void CatchUp(sqlite3* writer, bool idle) {
+        if (_frames < (idle ? CHECKPOINT_FRAMES : LIMIT_FRAMES)) return;
+        std::lock_guard lock(_copying);
+        int log = 0, copied = 0;
+        if (sqlite3_wal_checkpoint_v2(writer, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &copied) ==
+                SQLITE_OK &&
+            log == copied)
+            _frames = 0;
+    }
+
+private:
+    void Run() {
+        for (;;) {
+            {
+                std::unique_lock lock(_mutex);
+                _wake.wait(lock, [&] { return _stop || _due; });
+                if (_stop) return;
+                _due = false;
+            }
+            std::lock_guard copying(_copying);
+            sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        }
+    }
+
+    sqlite3* _db = nullptr;
+    std::thread _thread;
+    std::mutex _mutex, _copying;
+    std::condition_variable _wake;
+    bool _due = false, _stop = false;
+    std::atomic<int> _frames{0};
+};
+
 class SqliteStore final : public EventStore {
 public:
-    explicit SqliteStore(sqlite3* db)
+    SqliteStore(sqlite3* db, const std::string& file)
         : _db(db),
           _insert(std::make_unique<Statement>(
               db,
@@ -101,15 +205,26 @@ public:
               "INSERT INTO refused_counts (reason, count) VALUES (?1, 1) ON CONFLICT(reason) DO UPDATE SET "
               "count = count + 1")),
           _trim(std::make_unique<Statement>(
-              db, "DELETE FROM bad_events WHERE id <= (SELECT MAX(id) FROM bad_events) - ?1")) {}
+              db, "DELETE FROM bad_events WHERE id <= (SELECT MAX(id) FROM bad_events) - ?1")),
+          _checkpointer(std::make_unique<Checkpointer>(file)) {
+        // Without a connection of its own, SQLite checkpoints inside the commits as it always does.
+        if (_checkpointer->Ready()) sqlite3_wal_hook(_db, &Checkpointer::Committed, _checkpointer.get());
+    }
     ~SqliteStore() override {
-        // Statements go before the connection.
+        sqlite3_wal_hook(_db, nullptr, nullptr);
+        _checkpointer.reset();
+        // Statements go before the connection; the last connection to close checkpoints the rest.
         _insert.reset();
         _again.reset();
         _bad.reset();
         _count.reset();
         _trim.reset();
         sqlite3_close_v2(_db);
+    }
+
+    void Idle() override {
+        std::lock_guard lock(_mutex);
+        if (_checkpointer->Ready()) _checkpointer->CatchUp(_db, true);
     }
 
     bool Ready(std::string& error) const {
@@ -121,30 +236,32 @@ public:
     bool Insert(const std::vector<StoredEvent>& events, InsertResult& result, std::string& error) override {
         std::lock_guard lock(_mutex);
         result = {};
+        if (_checkpointer->Ready()) _checkpointer->CatchUp(_db, false);
         if (!Exec("BEGIN IMMEDIATE", error)) return false;
+        sqlite3_stmt* s = _insert->get();
+        sqlite3_stmt* a = _again->get();
+        const BindingsLent lentInsert{s}, lentAgain{a};
         for (const StoredEvent& e : events) {
-            sqlite3_stmt* s = _insert->get();
             sqlite3_reset(s);
-            sqlite3_clear_bindings(s);
-            BindText(s, 1, e.EventId);
-            BindText(s, 2, e.Kind);
-            BindText(s, 3, e.Name);
-            BindText(s, 4, e.Schema);
-            BindText(s, 5, e.Data);
-            BindText(s, 6, e.Platform);
-            BindText(s, 7, e.AppId);
-            BindText(s, 8, e.Version);
-            BindText(s, 9, e.InstallId);
-            BindText(s, 10, e.SessionId);
+            LendText(s, 1, e.EventId);
+            LendText(s, 2, e.Kind);
+            LendText(s, 3, e.Name);
+            LendText(s, 4, e.Schema);
+            LendText(s, 5, e.Data);
+            LendText(s, 6, e.Platform);
+            LendText(s, 7, e.AppId);
+            LendText(s, 8, e.Version);
+            LendText(s, 9, e.InstallId);
+            LendText(s, 10, e.SessionId);
             sqlite3_bind_int64(s, 11, e.SessionIndex);
             sqlite3_bind_int64(s, 12, e.DeviceTimeMs);
             if (e.Seq)
                 sqlite3_bind_int64(s, 13, *e.Seq);
             else
                 sqlite3_bind_null(s, 13);
-            BindText(s, 14, e.Payload);
-            BindText(s, 15, e.AppVersion);
-            BindText(s, 16, e.AppBuild);
+            LendText(s, 14, e.Payload);
+            LendText(s, 15, e.AppVersion);
+            LendText(s, 16, e.AppBuild);
             sqlite3_bind_int64(s, 17, e.ReceivedMs);
             sqlite3_bind_int64(s, 18, e.EventTimeMs);
             if (sqlite3_step(s) != SQLITE_DONE) return Rollback(error);
@@ -153,9 +270,8 @@ public:
                 continue;
             }
             ++result.Duplicates;
-            sqlite3_stmt* a = _again->get();
             sqlite3_reset(a);
-            BindText(a, 1, e.EventId);
+            LendText(a, 1, e.EventId);
             if (sqlite3_step(a) != SQLITE_DONE) return Rollback(error);
         }
         return Exec("COMMIT", error) || Rollback(error);
@@ -163,6 +279,7 @@ public:
 
     bool InsertBad(const std::vector<Refused>& refused, std::string& error) override {
         std::lock_guard lock(_mutex);
+        if (_checkpointer->Ready()) _checkpointer->CatchUp(_db, false);
         if (!Exec("BEGIN IMMEDIATE", error)) return false;
         const std::int64_t now = NowMs();
         for (const Refused& r : refused) {
@@ -350,6 +467,7 @@ private:
     std::mutex _mutex;
     sqlite3* _db;
     std::unique_ptr<Statement> _insert, _again, _bad, _count, _trim;
+    std::unique_ptr<Checkpointer> _checkpointer;
 };
 
 }  // namespace
@@ -380,7 +498,7 @@ std::unique_ptr<EventStore> OpenSqliteStore(const std::string& file, std::string
         sqlite3_close_v2(db);
         return nullptr;
     }
-    auto store = std::make_unique<SqliteStore>(db);
+    auto store = std::make_unique<SqliteStore>(db, file);
     if (!store->Ready(error)) {
         error = "cannot prepare the database '" + file + "': " + error;
         return nullptr;

@@ -263,6 +263,151 @@ std::string UrlDecode(std::string_view text) {
     }
     return out;
 }
+// A JSON text of an object of strings, written as nlohmann::json writes one (keys in the map's order,
+// the same escapes): what a stored payload has always looked like.
+std::string ObjectText(const std::map<std::string, std::string>& fields) {
+    static constexpr char HEX[] = "0123456789abcdef";
+    std::string out;
+    size_t size = 2;
+    for (const auto& [key, value] : fields) size += key.size() + value.size() + 6;
+    out.reserve(size + size / 8);
+    auto quoted = [&](const std::string& text) {
+        out += '"';
+        for (const char c : text) {
+            const auto u = static_cast<unsigned char>(c);
+            if (u >= 0x20 && c != '"' && c != '\\') {
+                out += c;
+                continue;
+            }
+            out += '\\';
+            switch (c) {
+                case '"':
+                    out += '"';
+                    break;
+                case '\\':
+                    out += '\\';
+                    break;
+                case '\b':
+                    out += 'b';
+                    break;
+                case '\f':
+                    out += 'f';
+                    break;
+                case '\n':
+                    out += 'n';
+                    break;
+                case '\r':
+                    out += 'r';
+                    break;
+                case '\t':
+                    out += 't';
+                    break;
+                default:
+                    out += "u00";
+                    out += HEX[u >> 4];
+                    out += HEX[u & 15];
+            }
+        }
+        out += '"';
+    };
+    out += '{';
+    for (const auto& [key, value] : fields) {
+        if (out.size() > 1) out += ',';
+        quoted(key);
+        out += ':';
+        quoted(value);
+    }
+    out += '}';
+    return out;
+}
+
+// The body as the trackers send it, read without building a document: {"schema": "...", "data":
+// [{"key": "text", ...}, ...]} with any other members skipped. Anything else (an event that is not
+// an object of strings, a member twice, a document that does not parse) stops it, and the body is
+// read again as a document, which says what is wrong.
+class TrackerBody final : public nlohmann::json_sax<Json> {
+public:
+    std::string Schema;
+    std::vector<std::map<std::string, std::string>> Events;
+    bool SawData = false, SawSchema = false;
+
+    bool null() override { return Other(); }
+    bool boolean(bool) override { return Other(); }
+    bool number_integer(number_integer_t) override { return Other(); }
+    bool number_unsigned(number_unsigned_t) override { return Other(); }
+    bool number_float(number_float_t, const string_t&) override { return Other(); }
+    bool binary(binary_t&) override { return false; }
+    bool string(string_t& value) override {
+        if (InEvent()) {
+            Events.back()[_key] = std::move(value);
+            return true;
+        }
+        if (_depth == 1 && _member == Member::Schema) {
+            Schema = std::move(value);
+            return true;
+        }
+        return Other();
+    }
+    bool start_object(std::size_t) override {
+        if (_depth == 2 && _member == Member::Data)
+            Events.emplace_back();
+        else if (!Skipping() && _depth != 0)
+            return false;
+        ++_depth;
+        return true;
+    }
+    bool key(string_t& name) override {
+        if (InEvent()) {
+            _key = std::move(name);
+        } else if (_depth == 1) {
+            if (name == "data") {
+                if (SawData) return false;
+                SawData = true;
+                _member = Member::Data;
+            } else if (name == "schema") {
+                if (SawSchema) return false;
+                SawSchema = true;
+                _member = Member::Schema;
+            } else {
+                _member = Member::Other;
+            }
+        }
+        return true;
+    }
+    bool end_object() override {
+        --_depth;
+        return true;
+    }
+    bool start_array(std::size_t) override {
+        if (_depth == 1 && _member == Member::Data) {
+            ++_depth;
+            return true;
+        }
+        if (!Skipping()) return false;
+        ++_depth;
+        return true;
+    }
+    bool end_array() override {
+        --_depth;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;
+    }
+
+private:
+    enum class Member { Other, Schema, Data };
+    bool InEvent() const { return _depth == 3 && _member == Member::Data; }
+    // Inside a member the body's reading does not look at.
+    bool Skipping() const { return _depth >= 1 && _member == Member::Other; }
+    // A value that is not a string: fine only where nothing is read.
+    bool Other() const { return Skipping(); }
+
+    int _depth = 0;
+    Member _member = Member::Other;
+    std::string _key;
+};
+
 }  // namespace
 
 std::multimap<std::string, std::string> ParseQuery(std::string_view query) {
@@ -311,6 +456,14 @@ bool ParsePostBody(const std::string& body, Parsed& out, std::string& error, std
     if (!NestingWithin(body, MAX_JSON_DEPTH)) {
         error = "the body nests deeper than any event does";
         return false;
+    }
+    {
+        TrackerBody read;
+        if (Json::sax_parse(body, &read, Json::input_format_t::json, true) && read.SawData &&
+            read.Schema.rfind(PAYLOAD_DATA, 0) == 0) {
+            for (const auto& fields : read.Events) Take(fields, ObjectText(fields), out, receivedMs);
+            return true;
+        }
     }
     const Json doc = Json::parse(body, nullptr, false);
     if (!doc.is_object()) {

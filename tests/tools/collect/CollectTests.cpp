@@ -2,6 +2,7 @@
 #include <httplib.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -87,6 +88,39 @@ TEST(CollectValidation, EachEventIsAcceptedOrRefusedWithItsReason) {
         EXPECT_FALSE(Collect::ParsePostBody(junk, parsed, error)) << junk;
 }
 
+// However a body is laid out, each event is kept as the JSON library writes it, with its fields
+// as sent, and every event of a body is read, in order.
+TEST(TrackerEventsTest, EventsAreKeptAsWrittenWhateverTheBodyLooksLike) {
+    Json awkward = GameEvent(Eid(1), "level_start", {{"level_number", 1}});
+    awkward["aid"] = std::string("quote\" back\\ slash/ \x01\x1f\b\f\n\r\t nul") + std::string(1, '\0') +
+                     "\x7f \xc3\xa9 \xe6\x97\xa5 \xf0\x9f\x8e\xae";
+    awkward["zz unknown"] = "kept";
+    const Json plain = GameEvent(Eid(2), "level_finish", {{"level_number", 1}});
+    const std::string schema = "\"iglu:com.snowplowanalytics.snowplow/payload_data/jsonschema/1-0-4\"";
+    const std::string events = "[" + awkward.dump() + ",\n " + plain.dump() + "]";
+    const std::vector<std::pair<std::string, std::string>> bodies = {
+        {"as trackers send it", "{\"schema\":" + schema + ",\"data\":" + events + "}"},
+        {"the events first, spaced out", "{ \"data\" : " + events + " ,\n \"schema\" : " + schema + " }"},
+        {"other members, nested deep", "{\"x\":{\"y\":{\"z\":\"v\",\"w\":[1,{\"a\":null}]}},\"schema\":" +
+                                           schema + ",\"data\":" + events + ",\"n\":[true,1.5]}"},
+        {"a field twice (the last counts)", "{\"schema\":" + schema + ",\"data\":[" +
+                                                awkward.dump().insert(1, "\"aid\":\"first\",") + "," +
+                                                plain.dump() + "]}"},
+    };
+    for (const auto& [what, body] : bodies) {
+        Collect::Parsed parsed;
+        std::string error;
+        ASSERT_TRUE(Collect::ParsePostBody(body, parsed, error)) << what << ": " << error;
+        ASSERT_EQ(parsed.Events.size(), 2u)
+            << what << ": " << (parsed.Bad.empty() ? "" : parsed.Bad[0].Reason);
+        EXPECT_EQ(parsed.Events[0].Payload, awkward.dump(-1, ' ', false, Json::error_handler_t::replace))
+            << what;
+        EXPECT_EQ(parsed.Events[0].AppId, awkward["aid"].get<std::string>()) << what;
+        EXPECT_EQ(parsed.Events[1].Payload, plain.dump()) << what;
+        EXPECT_EQ(parsed.Events[1].Name, "level_finish") << what;
+    }
+}
+
 // The same contract for both stores.
 class StoreTest : public ::testing::TestWithParam<std::string> {
 protected:
@@ -153,7 +187,119 @@ TEST_P(StoreTest, KeepsOneRowPerEventIdAndCountsTheCopies) {
     EXPECT_EQ(store->Totals().Events, 4u);
 }
 
+// Every text of an event comes back as it went in, whatever it holds, and the order received holds.
+TEST_P(StoreTest, TextsComeBackAsTheyWentIn) {
+    const std::vector<std::string> texts = {"",
+                                            "plain",
+                                            "a \"quoted\" word",
+                                            "back\\slash\\",
+                                            "{braces},commas",
+                                            "NULL",
+                                            "'; DROP TABLE events;--",
+                                            "tab\tnew\nline",
+                                            "\xc3\xa9t\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac",
+                                            "\\\"",
+                                            "{\"a\":[1,\"}\"]}"};
+    std::vector<Collect::StoredEvent> events;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        Collect::StoredEvent e;
+        e.EventId = Eid(static_cast<int>(i + 1));
+        e.Kind = "ue";
+        e.Name = "level_start";
+        e.Data = texts[i];
+        e.Payload = texts[texts.size() - 1 - i];
+        e.InstallId = texts[i];
+        e.AppBuild = texts[i];
+        if (i % 2) e.Seq = static_cast<std::int64_t>(i);
+        events.push_back(e);
+    }
+    Collect::InsertResult result;
+    std::string error;
+    ASSERT_TRUE(store->Insert(events, result, error)) << error;
+    EXPECT_EQ(result.Inserted, texts.size());
+    size_t i = 0;
+    store->ForEach({}, [&](const Collect::StoredEvent& e) {
+        ASSERT_LT(i, texts.size());
+        EXPECT_EQ(e.EventId, Eid(static_cast<int>(i + 1)));
+        EXPECT_EQ(e.Data, texts[i]);
+        EXPECT_EQ(e.Payload, texts[texts.size() - 1 - i]);
+        EXPECT_EQ(e.InstallId, texts[i]);
+        EXPECT_EQ(e.AppBuild, texts[i]);
+        EXPECT_EQ(e.Seq.has_value(), i % 2 == 1);
+        ++i;
+    });
+    EXPECT_EQ(i, texts.size());
+}
+
+// Inserts running side by side (PostgreSQL's writer connections), with copies of the same events
+// in several of them, keep one row an event and count every copy.
+TEST_P(StoreTest, InsertsSideBySideCountEveryCopyOnce) {
+    constexpr int THREADS = 4, ROUNDS = 10, EVENTS = 200;
+    std::atomic<std::uint64_t> inserted{0}, duplicates{0};
+    std::atomic<int> failed{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < THREADS; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < ROUNDS; ++round) {
+                // Each round's events again in every thread, in an order of its own.
+                std::vector<Collect::StoredEvent> events;
+                for (int n = 0; n < EVENTS; ++n) {
+                    Collect::StoredEvent e;
+                    const int k = (n * (t + 1) * 7) % EVENTS;
+                    e.EventId = Eid(round * EVENTS + k + 1);
+                    e.Kind = "ue";
+                    e.Name = "level_start";
+                    e.Data = "{}";
+                    events.push_back(e);
+                }
+                Collect::InsertResult result;
+                std::string error;
+                if (!store->Insert(events, result, error)) ++failed;
+                inserted += result.Inserted;
+                duplicates += result.Duplicates;
+            }
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(failed.load(), 0);
+    EXPECT_EQ(inserted.load(), static_cast<std::uint64_t>(ROUNDS * EVENTS));
+    EXPECT_EQ(duplicates.load(), static_cast<std::uint64_t>((THREADS - 1) * ROUNDS * EVENTS));
+    EXPECT_EQ(store->Totals().Events, static_cast<std::uint64_t>(ROUNDS * EVENTS));
+    EXPECT_EQ(store->Totals().Duplicates, static_cast<std::uint64_t>((THREADS - 1) * ROUNDS * EVENTS));
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, ::testing::Values("sqlite", "postgres"));
+
+// The write-ahead log is copied into the database away from the commits, and starts again from its
+// beginning once copied, rather than growing with every event ever stored.
+TEST(SqliteStoreTest, TheLogIsCopiedBackAndStartsAgain) {
+    const fs::path file = TempPath("events.db");
+    fs::path log = file;
+    log += "-wal";
+    std::string error;
+    auto store = Collect::OpenSqliteStore(file.string(), error);
+    ASSERT_TRUE(store) << error;
+    int n = 0;
+    auto insert = [&] {
+        std::vector<Collect::StoredEvent> events(2000);
+        for (auto& e : events) {
+            e.EventId = Eid(++n);
+            e.Kind = "ue";
+            e.Name = "level_start";
+            e.Data = "{}";
+            e.Payload = std::string(2000, 'p');
+        }
+        Collect::InsertResult result;
+        ASSERT_TRUE(store->Insert(events, result, error)) << error;
+    };
+    insert();
+    store->Idle();  // the writer has nothing to do: the copy is finished
+    EXPECT_GT(fs::file_size(file), 4'000'000u) << "the events reached the database file";
+    const auto logSize = fs::file_size(log);
+    insert();
+    store->Idle();
+    EXPECT_LE(fs::file_size(log), logSize + logSize / 10) << "the log started again";
+    EXPECT_EQ(store->Totals().Events, 4000u);
+}
 
 TEST(CollectServerTest, RefusalsCarryRetryAfterAndPagesMayAsk) {
     std::string error;
