@@ -122,7 +122,7 @@ std::string PageLanguage() {
 // Asks once per language for what the page's package left out: its catalogue and its own font.
 void FetchLanguage() {
     static std::string asked;
-    const auto& language = Platform::Localisation::Current().Language();
+    const auto& language = Platform::Localisation::Current().Chosen();
     const std::string code(language.Code);
     if (code == asked) return;
     asked = code;
@@ -334,7 +334,7 @@ EMSCRIPTEN_KEEPALIVE int vantrel_set_language(const char* code) {
 // A language's files arrived: shown again with its catalogue in place, or drawn again with its font.
 EMSCRIPTEN_KEEPALIVE void vantrel_language_ready(const char* code) {
     auto& localisation = Platform::Localisation::Current();
-    if (!code || localisation.Language().Code != std::string_view(code)) return;
+    if (!code || localisation.Chosen().Code != std::string_view(code)) return;
     if (localisation.CatalogueOnItsWay())
         localisation.SetLanguage(code);
     else

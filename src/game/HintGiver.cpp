@@ -173,6 +173,7 @@ void HintGiver::Build() {
 }
 
 void HintGiver::RefreshButton() {
+    _countGeneration = Platform::Localisation::Current().Generation();
     if (_count)
         _count->SetText(Platform::FormatInteger(Platform::Localisation::Current().Language().Code, _held));
 }
@@ -200,11 +201,12 @@ void HintGiver::HideArrow() {
     _movesAtHint = -1;
 }
 
-void HintGiver::ShowNote(const std::string& text, bool offerRestart) {
+void HintGiver::ShowNote(const std::string& key, bool offerRestart) {
     if (!_note) return;
     _movesAtNote = _fieldMover ? _fieldMover->Moves() : 0;
     if (_noteText) {
-        _noteText->SetText(text);
+        // Keyed, so an open note follows a change of language.
+        _noteText->SetTextKey(key);
         // Above the restart button when it is offered, else the note's whole height.
         if (auto* rect = _noteText->GetObject()
                              .GetTransform()
@@ -236,7 +238,7 @@ HintGiver::Outcome HintGiver::Ask() {
     Field* field = level && level->Stage() ? level->Stage()->Field() : nullptr;
     if (!field) return Outcome::None;
     if (_held <= 0) {
-        ShowNote(Platform::Tr("hint.none_left"), false);
+        ShowNote("hint.none_left", false);
         return _outcome = Outcome::NoneHeld;
     }
     const auto grid = Snapshot(*field, mover->CurrentBlock());
@@ -245,13 +247,13 @@ HintGiver::Outcome HintGiver::Ask() {
     options.maxStates = MAX_STATES;
     const auto solved = Levels::SolveLevel(*grid, options);
     if (solved.status == Levels::SolveStatus::GaveUp) {
-        ShowNote(Platform::Tr("hint.too_many"), false);
+        ShowNote("hint.too_many", false);
         return _outcome = Outcome::TooBig;
     }
     if (solved.status == Levels::SolveStatus::Unsolvable) {
         _lastMove.reset();
         HideArrow();
-        ShowNote(Platform::Tr("hint.no_way"), true);
+        ShowNote("hint.no_way", true);
         _outcome = Outcome::NoWin;
         ReportUse();
         return _outcome;
@@ -336,6 +338,8 @@ Platform::Routine HintGiver::FrameRoutine() {
             else if (_fieldMover->State() == Objects::FieldMoverState::WaitingForUserInput)
                 Ask();
         }
+        // The count is drawn in the digits of the language shown, which may change while it stands.
+        if (_countGeneration != Platform::Localisation::Current().Generation()) RefreshButton();
         PlaceArrow();
         co_await Platform::NextFrame{};
     }

@@ -51,8 +51,9 @@ public:
     // The last move shown on this level ("L", "R", "U", "D"), or none (never asked, or no win left).
     std::optional<Levels::SolverMove> LastMove() const { return _lastMove; }
     bool IsArrowShown() const;
-    // The note over the HUD that says why no arrow is shown, with the restart button when offered.
-    void ShowNote(const std::string& text, bool offerRestart);
+    // The note over the HUD that says why no arrow is shown (its text by catalogue key), with the
+    // restart button when offered.
+    void ShowNote(const std::string& key, bool offerRestart);
 
     // One block of the live field as the snapshot sees it.
     struct SnapshotBlock {
@@ -92,6 +93,7 @@ private:
     Platform::RoutineHandle _routine;
     bool _subscribed = false;
     int _held = 0;
+    int _countGeneration = -1;
     int _usedThisLevel = 0;
     int _movesAtHint = -1;
     int _movesAtNote = 0;

@@ -41,7 +41,7 @@ const Platform::LanguageInfo& Resolve(const PlayerSettings& settings) {
 void Apply(const PlayerSettings& settings) {
     const Platform::LanguageInfo& language = Resolve(settings);
     auto& localisation = Platform::Localisation::Current();
-    if (localisation.Language().Code != language.Code || localisation.Generation() == 0)
+    if (localisation.Chosen().Code != language.Code || localisation.Generation() == 0)
         localisation.SetLanguage(language.Code);
 }
 

@@ -154,7 +154,7 @@ void PauseMenu::ToggleAnalytics() {
 
 void PauseMenu::CycleLanguage() {
     PlayerSettings::Change([](PlayerSettings& s) {
-        s.Language = NextLanguage(std::string(Platform::Localisation::Current().Language().Code));
+        s.Language = NextLanguage(std::string(Platform::Localisation::Current().Chosen().Code));
     });
     RefreshSwitches();
 }

@@ -144,8 +144,15 @@ void TeachingCards::Tick() {
             const int number = game->Save() ? game->Save()->Level() : -1;
             if (number >= 0 && number < static_cast<int>(ordered.size()) && ordered[number].get() == config)
                 lines = LinesFor(_firstLevels, number);
+            _index = number;
         }
         ShowCard(lines);
+    }
+    // A change of language while the card stands (the settings, or a catalogue that arrived) reads
+    // its lines again.
+    if (!_lines.empty() && _linesGeneration != Platform::Localisation::Current().Generation()) {
+        _lines = LinesFor(_firstLevels, _index);
+        SetCardText();
     }
     if (!level || !_fieldMover) return;
     // The card goes with the first move; a swipe that did nothing leaves it to be read.
@@ -160,11 +167,18 @@ void TeachingCards::ShowCard(const std::vector<std::string>& lines) {
         if (panel->IsOpened()) panel->HideAnimated();
         return;
     }
+    SetCardText();
+    panel->ShowAnimated();
+}
+
+void TeachingCards::SetCardText() {
+    _linesGeneration = Platform::Localisation::Current().Generation();
+    auto* panel = _ui ? _ui->Get<TeachPanel>() : nullptr;
+    if (!panel) return;
     std::string text;
-    for (const auto& line : lines) text += (text.empty() ? "" : "\n") + line;
+    for (const auto& line : _lines) text += (text.empty() ? "" : "\n") + line;
     if (auto* label = panel->GetObject().GetComponentInChildren<Platform::TextLabel>(true))
         label->SetText(text);
-    panel->ShowAnimated();
 }
 
 void TeachingCards::OnSwipe() {

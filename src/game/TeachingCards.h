@@ -56,6 +56,7 @@ private:
     Platform::Routine FrameRoutine();
     void Tick();
     void ShowCard(const std::vector<std::string>& lines);
+    void SetCardText();
     void OnSwipe();
     void Nudge();
 
@@ -67,6 +68,8 @@ private:
     std::vector<int> _firstLevels;
     const void* _orderedOf = nullptr;
     std::vector<std::string> _lines;
+    int _index = -1;  // the ordered level whose lines are shown
+    int _linesGeneration = -1;
     int _nudges = 0;
     bool _subscribed = false;
 };

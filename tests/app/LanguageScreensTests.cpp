@@ -350,9 +350,9 @@ TEST_P(LanguageScreens, EveryMomentFitsItsElements) {
     ASSERT_TRUE(run->Press("HintButton", "GameplayPanel"));
     run->Frames(2);
     Moment("hint-note");
-    hints->ShowNote(Platform::Tr("hint.too_many"), false);
+    hints->ShowNote("hint.too_many", false);
     Moment("hint-note-too-many");
-    hints->ShowNote(Platform::Tr("hint.no_way"), true);
+    hints->ShowNote("hint.no_way", true);
     Moment("hint-note-no-way");
     const_cast<Platform::SceneObject*>(Named("HintNote"))->SetActive(false);
     hints->Grant(held);

@@ -40,9 +40,11 @@ test("the language comes from the address, the browser or a portal, and its font
 
   await t.test("?lang=ja shows Japanese with its own font", async () => {
     const { context, page, fonts, catalogues, arrived } = await open(session, "?lang=ja");
-    assert.equal((await page.evaluate(() => window.vantrel.state())).language, "ja");
     const both = () => ["ja.json", "lang-ja.ttf"].every((name) => arrived.includes(name));
     for (let i = 0; i < 200 && !both(); ++i) await frames(page, 2);
+    const shown = () => page.evaluate(() => window.vantrel.state().language);
+    for (let i = 0; i < 50 && (await shown()) !== "ja"; ++i) await frames(page, 2);
+    assert.equal(await shown(), "ja");
     assert.deepEqual(fonts, ["lang-ja.ttf"]);
     assert.deepEqual(catalogues, ["ja.json"]);
     await frames(page, 10);
@@ -54,7 +56,9 @@ test("the language comes from the address, the browser or a portal, and its font
 
   await t.test("the browser's own language is followed", async () => {
     const { context, page, catalogues } = await open(session, "", "de-AT");
-    assert.equal((await page.evaluate(() => window.vantrel.state())).language, "de");
+    const shown = () => page.evaluate(() => window.vantrel.state().language);
+    for (let i = 0; i < 200 && (await shown()) !== "de"; ++i) await frames(page, 2);
+    assert.equal(await shown(), "de");
     assert.deepEqual(catalogues, ["de.json"]);
     await context.close();
   });
@@ -64,8 +68,11 @@ test("the language comes from the address, the browser or a portal, and its font
     assert.equal((await page.evaluate(() => window.vantrel.state())).language, "en");
     assert.equal(await page.evaluate(() => window.vantrel.setLanguage("xx")), false);
     assert.equal(await page.evaluate(() => window.vantrel.setLanguage("ar")), true);
-    await frames(page, 20);
-    assert.equal((await page.evaluate(() => window.vantrel.state())).language, "ar");
+    // English stays, whole, until Arabic's catalogue and font are both in; then Arabic shows.
+    const shown = () => page.evaluate(() => window.vantrel.state().language);
+    for (let i = 0; i < 200 && (await shown()) !== "ar"; ++i) await frames(page, 2);
+    assert.equal(await shown(), "ar");
+    await frames(page, 10);
     await screenshot(page, "language-ar-phone");
     await context.close();
   });

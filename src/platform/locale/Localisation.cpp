@@ -12,7 +12,7 @@ Localisation& Localisation::Current() {
     return localisation;
 }
 
-Localisation::Localisation() : _language(FindLanguage(DEFAULT_LANGUAGE)) {}
+Localisation::Localisation() : _language(FindLanguage(DEFAULT_LANGUAGE)), _chosen(_language) {}
 
 std::optional<Catalogue> Localisation::LoadCatalogue(const LanguageInfo& language) const {
     // The path is built from the listed code, never from what a page or a flag passed in.
@@ -40,9 +40,10 @@ bool Localisation::SetLanguage(std::string_view code) {
         _english = LoadCatalogue(*FindLanguage(DEFAULT_LANGUAGE));
         _englishLoaded = true;
     }
-    _language = language;
+    _chosen = language;
     _onItsWay = _arriveLater && language->Code != DEFAULT_LANGUAGE &&
                 !AssetDatabase::Exists("locale/" + std::string(language->Code) + ".json");
+    _language = _onItsWay ? FindLanguage(DEFAULT_LANGUAGE) : language;
     _shown = language->Code == DEFAULT_LANGUAGE || _onItsWay ? std::nullopt : LoadCatalogue(*language);
     _reported.clear();
     ++_generation;
@@ -56,6 +57,7 @@ void Localisation::UseCatalogues(Catalogue english, std::optional<Catalogue> sho
     _shown = std::move(shown);
     if (_shown && FindLanguage(_shown->Language())) _language = FindLanguage(_shown->Language());
     if (!_shown) _language = FindLanguage(DEFAULT_LANGUAGE);
+    _chosen = _language;
     _reported.clear();
     ++_generation;
 }
@@ -87,7 +89,7 @@ std::string Localisation::Text(std::string_view key, std::span<const TextArg> ar
         _pseudo = true;
         return text;
     }
-    if (!_englishLoaded) SetLanguage(_language->Code);
+    if (!_englishLoaded) SetLanguage(_chosen->Code);
     if (_shown)
         if (auto text = _shown->Format(key, args)) return *std::move(text);
     const bool missingHere = _language->Code != DEFAULT_LANGUAGE && !_onItsWay;

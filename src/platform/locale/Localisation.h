@@ -19,7 +19,12 @@ public:
     // Loads a listed language (falls back to English for whatever it lacks); false, with one error
     // line, for a code that is not listed, and the language shown stays as it was.
     bool SetLanguage(std::string_view code);
+    // The language shown: its texts, digits and direction. While the chosen language's catalogue is on
+    // its way (see SetCataloguesArriveLater) that is English, whole, never English words laid out for
+    // another script; the chosen one takes over when it arrives.
     const LanguageInfo& Language() const { return *_language; }
+    // The language last asked for, shown or still waiting for its catalogue.
+    const LanguageInfo& Chosen() const { return *_chosen; }
     // Changes whenever the texts shown may have changed, so a label knows to read its text again.
     int Generation() const { return _generation; }
     // Something the texts are drawn with changed (a language's font arrived): labels look again.
@@ -45,7 +50,7 @@ public:
 
     // The browser's page holds English alone and fetches another language's catalogue when that language
     // is first shown: with this on, a catalogue not there yet is on its way, and until it is in place
-    // (SetLanguage again) the language shows English without reporting each text as missing.
+    // (SetLanguage again) English is shown, without reporting each text as missing.
     void SetCataloguesArriveLater(bool on) { _arriveLater = on; }
     // The language shown waits for its catalogue (see SetCataloguesArriveLater).
     bool CatalogueOnItsWay() const { return _onItsWay; }
@@ -58,6 +63,7 @@ private:
     std::optional<Catalogue> LoadCatalogue(const LanguageInfo& language) const;
 
     const LanguageInfo* _language;
+    const LanguageInfo* _chosen;
     std::optional<Catalogue> _english, _shown;
     bool _englishLoaded = false;
     int _generation = 0;

@@ -18,6 +18,7 @@
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/FeedbackPlayer.h"
 #include "platform/haptics/Haptics.h"
+#include "platform/locale/Localisation.h"
 #include "platform/storage/PreferenceStore.h"
 #include "platform/time/Time.h"
 #include "platform/ui/Button.h"
@@ -318,6 +319,19 @@ TEST(Teaching, EachMechanicIsTaughtOnTheFirstOrderedLevelThatHasItAndTheTutorial
     run.Frames(2);
     ASSERT_EQ(teach->ShownLines(), TeachingCards::LinesFor(first, 0));
     EXPECT_TRUE(run.Open<TeachPanel>());
+
+    // A change of language while the card stands reads its lines again.
+    auto& localisation = Platform::Localisation::Current();
+    auto* card = run.Ui().Get<TeachPanel>()->GetObject().GetComponentInChildren<Platform::TextLabel>(true);
+    ASSERT_NE(card, nullptr);
+    const std::string english = card->Text();
+    ASSERT_TRUE(localisation.SetLanguage("de"));
+    run.Frames(2);
+    EXPECT_NE(card->Text(), english);
+    EXPECT_EQ(card->Text(), localisation.Text("teach.goal"));
+    ASSERT_TRUE(localisation.SetLanguage("en"));
+    run.Frames(2);
+    EXPECT_EQ(card->Text(), english);
 
     // On the tutorial a swipe that does nothing (off the field, where nothing falls) is nudged.
     run.Start();

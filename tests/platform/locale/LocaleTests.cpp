@@ -143,11 +143,19 @@ TEST(Localisation, ACatalogueOnItsWayShowsEnglishQuietlyUntilItArrives) {
     EXPECT_EQ(l.Text("a"), "Hello");
     EXPECT_TRUE(log.Warnings().empty());
     EXPECT_TRUE(log.Errors().empty());
+    // English is shown whole meanwhile: Arabic's digits and direction wait with its words.
+    ASSERT_TRUE(l.SetLanguage("ar"));
+    EXPECT_EQ(l.Language().Code, "en");
+    EXPECT_EQ(l.Chosen().Code, "ar");
+    EXPECT_FALSE(l.Language().RightToLeft);
+    ASSERT_TRUE(l.SetLanguage("de"));
+    EXPECT_EQ(l.Chosen().Code, "de");
 
     root.Write("locale/de.json", R"({"$language": "de", "a": "Hallo"})");
     ASSERT_TRUE(l.SetLanguage("de"));
     EXPECT_FALSE(l.CatalogueOnItsWay());
     EXPECT_EQ(l.Text("a"), "Hallo");
+    EXPECT_EQ(l.Language().Code, "de");
 
     l.SetCataloguesArriveLater(false);
     ASSERT_TRUE(l.SetLanguage("fr"));
