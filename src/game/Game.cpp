@@ -15,6 +15,7 @@
 #include "levels/GameSave.h"
 #include "levels/LevelConfig.h"
 #include "levels/LevelsStorage.h"
+#include "levels/PlayerRecords.h"
 #include "levels/Stage.h"
 #include "platform/engine/Engine.h"
 #include "platform/input/Input.h"
@@ -22,6 +23,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Reflect.h"
+#include "platform/storage/PreferenceStore.h"
 #include "platform/time/Moments.h"
 #include "platform/time/Time.h"
 #include "presentation/cameras/GameCameras.h"
@@ -84,6 +86,8 @@ void Game::OnCreate() {
 }
 
 void Game::OnStart() {
+    // Before anything reads a record: the stars and bests of a level that was renamed follow it.
+    Records::RenamedLevels::ApplyShipped(Platform::PreferenceStore::Current());
     _save = std::make_shared<GameSave>();
     if (!_config || !_config->IsSavesDisabled) _save->Load();
     if (_config && _config->IsStartFromLevel) _save->SetCurrentLevel(_config->StartFromLevelNum);

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <ctime>
+#include <vector>
 
 #include "levels/LevelDaily.h"
+#include "platform/assets/AssetDatabase.h"
 #include "platform/log/Log.h"
 #include "platform/scene/Json.h"
+#include "platform/storage/JsonRecord.h"
 #include "platform/storage/PreferenceStore.h"
 
 namespace Vantrel::Records {
@@ -88,6 +91,135 @@ int StarsRecord::Record(Platform::PreferenceStore& store, const std::string& lev
         WriteObject(store, KEY, record);
     }
     return before;
+}
+
+namespace {
+std::string BaseName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
+bool IsLevelName(const std::string& name) {
+    constexpr std::string_view SUFFIX = ".level";
+    return name.size() > SUFFIX.size() && name.ends_with(SUFFIX) && name.back() != '/' &&
+           BaseName(name).size() > SUFFIX.size();
+}
+
+// Moves the integer values of `record` from old keys to new ones in one step, so a table that hands
+// one name on to another puzzle (a -> b while b -> c) moves each value once: a key that is an old
+// name holds the old puzzle's value, never the new one's. The new key keeps the better value.
+int MoveValues(Platform::Json& record, const std::vector<std::pair<std::string, std::string>>& moves,
+               bool moreIsBetter) {
+    auto better = [moreIsBetter](int64_t a, int64_t b) {
+        return moreIsBetter ? std::max(a, b) : std::min(a, b);
+    };
+    const Platform::Json before = record;
+    std::map<std::string, int64_t> moved;
+    int count = 0;
+    for (const auto& [from, to] : moves) {
+        auto it = before.find(from);
+        // Neither stars nor swipes are below zero: such a value is no record to carry over.
+        if (it == before.end() || !it->is_number_integer() || it->get<int64_t>() < 0) continue;
+        const int64_t value = it->get<int64_t>();
+        auto [slot, fresh] = moved.emplace(to, value);
+        if (!fresh) slot->second = better(slot->second, value);
+        record.erase(from);
+        ++count;
+    }
+    for (const auto& [to, value] : moved) {
+        bool toIsOld = false;
+        for (const auto& move : moves) toIsOld = toIsOld || move.first == to;
+        auto it = before.find(to);
+        if (!toIsOld && it != before.end() && it->is_number_integer() && it->get<int64_t>() >= 0)
+            record[to] = better(it->get<int64_t>(), value);
+        else
+            record[to] = value;
+    }
+    return count;
+}
+
+// A stored record of level files; false when there is none, or it cannot be read (left as it is).
+bool ReadLevelRecord(Platform::PreferenceStore& store, const char* key, Platform::Json& record) {
+    if (!store.HasKey(key)) return false;
+    std::string problem;
+    return Platform::ParseJsonObject(store.GetString(key), record, problem);
+}
+}  // namespace
+
+bool RenamedLevels::Parse(std::string_view text, std::string& problem) {
+    moves.clear();
+    Platform::Json json;
+    if (!Platform::ParseJsonObject(text, json, problem)) return false;
+    auto table = json.find("renamed");
+    if (table == json.end() || !table->is_object()) {
+        problem = "no \"renamed\" object";
+        return false;
+    }
+    std::map<std::string, std::string> read;
+    for (const auto& [from, to] : table->items()) {
+        if (!to.is_string() || !IsLevelName(from) || !IsLevelName(to.get<std::string>())) {
+            problem = "\"" + from + "\" is not renamed to a level file";
+            return false;
+        }
+        if (from != to.get<std::string>()) read[from] = to.get<std::string>();
+    }
+    moves = std::move(read);
+    return true;
+}
+
+int RenamedLevels::Apply(Platform::PreferenceStore& store, const std::string& levelsFolder) const {
+    Platform::Json applied;
+    if (!ReadLevelRecord(store, KEY, applied)) applied = Platform::Json::object();
+    std::vector<std::pair<std::string, std::string>> pending;
+    for (const auto& [from, to] : moves) {
+        auto it = applied.find(from);
+        if (it == applied.end() || *it != to) pending.emplace_back(from, to);
+    }
+    if (pending.empty()) return 0;
+
+    int count = 0;
+    // Stars are kept by the file's name alone; the map's rounds (an object inside that record) name
+    // the file each round played.
+    std::vector<std::pair<std::string, std::string>> byName;
+    for (const auto& [from, to] : pending) byName.emplace_back(BaseName(from), BaseName(to));
+    if (Platform::Json stars; ReadLevelRecord(store, StarsRecord::KEY, stars)) {
+        int moved = MoveValues(stars, byName, true);
+        for (auto& [key, inner] : stars.items()) {
+            if (!inner.is_object()) continue;
+            for (auto& [round, file] : inner.items())
+                for (const auto& [from, to] : byName)
+                    if (file.is_string() && file == from) {
+                        file = to;
+                        ++moved;
+                        break;
+                    }
+        }
+        if (moved > 0) WriteObject(store, StarsRecord::KEY, stars);
+        count += moved;
+    }
+    std::vector<std::pair<std::string, std::string>> byPath;
+    for (const auto& [from, to] : pending) byPath.emplace_back(levelsFolder + from, levelsFolder + to);
+    if (Platform::Json bests; ReadLevelRecord(store, BESTS_KEY, bests)) {
+        const int moved = MoveValues(bests, byPath, false);
+        if (moved > 0) WriteObject(store, BESTS_KEY, bests);
+        count += moved;
+    }
+    for (const auto& [from, to] : pending) applied[from] = to;
+    WriteObject(store, KEY, applied);
+    if (count > 0)
+        Platform::Log::Info("Moved " + std::to_string(count) + " records of levels renamed in the level set");
+    return count;
+}
+
+int RenamedLevels::ApplyShipped(Platform::PreferenceStore& store) {
+    if (!Platform::AssetDatabase::Exists(FILE)) return 0;
+    const auto text = Platform::AssetDatabase::ReadText(FILE);
+    RenamedLevels table;
+    std::string problem = "it cannot be read";
+    if (!text || !table.Parse(*text, problem)) {
+        Platform::Log::Error("The table of renamed levels (" + std::string(FILE) +
+                             ") is damaged: " + problem + "; the records stay under the names they have");
+        return 0;
+    }
+    const std::string file = FILE;
+    return table.Apply(store, file.substr(0, file.find_last_of('/') + 1));
 }
 
 int HintsRecord::Held(Platform::PreferenceStore& store) {

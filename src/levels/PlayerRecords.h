@@ -5,6 +5,7 @@
 // the log says so once. The "save" record is not touched here.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,29 @@ struct StarsRecord {
     static int Best(Platform::PreferenceStore& store, const std::string& levelFile);  // 0 when none
     // Keeps the better of the stored and `stars`; returns the best before this call.
     static int Record(Platform::PreferenceStore& store, const std::string& levelFile, int stars);
+};
+
+// Level files that kept their puzzle under a new name when the level set was rebuilt (old -> new, as
+// the catalogue lists them: "ordered/004-pale-wharf.level"), shipped as levels/renamed.json. A
+// player's stars, best swipes and map rounds for the old name follow the puzzle to the new one.
+struct RenamedLevels {
+    static constexpr const char* FILE = "levels/renamed.json";
+    // The entries already applied to this store: a name the level set later gives a new puzzle is
+    // then never mistaken for the old one.
+    static constexpr const char* KEY = "renamed";
+    static constexpr const char* BESTS_KEY = "bests";
+
+    std::map<std::string, std::string> moves;
+
+    // False, with the reason, when `text` is not such a table (then `moves` is empty).
+    bool Parse(std::string_view text, std::string& problem);
+    // Moves the records of each entry not applied before: the old key goes, the new key keeps the
+    // better of the two (more stars, fewer swipes). Records of levels the table does not name stay
+    // untouched, and so does a record that cannot be read (its own reader reports it). Bests are
+    // keyed by the level's asset path, `levelsFolder` + name. Returns how many values moved.
+    int Apply(Platform::PreferenceStore& store, const std::string& levelsFolder = "levels/") const;
+    // Reads the shipped table and applies it; a damaged table is one error line and changes nothing.
+    static int ApplyShipped(Platform::PreferenceStore& store);
 };
 
 struct HintsRecord {

@@ -3,8 +3,16 @@
 #include "levels/LevelDaily.h"
 #include "levels/LevelStars.h"
 #include "levels/PlayerRecords.h"
+#include "platform/assets/AssetDatabase.h"
 #include "platform/log/Log.h"
+#include "platform/scene/Json.h"
 #include "platform/storage/PreferenceStore.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -79,6 +87,124 @@ TEST_F(RecordsTest, ADamagedRecordStartsAfreshAloneAndIsKeptAsideOnce) {
     // The next win writes a fresh record.
     Records::StarsRecord::Record(store, "010.level", 2);
     EXPECT_EQ(Records::StarsRecord::Best(store, "010.level"), 2);
+}
+
+TEST_F(RecordsTest, RecordsOfARenamedLevelFollowItOnce) {
+    // Stars are kept by file name, bests by asset path, rounds of the map by file name inside "stars".
+    const char* TABLE = R"({"renamed": {
+        "ordered/004-wharf.level": "ordered/003-wharf.level",
+        "pool/p17-bastion.level": "ordered/105-bastion.level",
+        "ordered/009-gone.level": "ordered/010-spiral.level",
+        "ordered/010-spiral.level": "ordered/011-spiral.level"}})";
+    struct Case {
+        const char* what;
+        const char* stars;  // nullptr: no record
+        const char* bests;
+        const char* starsAfter;
+        const char* bestsAfter;
+    };
+    const Case cases[] = {
+        {"moved", R"({"004-wharf.level":2,"p17-bastion.level":3})", R"({"levels/ordered/004-wharf.level":9})",
+         R"({"003-wharf.level":2,"105-bastion.level":3})", R"({"levels/ordered/003-wharf.level":9})"},
+        {"the new name already holds a better record", R"({"004-wharf.level":1,"003-wharf.level":3})",
+         R"({"levels/ordered/004-wharf.level":9,"levels/ordered/003-wharf.level":7})",
+         R"({"003-wharf.level":3})", R"({"levels/ordered/003-wharf.level":7})"},
+        {"the old one is better", R"({"004-wharf.level":3,"003-wharf.level":1})",
+         R"({"levels/ordered/003-wharf.level":9,"levels/ordered/004-wharf.level":7})",
+         R"({"003-wharf.level":3})", R"({"levels/ordered/003-wharf.level":7})"},
+        {"levels the table does not name stay", R"({"001-first.level":3,"050-gone.level":2})", nullptr,
+         R"({"001-first.level":3,"050-gone.level":2})", nullptr},
+        {"a name handed on moves each value once: the old 010 is the new 011",
+         R"({"009-gone.level":1,"010-spiral.level":3})", nullptr,
+         R"({"010-spiral.level":1,"011-spiral.level":3})", nullptr},
+        {"the map's rounds name the new file", R"({"$pool":{"151":"p17-bastion.level","152":"p2-x.level"}})",
+         nullptr, R"({"$pool":{"151":"105-bastion.level","152":"p2-x.level"}})", nullptr},
+        {"a damaged record stays as it is for its reader", R"({"004-wharf.level":3)",
+         R"({"levels/ordered/004-wharf.level":9})", R"({"004-wharf.level":3)",
+         R"({"levels/ordered/003-wharf.level":9})"},
+    };
+    Records::RenamedLevels table;
+    std::string problem;
+    ASSERT_TRUE(table.Parse(TABLE, problem)) << problem;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& key : store.Keys()) store.DeleteKey(key);
+        if (c.stars) store.SetString("stars", c.stars);
+        if (c.bests) store.SetString("bests", c.bests);
+        table.Apply(store);
+        auto stored = [&](const char* key, const char* expected) {
+            const auto json = Platform::Json::parse(expected ? expected : "", nullptr, false);
+            if (!expected)
+                EXPECT_FALSE(store.HasKey(key)) << key;
+            else if (json.is_discarded())
+                EXPECT_EQ(store.GetString(key), expected);
+            else
+                EXPECT_EQ(Platform::Json::parse(store.GetString(key), nullptr, false), json)
+                    << store.GetString(key);
+        };
+        stored("stars", c.starsAfter);
+        stored("bests", c.bestsAfter);
+        // Once: a record the old name earns later (a name the level set gives a new puzzle) stays.
+        Records::StarsRecord::Record(store, "004-wharf.level", 1);
+        EXPECT_EQ(table.Apply(store), 0);
+        EXPECT_EQ(Records::StarsRecord::Best(store, "004-wharf.level"), 1);
+    }
+}
+
+TEST_F(RecordsTest, ADamagedTableOfRenamesIsOneErrorLineAndMovesNothing) {
+    const char* damaged[] = {
+        R"({"renamed": {"ordered/004-wharf.level": "ordered/003-wharf.level")",  // cut short
+        R"(["ordered/004-wharf.level"])",
+        R"({"renamed": ["ordered/004-wharf.level", "ordered/003-wharf.level"]})",
+        R"({"renamed": {"ordered/004-wharf.level": 3}})",
+        R"({"renamed": {"ordered/004-wharf.level": "ordered/"}})",
+        R"({"renamed": {"a": "ordered/003-wharf.level"}})",
+    };
+    const auto root = std::filesystem::temp_directory_path() / ("renamed-test-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "levels");
+    const std::string before = Platform::AssetDatabase::Root();
+    Platform::AssetDatabase::SetRoot(root.string());
+    for (const char* text : damaged) {
+        SCOPED_TRACE(text);
+        std::ofstream(root / "levels" / "renamed.json") << text;
+        store.SetString("stars", R"({"004-wharf.level":2})");
+        store.SetString("bests", R"({"levels/ordered/004-wharf.level":9})");
+        lines.clear();
+        EXPECT_EQ(Records::RenamedLevels::ApplyShipped(store), 0);
+        EXPECT_EQ(lines.size(), 1u);
+        EXPECT_EQ(store.GetString("stars"), R"({"004-wharf.level":2})");
+        EXPECT_EQ(store.GetString("bests"), R"({"levels/ordered/004-wharf.level":9})");
+        EXPECT_FALSE(store.HasKey(Records::RenamedLevels::KEY));
+    }
+    Platform::AssetDatabase::SetRoot(before);
+    std::filesystem::remove_all(root);
+}
+
+TEST(RenamedLevels, TheShippedTableMovesRecordsOntoLevelsOfTheCatalogueOnly) {
+    const char* env = std::getenv("VANTREL_ASSETS");
+    const std::filesystem::path assets = env && *env ? std::filesystem::path(env) : "assets";
+    auto read = [&](const char* name) {
+        std::ifstream in(assets / "levels" / name);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    Records::RenamedLevels table;
+    std::string problem;
+    ASSERT_TRUE(table.Parse(read("renamed.json"), problem)) << problem;
+    EXPECT_FALSE(table.moves.empty());
+    const auto catalogue = Platform::Json::parse(read("catalogue.json"), nullptr, false);
+    ASSERT_TRUE(catalogue.is_object());
+    std::set<std::string> files;
+    for (const char* list : {"LevelsByOrder", "Items"})
+        for (const auto& file : catalogue[list]) files.insert(file.get<std::string>());
+    for (const auto& [from, to] : table.moves) {
+        EXPECT_TRUE(files.contains(to)) << from << " -> " << to << ": not a level of the catalogue";
+        // An old name still in the catalogue would hand a level's own records to another.
+        EXPECT_FALSE(files.contains(from)) << from << " is still a level of the catalogue";
+        bool nameTaken = false;
+        for (const auto& file : files)
+            nameTaken = nameTaken || file.ends_with("/" + from.substr(from.find('/') + 1));
+        EXPECT_FALSE(nameTaken) << from << ": its file name (the stars' key) is a level's of the catalogue";
+    }
 }
 
 TEST_F(RecordsTest, HintsStartAtThreeAndStayWithinNine) {
