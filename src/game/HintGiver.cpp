@@ -30,6 +30,7 @@
 #include "presentation/ui/GamePanels.h"
 #include "presentation/ui/GameUI.h"
 #include "presentation/ui/PictureShapes.h"
+#include "presentation/ui/TutorialPanel.h"
 
 namespace Vantrel {
 
@@ -43,6 +44,8 @@ namespace {
 // How far from the character the arrow sits, in reference canvas units (1920 high).
 constexpr float ARROW_OFFSET = 150.0f;
 constexpr float ARROW_SIZE = 150.0f;
+constexpr float NOTE_Y = 372.0f;   // over the blocks-to-go counter
+constexpr float NOTE_GAP = 24.0f;  // between a start prompt and a note lifted above it
 }  // namespace
 
 void HintGiver::Reflect(Platform::Reflector& r) {
@@ -145,7 +148,7 @@ void HintGiver::Build() {
 
     // Over the blocks-to-go counter, which it hides while it is read (a counter showing through would
     // cross its words), and clear of a level's teaching card below it.
-    auto& note = Widgets::Element(hud, "HintNote", {0.5f, 0.0f}, {0.0f, 372.0f}, {900.0f, 280.0f});
+    auto& note = Widgets::Element(hud, "HintNote", {0.5f, 0.0f}, {0.0f, NOTE_Y}, {900.0f, 280.0f});
     Widgets::Image(note, Widgets::Hex(0xFFFFFFFF), Platform::UiImageShape::RoundedRect, 48.0f);
     auto& text = Widgets::Element(note, "Text", {0.5f, 0.5f}, {0.0f, 0.0f}, {860.0f, 70.0f});
     auto& noteLabel = Widgets::Label(text, "Label", "", 44.0f, Widgets::Hex(0x33334DFF));
@@ -219,6 +222,24 @@ void HintGiver::ShowNote(const std::string& key, bool offerRestart) {
     }
     if (_noteRestart) _noteRestart->SetActive(offerRestart);
     _note->SetActive(true);
+    PlaceNote();
+}
+
+void HintGiver::PlaceNote() {
+    auto* rect = _note ? _note->GetComponent<Platform::RectTransform>() : nullptr;
+    if (!rect || !_note->ActiveSelf()) return;
+    rect->SetAnchoredPosition({0.0f, NOTE_Y});
+    // The start prompts stand at the foot of the screen over the HUD, and the tutorial's swipe prompt
+    // stays all through the first level: a note under it could not be read, so it goes just above.
+    const auto& ui = _game ? _game->Ui() : Platform::Ref<Pellomar::UI::GameUI>();
+    auto* tutorial = ui ? ui->Get<Pellomar::UI::Panels::TutorialPanel>() : nullptr;
+    const auto promptTop = tutorial ? tutorial->PromptTop() : std::nullopt;
+    if (!promptTop) return;
+    const Platform::UiRect r = rect->ScreenRect();
+    if (r.Height <= 0.0f || rect->SizeDelta().y <= 0.0f) return;
+    const float scale = r.Height / rect->SizeDelta().y;  // screen pixels per canvas unit
+    const float lift = (*promptTop - r.Y) / scale + NOTE_GAP;
+    if (lift > 0.0f) rect->SetAnchoredPosition({0.0f, NOTE_Y + lift});
 }
 
 HintGiver::Outcome HintGiver::Ask() {
@@ -341,6 +362,8 @@ Platform::Routine HintGiver::FrameRoutine() {
         // The count is drawn in the digits of the language shown, which may change while it stands.
         if (_countGeneration != Platform::Localisation::Current().Generation()) RefreshButton();
         PlaceArrow();
+        // A prompt may come or go while the note stands.
+        PlaceNote();
         co_await Platform::NextFrame{};
     }
 }

@@ -79,6 +79,7 @@ private:
     void HideArrow();
     void RefreshButton();
     void PlaceArrow();
+    void PlaceNote();
     void ReportUse();
     Platform::Routine FrameRoutine();
 

@@ -21,8 +21,10 @@
 #include "field/Field.h"
 #include "game/DailyKeeper.h"
 #include "game/HintGiver.h"
+#include "game/LanguageChoice.h"
 #include "game/LevelMap.h"
 #include "game/PlayModeKeeper.h"
+#include "game/PlayerSettings.h"
 #include "game/TeachingCards.h"
 #include "game/WinnabilityWatch.h"
 #include "levels/Level.h"
@@ -32,6 +34,7 @@
 #include "levels/Stage.h"
 #include "platform/app/WindowApp.h"
 #include "platform/image/Image.h"
+#include "platform/locale/Localisation.h"
 #include "platform/render/scene/RenderCamera.h"
 #include "platform/storage/PreferenceStore.h"
 #include "platform/ui/Button.h"
@@ -532,6 +535,44 @@ TEST_F(Screens, HintArrowBesideTheCharacter) {
     const float sy = static_cast<float>(shown.Height) / static_cast<float>(Platform::Screen::Height());
     EXPECT_GT((box.x0 + box.x1) / 2, static_cast<int>(at.x * sx) + shown.Width / 20);
     EXPECT_NEAR((box.y0 + box.y1) / 2, static_cast<int>(at.y * sy), shown.Height / 20) << "level with it";
+}
+
+TEST_F(Screens, TheHintsNoteStandsClearOfTheTutorialsSwipePrompt) {
+    Open();  // the catalogue's first level: the tutorial, whose swipe prompt stays all through it
+    if (!app) return;
+    run->Start();
+    auto* hints = run->Game().GetObject().GetComponent<Vantrel::HintGiver>();
+    ASSERT_NE(hints, nullptr);
+    hints->Grant(-hints->Held());  // none held: the button answers with a note
+    const auto* button = Named("HintButton", "GameplayPanel");
+    ASSERT_NE(button, nullptr);
+    const_cast<Platform::SceneObject*>(button)->GetComponent<Platform::Button>()->Press();
+    run->Frames(2);
+    for (const char* code : {"en", "ar", "de", "ja", "ru"}) {
+        SCOPED_TRACE(code);
+        ASSERT_TRUE(Vantrel::LanguageChoice::Force(code));
+        Vantrel::LanguageChoice::Apply(Vantrel::PlayerSettings::Current());
+        run->Frames(2);
+        const Image image = Shot(std::string("hint-note-tutorial-") + code);
+        const auto* prompt = Named("SwipeRight", "TutorialPanel");
+        const auto* note = Named("HintNote", "GameplayPanel");
+        ASSERT_NE(prompt, nullptr) << "the swipe prompt still stands";
+        ASSERT_NE(note, nullptr) << "the note is shown";
+        const Box noteBox = BoxOf(*note, image);
+        const Box promptBox = BoxOf(*prompt, image);
+        EXPECT_FALSE(noteBox.Overlaps(promptBox)) << "note " << noteBox.y0 << "-" << noteBox.y1 << ", prompt "
+                                                  << promptBox.y0 << "-" << promptBox.y1;
+        EXPECT_EQ(Clip(noteBox, image).y0, noteBox.y0) << "the note's top is on screen";
+        const auto* words = Named("Label", "HintNote");
+        ASSERT_NE(words, nullptr);
+        EXPECT_FALSE(words->GetComponent<Platform::TextLabel>()->DisplayText().empty());
+        const Box wordsBox = BoxOf(*words, image);
+        EXPECT_TRUE(wordsBox.y0 >= noteBox.y0 && wordsBox.y1 <= noteBox.y1)
+            << "the words are inside the note";
+        EXPECT_GT(Detail(image, Clip(wordsBox, image)), 10.0f) << "and drawn";
+    }
+    Vantrel::LanguageChoice::Force("");
+    Platform::Localisation::Current().SetLanguage(Platform::DEFAULT_LANGUAGE);
 }
 
 TEST_F(Screens, TheLevelMapOnEveryScreenShape) {

@@ -57,6 +57,16 @@ bool TutorialPanel::IsTapToStartShown() const { return IsOpened() && IsShown(_ta
 bool TutorialPanel::IsSwipeRightShown() const { return IsOpened() && IsShown(_swipeRight); }
 bool TutorialPanel::IsInteractionShown() const { return IsOpened() && IsShown(_interactionTutorial); }
 
+std::optional<float> TutorialPanel::PromptTop() const {
+    if (!IsOpened()) return std::nullopt;
+    for (const auto* prompt : {&_swipeRight, &_tapToStart})
+        if (IsShown(*prompt) && (*prompt)->GetObject().ActiveInHierarchy()) {
+            const Platform::UiRect r = (*prompt)->ScreenRect();
+            return r.Y + r.Height;
+        }
+    return std::nullopt;
+}
+
 void TutorialPanel::OnLateUpdate() {
     if (_tapTarget) PlaceInteractionHint();
 }

@@ -1,6 +1,8 @@
 // The tutorial hints: tap to start, swipe right, and a hint that follows a world object on screen.
 // It owns which hint is visible; when to show it is the Tutorial's decision.
 #pragma once
+#include <optional>
+
 #include "platform/animation/Animator.h"
 #include "platform/render/scene/RenderCamera.h"
 #include "platform/scene/Ref.h"
@@ -20,6 +22,9 @@ public:
     bool IsTapToStartShown() const;
     bool IsSwipeRightShown() const;
     bool IsInteractionShown() const;
+    // The top edge on screen (pixels from the bottom) of the prompt at the foot of the screen, while
+    // one is up: what else is shown there goes above it rather than under it.
+    std::optional<float> PromptTop() const;
 
     void OnLateUpdate() override;
     void Reflect(Platform::Reflector& r) override;
