@@ -118,6 +118,24 @@ protected:
     std::unique_ptr<Driver::HeadlessDriver> _driver;
 };
 
+TEST_F(LevelMapInGame, StarsOfALevelKeptUnderANewNameShowOnItsTile) {
+    {
+        // Stars from before the level set was rebuilt: the old third level is the new second's
+        // puzzle, the old fourth the new third's; a level that is gone keeps its record.
+        Platform::PreferenceStore store(_dir / "data");
+        store.SetString("stars", R"({"003-corner.level":3,"004-pale-wharf.level":2,"009-gone.level":1})");
+        ASSERT_TRUE(store.Save());
+    }
+    Start(3);
+    Map().Open();
+    ASSERT_TRUE(Map().IsOpen());
+    ASSERT_GE(Map().Shown().size(), 3u);
+    EXPECT_EQ(Map().Shown()[1].file, "002-up-and-over.level");
+    EXPECT_EQ(Map().Shown()[1].stars, 3);
+    EXPECT_EQ(Map().Shown()[2].stars, 2);
+    EXPECT_EQ(Records::StarsRecord::Best(_driver->Store(), "009-gone.level"), 1);
+}
+
 TEST_F(LevelMapInGame, AReplayLeavesTheRecordAndContinueGoesStraightOn) {
     Start(5);
     Map().Open();
