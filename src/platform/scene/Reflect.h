@@ -99,10 +99,11 @@ struct RefListSlot {
 };
 
 // A data asset field (or list of them), written in data as an asset path.
+// Plain functions of the field (as in InjectSlot below), not std::functions.
 struct AssetSlot {
-    std::function<bool(const std::string& path)> load;  // loads and stores; false on failure
-    std::function<std::vector<std::string>()> paths;    // the paths currently held
-    std::function<void()> clear;
+    bool (*load)(void* field, const std::string& path);    // loads and stores; false on failure
+    std::vector<std::string> (*paths)(const void* field);  // the paths currently held
+    void (*clear)(void* field);
     bool isList;
     void* field;
     void (*copy)(void* to, const void* from);
