@@ -38,7 +38,7 @@ protected:
             : obj(o), config(std::move(c)) {}
         void Reference(const char*, const Platform::RefSlot& slot) override { slot.set(slot.field, &obj); }
         void Injection(const Platform::InjectSlot& slot) override {
-            if (slot.type == typeid(Vantrel::Configs::GameConfig)) slot.set(config);
+            if (slot.type == typeid(Vantrel::Configs::GameConfig)) slot.set(slot.field, config);
         }
         Platform::SceneObject& obj;
         std::shared_ptr<Vantrel::Configs::GameConfig> config;

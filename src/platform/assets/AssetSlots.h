@@ -9,42 +9,47 @@ namespace Platform {
 
 template <class T>
 AssetSlot MakeAssetSlot(std::shared_ptr<T>& field) {
-    return AssetSlot{[&field](const std::string& path) {
+    using Field = std::shared_ptr<T>;
+    return AssetSlot{[](void* f, const std::string& path) {
+                         Field& field = *static_cast<Field*>(f);
                          if (path.empty()) return field = nullptr, true;
                          auto asset = AssetDatabase::Load<T>(path);
                          if (!asset) return false;
                          field = std::move(asset);
                          return true;
                      },
-                     [&field]() {
+                     [](const void* f) {
+                         const Field& field = *static_cast<const Field*>(f);
                          std::vector<std::string> out;
                          if (field) out.push_back(field->AssetPath());
                          return out;
                      },
-                     [&field]() { field = nullptr; },
+                     [](void* f) { *static_cast<Field*>(f) = nullptr; },
                      false,
                      &field,
-                     &detail::CopyAs<std::shared_ptr<T>>};
+                     &detail::CopyAs<Field>};
 }
 
 template <class T>
 AssetSlot MakeAssetListSlot(std::vector<std::shared_ptr<T>>& field) {
-    return AssetSlot{[&field](const std::string& path) {
+    using Field = std::vector<std::shared_ptr<T>>;
+    return AssetSlot{[](void* f, const std::string& path) {
                          auto asset = AssetDatabase::Load<T>(path);
                          if (!asset) return false;
-                         field.push_back(std::move(asset));
+                         static_cast<Field*>(f)->push_back(std::move(asset));
                          return true;
                      },
-                     [&field]() {
+                     [](const void* f) {
+                         const Field& field = *static_cast<const Field*>(f);
                          std::vector<std::string> out;
                          out.reserve(field.size());
                          for (auto& a : field) out.push_back(a ? a->AssetPath() : std::string());
                          return out;
                      },
-                     [&field]() { field.clear(); },
+                     [](void* f) { static_cast<Field*>(f)->clear(); },
                      true,
                      &field,
-                     &detail::CopyAs<std::vector<std::shared_ptr<T>>>};
+                     &detail::CopyAs<Field>};
 }
 
 }  // namespace Platform

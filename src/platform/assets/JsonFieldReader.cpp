@@ -62,20 +62,21 @@ void JsonFieldReader::AssetField(const char* name, const AssetSlot& slot) {
     if (it == _json.end()) return;
     if (slot.isList) {
         if (!it->is_array()) return Fail(name, "expected a list of asset paths");
-        slot.clear();
+        slot.clear(slot.field);
         for (auto& item : *it) {
             if (!item.is_string()) {
                 Fail(name, "expected an asset path");
                 continue;
             }
-            if (!slot.load(item.get<std::string>()))
+            if (!slot.load(slot.field, item.get<std::string>()))
                 Fail(name, "cannot load asset '" + item.get<std::string>() + "'");
         }
         return;
     }
-    if (it->is_null()) return slot.clear();
+    if (it->is_null()) return slot.clear(slot.field);
     if (!it->is_string()) return Fail(name, "expected an asset path");
-    if (!slot.load(it->get<std::string>())) Fail(name, "cannot load asset '" + it->get<std::string>() + "'");
+    if (!slot.load(slot.field, it->get<std::string>()))
+        Fail(name, "cannot load asset '" + it->get<std::string>() + "'");
 }
 
 namespace {
@@ -99,7 +100,7 @@ void ReportUnknownField(const std::string& where, const std::string& key,
 }
 
 void JsonFieldWriter::AssetField(const char* name, const AssetSlot& slot) {
-    auto paths = slot.paths();
+    auto paths = slot.paths(slot.field);
     if (slot.isList) {
         Result[name] = paths;
     } else {

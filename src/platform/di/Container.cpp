@@ -18,7 +18,7 @@ public:
 
 protected:
     void Injection(const InjectSlot& slot) override {
-        if (auto value = _resolve(slot.type)) slot.set(value);
+        if (auto value = _resolve(slot.type)) slot.set(slot.field, value);
     }
 
 private:

@@ -2,7 +2,14 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <BulletCollision/CollisionDispatch/btBoxBoxCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btEmptyCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btSphereSphereCollisionAlgorithm.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
+#include <LinearMath/btPoolAllocator.h>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -152,6 +159,55 @@ struct PairHash {
 };
 PairKey MakeKey(Collider* a, Collider* b) { return a < b ? PairKey{a, b} : PairKey{b, a}; }
 
+// The pair algorithms of the shapes a collider can have (boxes, spheres, capsules and the compounds
+// of a body), chosen as Bullet's default configuration chooses them. That configuration also
+// registers the triangle-mesh, plane and sphere-triangle algorithms, which no collider here can
+// reach but which every build then carries; a pair of anything else meets the empty algorithm.
+class CollisionConfiguration final : public btCollisionConfiguration {
+public:
+    CollisionConfiguration(int manifolds, int algorithms)
+        : _manifoldPool(sizeof(btPersistentManifold), manifolds),
+          _algorithmPool(AlgorithmSize(), algorithms) {}
+
+    btPoolAllocator* getPersistentManifoldPool() override { return &_manifoldPool; }
+    btPoolAllocator* getCollisionAlgorithmPool() override { return &_algorithmPool; }
+
+    btCollisionAlgorithmCreateFunc* getCollisionAlgorithmCreateFunc(int a, int b) override {
+        if (a == BOX_SHAPE_PROXYTYPE && b == BOX_SHAPE_PROXYTYPE) return &_boxBox;
+        return getClosestPointsAlgorithmCreateFunc(a, b);
+    }
+
+    btCollisionAlgorithmCreateFunc* getClosestPointsAlgorithmCreateFunc(int a, int b) override {
+        if (a == SPHERE_SHAPE_PROXYTYPE && b == SPHERE_SHAPE_PROXYTYPE) return &_sphereSphere;
+        if (btBroadphaseProxy::isConvex(a) && btBroadphaseProxy::isConvex(b)) return &_convexConvex;
+        if (btBroadphaseProxy::isCompound(a) && btBroadphaseProxy::isCompound(b)) return &_compoundCompound;
+        if (btBroadphaseProxy::isCompound(a)) return &_compound;
+        if (btBroadphaseProxy::isCompound(b)) return &_swappedCompound;
+        return &_empty;
+    }
+
+private:
+    // The pool's blocks fit the largest algorithm it hands out, rounded up as Bullet rounds it.
+    static int AlgorithmSize() {
+        const std::size_t largest =
+            std::max({sizeof(btConvexConvexAlgorithm), sizeof(btCompoundCollisionAlgorithm),
+                      sizeof(btCompoundCompoundCollisionAlgorithm), sizeof(btSphereSphereCollisionAlgorithm),
+                      sizeof(btBoxBoxCollisionAlgorithm)});
+        return static_cast<int>((largest + 16) & ~std::size_t{15});
+    }
+
+    btPoolAllocator _manifoldPool;
+    btPoolAllocator _algorithmPool;
+    btGjkEpaPenetrationDepthSolver _penetration;
+    btConvexConvexAlgorithm::CreateFunc _convexConvex{&_penetration};
+    btCompoundCollisionAlgorithm::CreateFunc _compound;
+    btCompoundCollisionAlgorithm::SwappedCreateFunc _swappedCompound;
+    btCompoundCompoundCollisionAlgorithm::CreateFunc _compoundCompound;
+    btSphereSphereCollisionAlgorithm::CreateFunc _sphereSphere;
+    btBoxBoxCollisionAlgorithm::CreateFunc _boxBox;
+    btEmptyAlgorithm::CreateFunc _empty;
+};
+
 struct ContactEvent {
     enum Kind { TriggerEnter, TriggerExit, CollisionEnter, CollisionExit } kind;
     Ref<Collider> a, b;
@@ -172,13 +228,7 @@ struct PhysicsWorld::Impl {
 
     // Bullet's pools start at 4096 contact manifolds and pair algorithms, megabytes a field never
     // needs (its pairs are in the hundreds); past the pool Bullet allocates from the heap.
-    static btDefaultCollisionConstructionInfo PoolSizes() {
-        btDefaultCollisionConstructionInfo info;
-        info.m_defaultMaxPersistentManifoldPoolSize = 1024;
-        info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
-        return info;
-    }
-    btDefaultCollisionConfiguration config{PoolSizes()};
+    CollisionConfiguration config{1024, 1024};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

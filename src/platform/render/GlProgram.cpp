@@ -6,23 +6,25 @@
 
 namespace Platform {
 namespace {
-GLuint Compile(const std::string& name, GLenum type, const char* source) {
+GLuint Compile(GLenum type, const char* source) {
     GLuint shader = glCreateShader(type);
     glShaderSource(shader, 1, &source, nullptr);
     glCompileShader(shader);
+    return shader;
+}
+
+// Logs the shader's compile error; false when it compiled.
+bool ReportCompileError(const std::string& name, GLenum type, GLuint shader) {
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        GLint length = 0;
-        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-        std::vector<char> log(static_cast<std::size_t>(length > 1 ? length : 1));
-        glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, log.data());
-        Log::Error("shader " + name + (type == GL_VERTEX_SHADER ? " (vertex)" : " (fragment)") + ": " +
-                   log.data());
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
+    if (ok) return false;
+    GLint length = 0;
+    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    std::vector<char> log(static_cast<std::size_t>(length > 1 ? length : 1));
+    glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, log.data());
+    Log::Error("shader " + name + (type == GL_VERTEX_SHADER ? " (vertex)" : " (fragment)") + ": " +
+               log.data());
+    return true;
 }
 }  // namespace
 
@@ -36,25 +38,28 @@ void GlProgram::Destroy() {
 
 bool GlProgram::Build(const std::string& name, const char* vertexSource, const char* fragmentSource) {
     Destroy();
-    GLuint vs = Compile(name, GL_VERTEX_SHADER, vertexSource);
-    GLuint fs = Compile(name, GL_FRAGMENT_SHADER, fragmentSource);
-    if (!vs || !fs) {
-        if (vs) glDeleteShader(vs);
-        if (fs) glDeleteShader(fs);
-        return false;
-    }
+    // Each status asked of the driver waits for its work (in a browser, a round trip to the GPU
+    // process), so the shaders' own status is asked only when the link fails, to say which one.
+    GLuint vs = Compile(GL_VERTEX_SHADER, vertexSource);
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentSource);
     _program = glCreateProgram();
     glAttachShader(_program, vs);
     glAttachShader(_program, fs);
     glLinkProgram(_program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
     GLint ok = 0;
     glGetProgramiv(_program, GL_LINK_STATUS, &ok);
     if (!ok) {
-        char log[1024] = {};
-        glGetProgramInfoLog(_program, sizeof log, nullptr, log);
-        Log::Error("shader " + name + " (link): " + log);
+        const bool vertexFailed = ReportCompileError(name, GL_VERTEX_SHADER, vs);
+        const bool fragmentFailed = ReportCompileError(name, GL_FRAGMENT_SHADER, fs);
+        if (!vertexFailed && !fragmentFailed) {
+            char log[1024] = {};
+            glGetProgramInfoLog(_program, sizeof log, nullptr, log);
+            Log::Error("shader " + name + " (link): " + log);
+        }
+    }
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    if (!ok) {
         Destroy();
         return false;
     }

@@ -2,7 +2,6 @@
 // PLATFORM_COMPONENT(Type) in its .cpp; the registry owns nothing but the factories. A clone is made
 // fresh and then takes the original's declared fields (Scene), so no type needs a copy constructor.
 #pragma once
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,13 +18,16 @@ public:
     struct Entry {
         std::string name;
         std::type_index type;
-        std::function<std::shared_ptr<Component>()> create;
+        // A plain function, not a std::function: each registered type would otherwise carry a
+        // wrapper class of its own with half a dozen functions, over a hundred types in every build.
+        std::shared_ptr<Component> (*create)();
     };
 
     template <class T>
     static bool Register(const char* name) {
         static_assert(std::is_base_of_v<Component, T>);
-        Add(Entry{name, typeid(T), [] { return std::make_shared<T>(); }}, typeid(T));
+        Add(Entry{name, typeid(T), []() -> std::shared_ptr<Component> { return std::make_shared<T>(); }},
+            typeid(T));
         return true;
     }
 

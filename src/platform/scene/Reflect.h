@@ -99,20 +99,22 @@ struct RefListSlot {
 };
 
 // A data asset field (or list of them), written in data as an asset path.
+// Plain functions of the field (as in InjectSlot below), not std::functions.
 struct AssetSlot {
-    std::function<bool(const std::string& path)> load;  // loads and stores; false on failure
-    std::function<std::vector<std::string>()> paths;    // the paths currently held
-    std::function<void()> clear;
+    bool (*load)(void* field, const std::string& path);    // loads and stores; false on failure
+    std::vector<std::string> (*paths)(const void* field);  // the paths currently held
+    void (*clear)(void* field);
     bool isList;
     void* field;
     void (*copy)(void* to, const void* from);
 };
 
 // A field the injection container fills by type.
+// Plain functions of the field rather than std::functions: a wrapper class per injected type and
+// per kind of field adds up to hundreds of functions in every build.
 struct InjectSlot {
     std::type_index type;
-    std::function<void(const std::shared_ptr<void>&)> set;
-    std::function<bool()> isSet;
+    void (*set)(void* field, const std::shared_ptr<void>& value);
     void* field;
     void (*copy)(void* to, const void* from);
 };
@@ -163,18 +165,20 @@ public:
     template <class T>
     void Inject(Platform::Ref<T>& ref) {
         Injection(InjectSlot{typeid(T),
-                             [&ref](const std::shared_ptr<void>& p) {
-                                 ref = Platform::Ref<T>(std::shared_ptr<T>(p, static_cast<T*>(p.get())));
+                             [](void* field, const std::shared_ptr<void>& p) {
+                                 *static_cast<Platform::Ref<T>*>(field) =
+                                     Platform::Ref<T>(std::shared_ptr<T>(p, static_cast<T*>(p.get())));
                              },
-                             [&ref]() { return static_cast<bool>(ref); }, &ref,
-                             &detail::CopyAs<Platform::Ref<T>>});
+                             &ref, &detail::CopyAs<Platform::Ref<T>>});
     }
     template <class T>
     void Inject(std::shared_ptr<T>& ptr) {
-        Injection(InjectSlot{
-            typeid(T),
-            [&ptr](const std::shared_ptr<void>& p) { ptr = std::shared_ptr<T>(p, static_cast<T*>(p.get())); },
-            [&ptr]() { return static_cast<bool>(ptr); }, &ptr, &detail::CopyAs<std::shared_ptr<T>>});
+        Injection(InjectSlot{typeid(T),
+                             [](void* field, const std::shared_ptr<void>& p) {
+                                 *static_cast<std::shared_ptr<T>*>(field) =
+                                     std::shared_ptr<T>(p, static_cast<T*>(p.get()));
+                             },
+                             &ptr, &detail::CopyAs<std::shared_ptr<T>>});
     }
 
 protected:

@@ -90,6 +90,45 @@ TEST_F(PhysicsTest, FallingBodyLandsOnStaticBoxAndReportsTheCollision) {
     EXPECT_NEAR(groundProbe.Collisions[0].RelativeVelocity.y, -hit.RelativeVelocity.y, 1e-4f);
 }
 
+// Every pair of shapes a collider or a body can have meets a pair algorithm that makes contacts: a
+// body of each shape lands on a static collider of each shape, and on another body (compound on
+// compound), instead of falling through.
+TEST_F(PhysicsTest, EveryPairOfShapesCollides) {
+    const auto shape = [](SceneObject& o, ColliderShape kind) {
+        if (kind == ColliderShape::Box) {
+            o.AddComponent<BoxCollider>().SetSize(glm::vec3(1.0f));
+        } else if (kind == ColliderShape::Sphere) {
+            o.AddComponent<SphereCollider>().SetRadius(0.5f);
+        } else {
+            auto& capsule = o.AddComponent<CapsuleCollider>();
+            capsule.SetRadius(0.5f);
+            capsule.SetHeight(2.0f);
+            capsule.SetAxis(0);  // lying down, so a falling body rests on it
+        }
+    };
+    const ColliderShape kinds[] = {ColliderShape::Box, ColliderShape::Sphere, ColliderShape::Capsule};
+    for (const bool groundIsBody : {false, true})
+        for (ColliderShape below : kinds)
+            for (ColliderShape above : kinds) {
+                Engine local;
+                PhysicsWorld::For(local).SetGravity({0, -20, 0});
+                SceneObject& ground = local.GetScene().CreateObject("Ground");
+                shape(ground, below);
+                if (groundIsBody) ground.AddComponent<RigidBody>().SetKinematic(true);
+                SceneObject& falling = local.GetScene().CreateObject("Falling");
+                falling.GetTransform().SetPosition({0, 3, 0});
+                shape(falling, above);
+                falling.AddComponent<RigidBody>();
+                auto& probe = falling.AddComponent<ContactProbe>();
+                local.Step(90);
+                const std::string which = std::to_string(static_cast<int>(below)) + " under " +
+                                          std::to_string(static_cast<int>(above)) +
+                                          (groundIsBody ? ", both bodies" : "");
+                EXPECT_EQ(probe.Calls, std::vector<std::string>{"collision+Ground"}) << which;
+                EXPECT_GT(falling.GetTransform().Position().y, 0.5f) << which;
+            }
+}
+
 TEST_F(PhysicsTest, TriggerHooksFireOnceOnEnterAndExitOnBothSides) {
     BoxCollider& trigger = Box("Gate", {0, 0, 0}, {1, 1, 1}, true);
     auto& gateProbe = trigger.GetObject().AddComponent<ContactProbe>();

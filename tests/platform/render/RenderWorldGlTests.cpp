@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/Engine.h"
+#include "platform/log/Log.h"
+#include "platform/render/GlProgram.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/scene/MeshRenderer.h"
 #include "platform/render/scene/RenderCamera.h"
@@ -54,5 +56,51 @@ TEST(RenderWorldGl, DrawsTheSceneAndFollowsMaterialInstanceChanges) {
     EXPECT_EQ(red->Colour(), glm::vec4(1, 0, 0, 1));
 
     world.Release(renderer);
+    renderer.Shutdown();
+}
+
+// A failed program is reported by the part that failed (the shaders' status is read only after the
+// link fails), and a good one builds without a word.
+TEST(RenderWorldGl, ProgramsReportTheShaderOrLinkThatFailed) {
+    Window window;
+    WindowOptions options;
+    options.Hidden = true;
+    options.HighDpi = false;
+    if (!window.Open(options)) GTEST_SKIP() << "no GL ES context: " << window.ErrorMessage();
+    Renderer renderer;
+    ASSERT_TRUE(renderer.Init());
+
+    const char* vertex = "#version 300 es\nout float v; void main() { v = 1.0; gl_Position = vec4(0.0); }";
+    const char* fragment =
+        "#version 300 es\nprecision mediump float; in float v; out vec4 c; void main() { c = vec4(v); }";
+    const char* broken = "#version 300 es\nvoid main() { nonsense; }";
+    // Compiles, but reads a varying the vertex shader never writes with that type.
+    const char* mismatched =
+        "#version 300 es\nprecision mediump float; in vec2 v; out vec4 c; void main() { c = vec4(v, 0.0, "
+        "1.0); }";
+    struct Case {
+        const char* vertex;
+        const char* fragment;
+        bool builds;
+        std::vector<std::string> errors;
+    } cases[] = {
+        {vertex, fragment, true, {}},
+        {broken, fragment, false, {"shader p (vertex)"}},
+        {vertex, broken, false, {"shader p (fragment)"}},
+        {broken, broken, false, {"shader p (vertex)", "shader p (fragment)"}},
+        {vertex, mismatched, false, {"shader p (link)"}},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        GlProgram program;
+        program.Define("p", c.vertex, c.fragment);
+        EXPECT_EQ(program.Ready(), c.builds) << c.vertex << " / " << c.fragment;
+        EXPECT_EQ(program.Id() != 0, c.builds);
+        ASSERT_EQ(log.Errors().size(), c.errors.size()) << c.fragment;
+        for (std::size_t i = 0; i < c.errors.size(); ++i)
+            EXPECT_EQ(log.Errors()[i].rfind(c.errors[i], 0), 0u) << log.Errors()[i];
+        EXPECT_EQ(program.Ready(), c.builds);  // a failure is not tried again, nor logged again
+        EXPECT_EQ(log.Errors().size(), c.errors.size());
+    }
     renderer.Shutdown();
 }
