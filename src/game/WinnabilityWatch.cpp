@@ -106,8 +106,8 @@ void WinnabilityWatch::Tick() {
     Game* game = _game.Get();
     Objects::FieldMover* mover = _fieldMover.Get();
     Levels::Level* level = game ? game->CurrentLevel() : nullptr;
-    if (level != _level) {
-        _level = level;
+    if (level != _level.Get()) {
+        _level = Platform::Ref<Levels::Level>(level);
         _signature.clear();
         _search.Stop();
         _fewest = -1;
@@ -143,6 +143,10 @@ void WinnabilityWatch::Tick() {
             _search.Start(model, model->InitialState(), MAX_STATES, MAX_BYTES);
         else
             _search.Stop();
+        // How far a search gets in a frame's slice depends on the machine; which position it answers
+        // for must not.
+        _searchFromStart = model && mover->Moves() == 0;
+        if (!_searchFromStart) _firstSearch = false;
     }
     if (_search.IsRunning()) {
         const auto start = std::chrono::steady_clock::now();
@@ -151,7 +155,7 @@ void WinnabilityWatch::Tick() {
             if (std::chrono::steady_clock::now() - start >= budget) return;
     }
     const auto status = _search.GetStatus();
-    if (_firstSearch && status != Levels::WinSearch::Status::Running &&
+    if (_firstSearch && _searchFromStart && status != Levels::WinSearch::Status::Running &&
         status != Levels::WinSearch::Status::Idle) {
         _firstSearch = false;
         if (status == Levels::WinSearch::Status::Winnable) _fewest = _search.FewestSwipes();

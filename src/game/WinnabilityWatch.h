@@ -24,6 +24,9 @@ namespace Vantrel::Levels::Objects {
 class Field;
 class BaseBlock;
 }  // namespace Vantrel::Levels::Objects
+namespace Vantrel::Levels {
+class Level;
+}
 
 namespace Vantrel {
 
@@ -42,7 +45,9 @@ public:
 
     WinnabilityWatch() = default;
 
-    // The fewest swipes that win the current level from its start; -1 while unknown.
+    // The fewest swipes that win the current level from its start; -1 while unknown, and for good when
+    // the first swipe came before the search from the start was decided (a later position's count is
+    // not the level's).
     int FewestSwipes() const { return _fewest; }
     Levels::WinSearch::Status Status() const { return _search.GetStatus(); }
     size_t StatesSeen() const { return _search.StatesSeen(); }
@@ -66,10 +71,12 @@ private:
     Platform::Ref<Pellomar::UI::GameUI> _ui;
     Platform::RoutineHandle _routine;
     Levels::WinSearch _search;
-    const void* _level = nullptr;
+    // Weak, so a level loaded where the last one was freed is still a new level.
+    Platform::Ref<Levels::Level> _level;
     std::vector<std::int32_t> _signature;
     std::vector<std::int32_t> _looked;  // this frame's signature, kept to spare an allocation a frame
     bool _firstSearch = false;
+    bool _searchFromStart = false;  // the running search began before the level's first swipe
     int _fewest = -1;
 };
 

@@ -3,6 +3,7 @@
 #include "platform/log/Log.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -160,7 +161,8 @@ TEST(LevelGridParse, QuotesGarbageSafely) {
 }
 
 TEST(LevelGridLoad, ReadsFileAndNamesMissingOne) {
-    const auto dir = std::filesystem::temp_directory_path() / "vantrel_levels_grid_test";
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("vantrel_levels_grid_test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const auto path = (dir / "tiny.level").string();
     {

@@ -217,7 +217,8 @@ ToolRun RunTool(const std::string& args) {
 TEST(LevelsTool, ExitCodesForSolvedUnsolvableBadFileAndBadFlag) {
     if (!fs::exists("tools/vantrel-levels")) GTEST_SKIP() << "vantrel-levels is not built";
     const std::string levels = (AssetsDir() / "levels").string();
-    const fs::path dir = fs::temp_directory_path() / "vantrel_levels_tool_test";
+    const fs::path dir =
+        fs::temp_directory_path() / ("vantrel_levels_tool_test-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     std::ofstream(dir / "stuck.level") << "1 S 1\n";
     std::ofstream(dir / "broken.level") << "S Q\n";

@@ -4,15 +4,19 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 
 #include "game/BlocksLeftCounter.h"
+#include "game/DailyKeeper.h"
 #include "game/PauseMenu.h"
 #include "game/PlayerSettings.h"
 #include "game/TeachingCards.h"
 #include "game/WinnabilityWatch.h"
 #include "levels/LevelConfig.h"
 #include "levels/LevelGrid.h"
+#include "levels/LevelSolver.h"
 #include "levels/LevelsStorage.h"
 #include "platform/animation/ReducedMotion.h"
 #include "platform/audio/AudioDevice.h"
@@ -24,6 +28,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/TextLabel.h"
 #include "platform/ui/UiGraphic.h"
 #include "presentation/ui/ComboPanel.h"
@@ -239,6 +244,40 @@ TEST(NoWayToWin, TheCardComesWhenTheFieldIsLostAndTapRestarts) {
     ASSERT_TRUE(run.Press("TryAgainButton", "NoWayPanel"));
     EXPECT_TRUE(run.Until([&] { return run.Game().State() == GameState::WaitingForStart; }));
     EXPECT_FALSE(run.Open<NoWayPanel>());
+}
+
+TEST(NoWayToWin, TheFewestSwipesAreTheLevelsOwnHoweverSoonTheFirstSwipeComes) {
+    // The day's level takes its search more than the frames before a scripted first swipe: the
+    // searches of later positions decide first, and their counts are not the level's.
+    const std::string file = Vantrel::DailyKeeper::WriteLevelFile(*Vantrel::Levels::ParseDate("2027-01-06"));
+    ASSERT_FALSE(file.empty());
+    const auto grid = Vantrel::Levels::LoadLevelFile(file);
+    ASSERT_TRUE(grid);
+    const auto moves = Vantrel::Levels::SolveLevel(*grid).moves;
+    std::ifstream in(file);
+    GameRun run({.levelText = std::string(std::istreambuf_iterator<char>(in), {}), .configure = {}});
+    auto* watch = GameRun::Find<Vantrel::WinnabilityWatch>();
+    ASSERT_NE(watch, nullptr);
+    std::string error;
+    ASSERT_TRUE(run.Driver().RunScript(Vantrel::Levels::MovesToString(moves), error)) << error;
+    ASSERT_TRUE(run.Until([&] { return run.Open<WinPanel>(); }, 3.0f));
+    const int fewest = watch->FewestSwipes();
+    EXPECT_TRUE(fewest == -1 || fewest == static_cast<int>(moves.size())) << fewest;
+}
+
+TEST(NoWayToWin, TheFewestSwipesOfALaterLevelAreKnownBeforeItsFirstSwipe) {
+    GameRun catalogue;
+    catalogue.Start();
+    catalogue.Swipe({Platform::Screen::Width() / 3.0f, 0.0f});
+    ASSERT_TRUE(catalogue.Until([&] { return catalogue.Open<WinPanel>(); }));
+    ASSERT_TRUE(catalogue.Press("ContinueButton", "WinPanel"));
+    catalogue.Step(1.5f);
+    catalogue.Start();
+    auto* next = GameRun::Find<Vantrel::WinnabilityWatch>();
+    ASSERT_TRUE(catalogue.Until([&] { return next->FewestSwipes() >= 0; }));
+    const auto second = catalogue.Game().CurrentLevelConfig()->Grid();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(next->FewestSwipes(), static_cast<int>(Vantrel::Levels::SolveLevel(*second).moves.size()));
 }
 
 TEST(WinCard, WordsAreTrue) {

@@ -1,6 +1,7 @@
 // Renders the reference scene in a hidden GL ES context and checks what the picture must contain.
 // All GL work is in one test so parallel test runs never create two contexts in one process.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -89,7 +90,9 @@ TEST(RenderFrame, ShowcaseSceneHasSkyBlocksTextAndFewDrawCalls) {
     // A second frame at another size follows the new size; the PNG writer reports success.
     scene.Render(renderer, {270, 480}, 1.0f);
     EXPECT_EQ(renderer.ReadPixels().Width, 270);
-    const std::string png = (std::filesystem::temp_directory_path() / "vantrel_render_test.png").string();
+    const std::string png = (std::filesystem::temp_directory_path() /
+                             ("vantrel_render_test-" + std::to_string(::getpid()) + ".png"))
+                                .string();
     EXPECT_TRUE(WritePng(png, renderer.ReadPixels()));
     EXPECT_GT(std::filesystem::file_size(png), 1000u);
     std::remove(png.c_str());
