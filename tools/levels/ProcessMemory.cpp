@@ -1,11 +1,12 @@
 #include "ProcessMemory.h"
 
+#include <fcntl.h>
 #include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
+#include <cstdio>
 
 namespace Vantrel::Tools {
 
@@ -15,10 +16,17 @@ size_t ProcessFootprint() {
     const size_t held = reinterpret_cast<std::uintptr_t>(sbrk(0));
     const size_t free = static_cast<size_t>(mallinfo().fordblks);
 #else
-    std::ifstream statm("/proc/self/statm");
-    size_t pages = 0, resident = 0;
-    if (!(statm >> pages >> resident)) return 0;
-    const size_t held = resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    // Read with plain calls: the small solves this tool mostly runs would pay for a stream's set-up.
+    const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    char text[128];
+    const ssize_t got = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (got <= 0) return 0;
+    text[got] = '\0';
+    unsigned long long pages = 0, resident = 0;
+    if (std::sscanf(text, "%llu %llu", &pages, &resident) != 2) return 0;
+    const size_t held = static_cast<size_t>(resident) * static_cast<size_t>(sysconf(_SC_PAGESIZE));
     const size_t free = mallinfo2().fordblks;
 #endif
     return held - std::min(held, free);
