@@ -23,10 +23,11 @@ self.addEventListener("fetch", (event) => {
   const request = event.request;
   if (request.method !== "GET" || new URL(request.url).origin !== self.location.origin) return;
   // A language's font and catalogue are not in the list the worker installs: kept once its language
-  // fetched them. The level editor's texts and shipped set likewise, once the editor fetched them.
+  // fetched them. The level editor's files likewise, once a designer opened it.
   const path = new URL(request.url).pathname;
+  const name = path.slice(path.lastIndexOf("/") + 1);
   const keep = path.includes("/fonts/lang-") || path.includes("/locale/") || path.includes("/editor-locale/") ||
-    path.endsWith("/editor-shipped.json");
+    name.startsWith("editor") || name === "levels.js" || name === "levels.wasm";
   event.respondWith(caches.open(CACHE).then((cache) =>
     cache.match(request, { ignoreSearch: true }).then((hit) => hit || fetch(request).then((response) => {
       if (keep && response.ok) cache.put(request, response.clone());

@@ -9,9 +9,9 @@ foreach(f ${files})
   file(SHA256 "${SITE}/${f}" digest)
   string(APPEND digests "${f}:${digest}\n")
   # A language's own font and catalogue are kept when that language first fetches them, not by every
-  # player; so are the level editor's texts and its copy of the shipped set, when the editor first
-  # fetches them.
-  if(NOT f MATCHES "^(fonts/lang-|locale/|editor-locale/)|^editor-shipped\\.json$")
+  # player; so is the level editor (its page, module, texts and copy of the shipped set), when a designer
+  # first opens it.
+  if(NOT f MATCHES "^(fonts/lang-|locale/|editor)|^levels\\.(js|wasm)$")
     string(APPEND list ", \"${f}\"")
   endif()
 endforeach()
