@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "platform/analytics/AnalyticsJson.h"
+#include "platform/locale/Utf8.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -171,31 +172,10 @@ bool SkipJsonString(std::string_view t, std::size_t& i) {
             ++i;
             continue;
         }
-        // UTF-8: the lead byte says how many continuation bytes follow; overlong forms, surrogates
-        // and values past U+10FFFF are refused.
-        std::size_t extra;
-        std::uint32_t code;
-        if ((c & 0xE0) == 0xC0) {
-            extra = 1;
-            code = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            extra = 2;
-            code = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            extra = 3;
-            code = c & 0x07;
-        } else {
-            return false;
-        }
-        if (t.size() - i <= extra) return false;
-        for (std::size_t k = 1; k <= extra; ++k) {
-            const auto cc = static_cast<unsigned char>(t[i + k]);
-            if ((cc & 0xC0) != 0x80) return false;
-            code = (code << 6) | (cc & 0x3F);
-        }
-        static constexpr std::uint32_t MIN_CODE[] = {0, 0x80, 0x800, 0x10000};
-        if (code < MIN_CODE[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-        i += extra + 1;
+        // Past ASCII: one well-formed UTF-8 sequence, or the text is refused.
+        const std::size_t length = Utf8SequenceLength(t, i);
+        if (length == 0) return false;
+        i += length;
     }
     return false;
 }

@@ -5,6 +5,7 @@
 #include "platform/locale/Localisation.h"
 #include "platform/locale/NumberFormat.h"
 #include "platform/locale/PluralRules.h"
+#include "platform/locale/Utf8.h"
 #include "platform/log/Log.h"
 #include "support/TempAssetRoot.h"
 
@@ -163,6 +164,32 @@ TEST(Localisation, ACatalogueOnItsWayShowsEnglishQuietlyUntilItArrives) {
     EXPECT_EQ(l.Text("a"), "Hello");
     EXPECT_FALSE(log.Errors().empty()) << "natively a missing catalogue is reported";
     l.UseCatalogues(*en, std::nullopt);
+}
+
+// Stored files and queued events are checked with this one reading of UTF-8.
+TEST(Utf8, OnlyWellFormedSequencesAreTaken) {
+    const struct {
+        std::string_view text;
+        std::size_t length;  // of the sequence at the start; 0 when it is not one
+    } cases[] = {
+        {"a", 1},
+        {"\xC3\xA9", 2},          // é
+        {"\xE2\x82\xAC", 3},      // €
+        {"\xF0\x9F\x98\x80", 4},  // an emoji
+        {"\x80", 0},              // a continuation byte alone
+        {"\xC3", 0},              // cut short
+        {"\xC3\x28", 0},          // not followed by a continuation byte
+        {"\xC0\xAF", 0},          // overlong
+        {"\xED\xA0\x80", 0},      // a surrogate
+        {"\xF4\x90\x80\x80", 0},  // past U+10FFFF
+        {"\xFF", 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Utf8SequenceLength(c.text, 0), c.length) << testing::PrintToString(std::string(c.text));
+        EXPECT_EQ(IsValidUtf8(c.text), c.length != 0);
+    }
+    EXPECT_TRUE(IsValidUtf8(""));
+    EXPECT_FALSE(IsValidUtf8("ok \xC3"));
 }
 
 }  // namespace
