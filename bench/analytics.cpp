@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "BenchDir.h"
 #include "CollectServer.h"
 #include "EventStore.h"
 #include "platform/analytics/TrackerClient.h"
@@ -16,14 +17,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path BenchDir(const char* name) {
-    auto dir =
-        fs::temp_directory_path() / ("vantrel-bench-" + std::string(name) + "-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
 
 Platform::AnalyticsParams LevelFinish(int n) {
     return {{"level_number", n}, {"result", "win"},     {"level_file", "07-spiral.level"},

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "BenchDir.h"
 #include "platform/analytics/JournalEventQueue.h"
 #include "platform/analytics/TrackerProtocol.h"
 #include "platform/log/Log.h"
@@ -16,14 +17,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path BenchDir(const char* name) {
-    auto dir =
-        fs::temp_directory_path() / ("vantrel-bench-" + std::string(name) + "-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
 
 // state.range(0) keys such as "12345":"v12345"; 0 asks for as many as fit in the size limit.
 void BM_OpenPreferences(benchmark::State& state) {

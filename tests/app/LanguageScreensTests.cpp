@@ -61,25 +61,9 @@ constexpr float AUTOSIZED_SHARE = 0.8f;
 // pill behind it.
 constexpr float MARGIN = 16.0f;
 
-const Platform::SceneObject* Named(const std::string& name, const std::string& under = {}) {
-    const Platform::SceneObject* found = nullptr;
-    for (auto& root : Platform::Scene::Current()->Roots())
-        root->ForEachInHierarchy([&](Platform::SceneObject& o) {
-            if (found || o.Name() != name || !o.ActiveInHierarchy()) return;
-            if (!under.empty()) {
-                bool below = false;
-                for (auto* t = o.GetTransform().Parent(); t && !below; t = t->Parent())
-                    below = t->GetObject().Name() == under;
-                if (!below) return;
-            }
-            found = &o;
-        });
-    return found;
-}
-
 // The label of an element found by name below a panel or widget.
 Platform::TextLabel* LabelOf(const std::string& name, const std::string& under) {
-    const auto* object = Named(name, under);
+    const auto* object = GameRun::FindShown(name, under);
     return object
                ? const_cast<Platform::SceneObject*>(object)->GetComponentInChildren<Platform::TextLabel>(true)
                : nullptr;
@@ -222,7 +206,7 @@ protected:
 
     // Whether `first` comes before `second` in the language's reading direction.
     static bool ReadFirst(const std::string& first, const std::string& second, const std::string& under) {
-        const auto *a = Named(first, under), *b = Named(second, under);
+        const auto *a = GameRun::FindShown(first, under), *b = GameRun::FindShown(second, under);
         if (!a || !b) return false;
         const auto centre = [](const Platform::SceneObject& o) {
             const Platform::UiRect r = o.GetComponent<Platform::RectTransform>()->ScreenRect();
@@ -354,7 +338,7 @@ TEST_P(LanguageScreens, EveryMomentFitsItsElements) {
     Moment("hint-note-too-many");
     hints->ShowNote("hint.no_way", true);
     Moment("hint-note-no-way");
-    const_cast<Platform::SceneObject*>(Named("HintNote"))->SetActive(false);
+    const_cast<Platform::SceneObject*>(GameRun::FindShown("HintNote"))->SetActive(false);
     hints->Grant(held);
     ASSERT_TRUE(run->Press("MapButton", "GameplayPanel"));
     run->Step(0.5f);

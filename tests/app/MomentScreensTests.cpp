@@ -114,22 +114,6 @@ Box BoxOf(const Platform::SceneObject& object, const Image& image) {
             static_cast<int>((r.X + r.Width) * sx), static_cast<int>(image.Height - r.Y * sy)};
 }
 
-const Platform::SceneObject* Named(const std::string& name, const std::string& under = {}) {
-    const Platform::SceneObject* found = nullptr;
-    for (auto& root : Platform::Scene::Current()->Roots())
-        root->ForEachInHierarchy([&](Platform::SceneObject& o) {
-            if (found || o.Name() != name || !o.ActiveInHierarchy()) return;
-            if (!under.empty()) {
-                bool below = false;
-                for (auto* t = o.GetTransform().Parent(); t && !below; t = t->Parent())
-                    below = t->GetObject().Name() == under;
-                if (!below) return;
-            }
-            found = &o;
-        });
-    return found;
-}
-
 const Platform::TextLabel* LabelWithText(const std::string& text) {
     const Platform::TextLabel* found = nullptr;
     for (auto& root : Platform::Scene::Current()->Roots())
@@ -223,7 +207,7 @@ protected:
                 static_cast<int>(s.y) + r};
     }
     Box CardBox(const char* panel, const Image& image) {
-        const auto* card = Named("Card", panel);
+        const auto* card = GameRun::FindShown("Card", panel);
         return card ? BoxOf(*card, image) : Box{};
     }
 
@@ -403,7 +387,7 @@ TEST_F(Screens, RestartIconSettingsAndPauseCards) {
     if (!app) return;
     run->Start();
     const Image play = Shot("hud-and-restart-icon");
-    const auto* restart = Named("RestartButton", "GameplayPanel");
+    const auto* restart = GameRun::FindShown("RestartButton", "GameplayPanel");
     ASSERT_NE(restart, nullptr);
     EXPECT_GT(Detail(play, BoxOf(*restart, play)), 20.0f) << "the restart button shows its icon";
 
@@ -415,7 +399,7 @@ TEST_F(Screens, RestartIconSettingsAndPauseCards) {
     // Every word on the card stays inside its pill, measured with the font the game draws.
     for (const char* name : {"SoundToggle", "VibrationToggle", "MotionToggle", "AnalyticsToggle",
                              "QualityToggle", "SettingsDoneButton"}) {
-        const auto* pill = Named(name, "SettingsPanel");
+        const auto* pill = GameRun::FindShown(name, "SettingsPanel");
         ASSERT_NE(pill, nullptr) << name;
         const auto* label = pill->GetComponentInChildren<Platform::TextLabel>(true);
         const auto* rect = label->GetObject().GetComponent<Platform::RectTransform>();
@@ -517,12 +501,12 @@ TEST_F(Screens, HintArrowBesideTheCharacter) {
     if (!app) return;
     run->Start();
     const Image before = Shot("hint-before");
-    const auto* button = Named("HintButton", "GameplayPanel");
+    const auto* button = GameRun::FindShown("HintButton", "GameplayPanel");
     ASSERT_NE(button, nullptr);
     const_cast<Platform::SceneObject*>(button)->GetComponent<Platform::Button>()->Press();
     run->Frames(2);
     const Image shown = Shot("hint-arrow");
-    const auto* arrow = Named("HintArrow");
+    const auto* arrow = GameRun::FindShown("HintArrow");
     ASSERT_NE(arrow, nullptr);
     const Box box = BoxOf(*arrow, shown);
     EXPECT_GT(GoldPixels(shown, box), 200) << "the arrow is drawn";
@@ -544,7 +528,7 @@ TEST_F(Screens, TheHintsNoteStandsClearOfTheTutorialsSwipePrompt) {
     auto* hints = run->Game().GetObject().GetComponent<Vantrel::HintGiver>();
     ASSERT_NE(hints, nullptr);
     hints->Grant(-hints->Held());  // none held: the button answers with a note
-    const auto* button = Named("HintButton", "GameplayPanel");
+    const auto* button = GameRun::FindShown("HintButton", "GameplayPanel");
     ASSERT_NE(button, nullptr);
     const_cast<Platform::SceneObject*>(button)->GetComponent<Platform::Button>()->Press();
     run->Frames(2);
@@ -554,8 +538,8 @@ TEST_F(Screens, TheHintsNoteStandsClearOfTheTutorialsSwipePrompt) {
         Vantrel::LanguageChoice::Apply(Vantrel::PlayerSettings::Current());
         run->Frames(2);
         const Image image = Shot(std::string("hint-note-tutorial-") + code);
-        const auto* prompt = Named("SwipeRight", "TutorialPanel");
-        const auto* note = Named("HintNote", "GameplayPanel");
+        const auto* prompt = GameRun::FindShown("SwipeRight", "TutorialPanel");
+        const auto* note = GameRun::FindShown("HintNote", "GameplayPanel");
         ASSERT_NE(prompt, nullptr) << "the swipe prompt still stands";
         ASSERT_NE(note, nullptr) << "the note is shown";
         const Box noteBox = BoxOf(*note, image);
@@ -563,7 +547,7 @@ TEST_F(Screens, TheHintsNoteStandsClearOfTheTutorialsSwipePrompt) {
         EXPECT_FALSE(noteBox.Overlaps(promptBox)) << "note " << noteBox.y0 << "-" << noteBox.y1 << ", prompt "
                                                   << promptBox.y0 << "-" << promptBox.y1;
         EXPECT_EQ(Clip(noteBox, image).y0, noteBox.y0) << "the note's top is on screen";
-        const auto* words = Named("Label", "HintNote");
+        const auto* words = GameRun::FindShown("Label", "HintNote");
         ASSERT_NE(words, nullptr);
         EXPECT_FALSE(words->GetComponent<Platform::TextLabel>()->DisplayText().empty());
         const Box wordsBox = BoxOf(*words, image);
@@ -603,9 +587,9 @@ TEST_F(Screens, TheLevelMapOnEveryScreenShape) {
         const auto view = map->TilesInView();
         ASSERT_FALSE(view.empty());
         EXPECT_NE(std::find(view.begin(), view.end(), 29), view.end()) << "the next level is in view";
-        const auto* next = Named("Tile0", "Tiles");
+        const auto* next = GameRun::FindShown("Tile0", "Tiles");
         ASSERT_NE(next, nullptr);
-        const Box tiles = BoxOf(*Named("Tiles", "LevelMap"), image);
+        const Box tiles = BoxOf(*GameRun::FindShown("Tiles", "LevelMap"), image);
         EXPECT_GT(Detail(image, tiles), 10.0f) << "the tiles are drawn";
         EXPECT_GT(GoldPixels(image, tiles), 400) << "the next tile and the stars of the cleared ones";
         EXPECT_GT(Difference(before, image, Whole(image)), 20.0f);
@@ -634,7 +618,7 @@ TEST_F(Screens, TheDaysLevelWinCardWithTheStreak) {
     ASSERT_TRUE(run->Until([&] { return run->Open<WinPanel>(); }, 3.0f));
     run->Step(1.5f);
     const Image card = Shot("daily-win-card");
-    const auto* pill = Named("StreakPill", "WinPanel");
+    const auto* pill = GameRun::FindShown("StreakPill", "WinPanel");
     ASSERT_NE(pill, nullptr) << "the streak shows on the day's win card";
     EXPECT_GT(Detail(card, BoxOf(*pill, card)), 10.0f);
     EXPECT_NE(LabelWithText("Daily streak: 1 day \u2014 best 1"), nullptr);

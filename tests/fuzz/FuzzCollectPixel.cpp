@@ -2,21 +2,12 @@
 // one event, accepted with a well-formed id or refused with a reason.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
+#include "FuzzCheck.h"
 #include "TrackerEvents.h"
 
-namespace {
-
-void Check(bool ok, const char* what) {
-    if (ok) return;
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-}
-
-}  // namespace
+using FuzzSupport::Check;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) { return 0; }
 

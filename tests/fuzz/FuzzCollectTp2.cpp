@@ -4,22 +4,13 @@
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "CollectServer.h"
+#include "FuzzCheck.h"
 #include "TrackerEvents.h"
 
-namespace {
-
-void Check(bool ok, const char* what) {
-    if (ok) return;
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-}
-
-}  // namespace
+using FuzzSupport::Check;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) { return 0; }
 

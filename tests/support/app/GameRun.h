@@ -91,6 +91,23 @@ public:
         return found;
     }
 
+    // The first object on screen named `name`, below an object named `under` when one is given.
+    static const Platform::SceneObject* FindShown(const std::string& name, const std::string& under = {}) {
+        const Platform::SceneObject* found = nullptr;
+        for (auto& root : Platform::Scene::Current()->Roots())
+            root->ForEachInHierarchy([&](Platform::SceneObject& o) {
+                if (found || o.Name() != name || !o.ActiveInHierarchy()) return;
+                if (!under.empty()) {
+                    bool below = false;
+                    for (auto* t = o.GetTransform().Parent(); t && !below; t = t->Parent())
+                        below = t->GetObject().Name() == under;
+                    if (!below) return;
+                }
+                found = &o;
+            });
+        return found;
+    }
+
     Vantrel::Objects::FieldMover& Mover() { return *Find<Vantrel::Objects::FieldMover>(); }
     bool MoverWaiting() { return Mover().State() == Vantrel::Objects::FieldMoverState::WaitingForUserInput; }
 

@@ -13,6 +13,7 @@
 #include "CollectServer.h"
 #include "EventStore.h"
 #include "platform/analytics/AnalyticsClient.h"
+#include "support/PostgresServer.h"
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
@@ -99,6 +100,25 @@ struct RunningCollector {
 
     Collect::CollectServer server;
     std::thread thread;
+};
+
+// A test run once on each store ("sqlite", "postgres"): `store` is open before it starts; without a
+// PostgreSQL server on this machine its PostgreSQL run is skipped.
+class EachStore : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        std::string error;
+        if (GetParam() == "postgres") {
+            postgres = std::make_unique<TestSupport::PostgresServer>();
+            if (!postgres->Available()) GTEST_SKIP() << "PostgreSQL: " << postgres->Reason();
+            store = Collect::OpenPostgresStore(postgres->Url(), error);
+        } else {
+            store = Collect::OpenSqliteStore(TempPath("events.db").string(), error);
+        }
+        ASSERT_TRUE(store) << error;
+    }
+    std::unique_ptr<TestSupport::PostgresServer> postgres;
+    std::unique_ptr<Collect::EventStore> store;
 };
 
 }  // namespace CollectFixture

@@ -20,22 +20,7 @@ bool Long() {
     return mode && std::string(mode) == "long";
 }
 
-class CollectLoad : public ::testing::TestWithParam<std::string> {
-protected:
-    void SetUp() override {
-        std::string error;
-        if (GetParam() == "postgres") {
-            postgres = std::make_unique<TestSupport::PostgresServer>();
-            if (!postgres->Available()) GTEST_SKIP() << "PostgreSQL: " << postgres->Reason();
-            store = Collect::OpenPostgresStore(postgres->Url(), error);
-        } else {
-            store = Collect::OpenSqliteStore(TempPath("events.db").string(), error);
-        }
-        ASSERT_TRUE(store) << error;
-    }
-    std::unique_ptr<TestSupport::PostgresServer> postgres;
-    std::unique_ptr<Collect::EventStore> store;
-};
+class CollectLoad : public EachStore {};
 
 TEST_P(CollectLoad, IdleDevicesAreHeldWhileNewAndConcurrentClientsAreAnswered) {
     const int idleCount = Long() ? 2000 : 200;

@@ -122,22 +122,7 @@ TEST(TrackerEventsTest, EventsAreKeptAsWrittenWhateverTheBodyLooksLike) {
 }
 
 // The same contract for both stores.
-class StoreTest : public ::testing::TestWithParam<std::string> {
-protected:
-    void SetUp() override {
-        std::string error;
-        if (GetParam() == "postgres") {
-            postgres = std::make_unique<TestSupport::PostgresServer>();
-            if (!postgres->Available()) GTEST_SKIP() << "PostgreSQL: " << postgres->Reason();
-            store = Collect::OpenPostgresStore(postgres->Url(), error);
-        } else {
-            store = Collect::OpenSqliteStore(TempPath("events.db").string(), error);
-        }
-        ASSERT_TRUE(store) << error;
-    }
-    std::unique_ptr<TestSupport::PostgresServer> postgres;
-    std::unique_ptr<Collect::EventStore> store;
-};
+class StoreTest : public EachStore {};
 
 TEST_P(StoreTest, KeepsOneRowPerEventIdAndCountsTheCopies) {
     RunningCollector collector(*store);
