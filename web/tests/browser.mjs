@@ -124,10 +124,25 @@ export class Touch {
     await this.send("touchEnd", []);
     await frames(this.page, 2);
   }
+  // Taps the middle of a button once it has come to rest: a card that is opening scales its buttons
+  // (and overshoots), so a rectangle read mid-animation can put the finger between two of them. At rest
+  // means the same rectangle on three different frames in a row.
   async tapButton(name, panel) {
-    const s = await waitUntil(this.page, `button ${name}`, (st) =>
-      (st.buttons || []).some((b) => b.name === name && (!panel || b.panel === panel)));
-    const b = s.buttons.find((x) => x.name === name && (!panel || x.panel === panel));
+    const find = (st) => (st.buttons || []).find((b) => b.name === name && (!panel || b.panel === panel));
+    let seen = [];
+    const s = await waitUntil(this.page, `button ${name} at rest`, (st) => {
+      const b = find(st);
+      if (!b) {
+        seen = [];
+        return false;
+      }
+      const last = seen[seen.length - 1];
+      if (last && last.frame === st.frames) return false;
+      if (last && (last.x !== b.x || last.y !== b.y || last.w !== b.w || last.h !== b.h)) seen = [];
+      seen.push({ frame: st.frames, x: b.x, y: b.y, w: b.w, h: b.h });
+      return seen.length >= 3;
+    });
+    const b = find(s);
     await this.tap(b.x + b.w / 2, b.y + b.h / 2);
   }
 }
