@@ -135,7 +135,7 @@ FramedView FieldFraming::Solve(const FramingProblem& p) {
         auto narrowEnough = [&](float scale) {
             const FramedView v{scale, view.Target};
             const ScreenBox box = Project(block, v.CameraFor(p.Offset, p.VerticalFov), p.Viewport);
-            return box.Right - box.Left <= p.Viewport.x * p.MaxBlockShare;
+            return box.Right - box.Left <= std::min(p.Viewport.x, p.Viewport.y) * p.MaxBlockShare;
         };
         float low = NEAR_SCALE, high = FAR_SCALE;
         for (int i = 0; i < 32; ++i) {

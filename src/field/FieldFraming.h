@@ -58,7 +58,9 @@ struct FramingProblem {
     // Shares of the screen height always kept free at the top and at the bottom.
     float TopInset = 0.0f, BottomInset = 0.0f;
     // How close the camera may come: a block (BlockSize wide) in the middle of the field is at most
-    // this share of the screen's width. Zero keeps the camera at or behind the authored distance.
+    // this share of the screen's shorter side (on a wide screen a share of its width would let a tiny
+    // field's character reach above the top edge). Zero keeps the camera at or behind the authored
+    // distance.
     float MaxBlockShare = 0.0f;
     float BlockSize = 1.0f;
     // Kept free between the field and the screen's sides or its band's edges, as a share of the
@@ -74,7 +76,7 @@ public:
     // the bands say (the HUD and the prompts listed below add to them).
     float TopInset = 0.0f;
     float BottomInset = 0.0f;
-    // The zoom's limit on a small field: one block at most this share of the screen's width.
+    // The zoom's limit on a small field: one block at most this share of the screen's shorter side.
     float MaxBlockShare = 1.0f / 3.0f;
     // Share of the screen's shorter side kept free around the field (see FramingProblem).
     float ScreenMargin = 0.02f;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "field/BaseBlock.h"
+#include "field/Character.h"
 #include "field/Field.h"
 #include "field/FieldFraming.h"
 #include "levels/Level.h"
@@ -39,26 +40,30 @@ struct Box {
     bool SharesColumns(const Box& o) const { return left < o.right && o.left < right; }
 };
 
-// Where the rendering camera shows every mesh of every block.
-Box FieldOnScreen(const Vantrel::Levels::Objects::Field& field, glm::vec2 viewport) {
+// Where the rendering camera shows every mesh below `object`, grown into `box`.
+void MeshesOnScreen(const Platform::SceneObject& object, glm::vec2 viewport, Box& box) {
     const auto* main = GameRun::FindNamed<Platform::RenderCamera>("MainCamera");
     Platform::Camera cam;
     cam.Position = main->GetObject().GetTransform().Position();
     cam.Rotation = main->GetObject().GetTransform().Rotation();
     cam.FieldOfView = main->FieldOfView;
-    Box box{1e9f, 1e9f, -1e9f, -1e9f};
-    for (const auto& block : field.Blocks())
-        for (const auto* r : block->GetObject().GetComponentsInChildren<Platform::MeshRenderer>()) {
-            const Platform::Bounds b = r->WorldBounds();
-            for (int i = 0; i < 8; ++i) {
-                const glm::vec3 c((i & 1) ? b.Max.x : b.Min.x, (i & 2) ? b.Max.y : b.Min.y,
-                                  (i & 4) ? b.Max.z : b.Min.z);
-                const glm::vec3 s = Platform::WorldToScreen(cam, c, viewport);
-                EXPECT_GT(s.z, 0.0f);
-                box = {std::min(box.left, s.x), std::min(box.top, s.y), std::max(box.right, s.x),
-                       std::max(box.bottom, s.y)};
-            }
+    for (const auto* r : object.GetComponentsInChildren<Platform::MeshRenderer>()) {
+        const Platform::Bounds b = r->WorldBounds();
+        for (int i = 0; i < 8; ++i) {
+            const glm::vec3 c((i & 1) ? b.Max.x : b.Min.x, (i & 2) ? b.Max.y : b.Min.y,
+                              (i & 4) ? b.Max.z : b.Min.z);
+            const glm::vec3 s = Platform::WorldToScreen(cam, c, viewport);
+            EXPECT_GT(s.z, 0.0f);
+            box = {std::min(box.left, s.x), std::min(box.top, s.y), std::max(box.right, s.x),
+                   std::max(box.bottom, s.y)};
         }
+    }
+}
+
+// Where the rendering camera shows every mesh of every block.
+Box FieldOnScreen(const Vantrel::Levels::Objects::Field& field, glm::vec2 viewport) {
+    Box box{1e9f, 1e9f, -1e9f, -1e9f};
+    for (const auto& block : field.Blocks()) MeshesOnScreen(block->GetObject(), viewport, box);
     return box;
 }
 
@@ -125,6 +130,15 @@ TEST_P(FieldFramingTest, FieldStaysBetweenTheHudAndThePromptAndAsLargeAsTheBandA
     }
     EXPECT_GE(f.top, top);
     EXPECT_LE(f.bottom, bottom);
+    // The character standing on its block is whole on screen too (on a wide screen the zoom on a
+    // tiny field once put its head above the top edge).
+    auto* character = GameRun::Find<Vantrel::Characters::Character>();
+    ASSERT_NE(character, nullptr);
+    Box body{1e9f, 1e9f, -1e9f, -1e9f};
+    MeshesOnScreen(character->GetObject(), viewport, body);
+    EXPECT_GE(body.top, 0.0f) << "the character reaches above the screen";
+    EXPECT_GE(body.left, 0.0f);
+    EXPECT_LE(body.right, viewport.x);
 
     // A field that made the camera move back touches its band or the screen's sides: any further
     // back would waste room.
@@ -219,7 +233,7 @@ TEST_P(FieldFillTest, EveryShippedLevelFillsItsBandUpToTheZoomLimit) {
         one.Min = glm::vec3(c.x, blocks.Min.y, c.z) - half;
         one.Max = glm::vec3(c.x, blocks.Max.y, c.z) + half;
         const ScreenBox b = FieldFraming::Project(one, cam, viewport);
-        const float blockShare = (b.Right - b.Left) / viewport.x;
+        const float blockShare = (b.Right - b.Left) / std::min(viewport.x, viewport.y);
         EXPECT_LE(blockShare, framing->MaxBlockShare * 1.02f) << "a block is wider than the zoom limit";
 
         const float fill = std::max((f.Right - f.Left) / viewport.x, (f.Bottom - f.Top) / (bottom - top));
