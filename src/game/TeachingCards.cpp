@@ -152,7 +152,8 @@ void TeachingCards::Tick() {
                 // What a level teaches depends on the levels up to it alone, so a start reads no
                 // level past the one played.
                 if (_orderedOf != storage.get() || _firstLevelsUpTo < number) {
-                    _firstLevels = FirstLevels(number + 1, [&storage](int i) { return storage->OrderedLevel(i); });
+                    _firstLevels =
+                        FirstLevels(number + 1, [&storage](int i) { return storage->OrderedLevel(i); });
                     _orderedOf = storage.get();
                     _firstLevelsUpTo = number;
                 }
