@@ -138,7 +138,7 @@ try {
   console.log(`navigation to first interactive frame: median ${first.toFixed(0)} ms over ${times.length} loads ` +
               `(min ${times[0].toFixed(0)}, max ${times[times.length - 1].toFixed(0)})`);
   // Each step of the start, as the median time since navigation over the loads.
-  const steps = ["glue", "runtime", "main", "window", "session"];
+  const steps = ["glue", "runtime", "main", "window", "scene", "session"];
   const medianOf = (values) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
   console.log("  steps (median ms since navigation): " +
               steps.filter((s) => marks.every((m) => s in m)).map((s) => `${s} ${medianOf(marks.map((m) => m[s])).toFixed(0)}`)
