@@ -7,9 +7,12 @@
 namespace Vantrel::Driver {
 
 HeadlessDriver::HeadlessDriver(DriverOptions options)
-    : _session(std::make_unique<Vantrel::Session>(SessionOptions{
-          std::move(options.dataDir), std::move(options.levelFile), std::move(options.configure),
-          std::move(options.collector), options.playerPresent})) {}
+    : _session(std::make_unique<Vantrel::Session>(SessionOptions{std::move(options.dataDir),
+                                                                 std::move(options.levelFile),
+                                                                 std::move(options.configure),
+                                                                 std::move(options.collector),
+                                                                 options.playerPresent,
+                                                                 {}})) {}
 
 HeadlessDriver::~HeadlessDriver() = default;
 

@@ -210,7 +210,7 @@ int TakeScreenshot(const WindowCommand& command, std::ostream& out, std::ostream
 
 int Play(const WindowCommand& command, std::ostream& err) {
     Vantrel::LanguageChoice::SetDeviceLocales(Platform::PreferredLocales());
-    Session session(SessionOptions{command.dataDir, command.levelFile, {}, {}, true});
+    Session session(SessionOptions{command.dataDir, command.levelFile, {}, {}, true, {}});
     Platform::WindowApp app;
     Platform::QuietSoundBackendLogs();
     AssetPreparation assets;  // reads the game's files while the window and its GL context come up

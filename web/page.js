@@ -150,4 +150,9 @@
   script.onload = () => { hook.marks.glue = performance.now(); };
   script.onerror = () => showError("The game could not be downloaded. Check the connection and reload.");
   document.body.appendChild(script);
+  // The browser's first look at its time zone (the game's events carry it) sets up its date tables,
+  // some 10 ms: done here, while the game's files download, instead of in the game's first level.
+  setTimeout(() => {
+    try { Intl.DateTimeFormat().resolvedOptions(); } catch (e) { /* the game asks again and copes */ }
+  }, 0);
 })();

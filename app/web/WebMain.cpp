@@ -368,6 +368,7 @@ int main() {
     Vantrel::SessionOptions sessionOptions;
     sessionOptions.collector = PageCollector();
     sessionOptions.playerPresent = true;
+    sessionOptions.onStep = [](const char* step) { vantrel_mark(step); };
     // The browser's languages, then the page's own choice for this visit.
     Vantrel::LanguageChoice::SetDeviceLocales(BrowserLanguages());
     if (const std::string code = PageLanguage(); !code.empty() && !Vantrel::LanguageChoice::Force(code))

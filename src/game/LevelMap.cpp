@@ -265,12 +265,13 @@ void LevelMap::Play(const Entry& entry) {
         return;
     }
     std::shared_ptr<Levels::Storage::LevelConfig> config;
-    const auto& ordered = storage->LevelsByOrder();
-    if (!entry.pool && entry.index < static_cast<int>(ordered.size()))
-        config = ordered[static_cast<size_t>(entry.index)];
-    for (size_t i = 0; !config && entry.pool && !entry.file.empty() && i < storage->Items.size(); ++i)
-        if (storage->Items[i] && FileName(storage->Items[i]->StagePath()) == entry.file)
-            config = storage->Items[i];
+    if (!entry.pool) config = storage->OrderedLevel(entry.index);
+    if (!config && entry.pool && !entry.file.empty())
+        for (const auto& pooled : storage->PoolLevels())
+            if (pooled && FileName(pooled->StagePath()) == entry.file) {
+                config = pooled;
+                break;
+            }
     if (config) keeper->PlayApart(config, entry.index, PlayMode::Replay);
 }
 

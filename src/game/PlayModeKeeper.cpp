@@ -85,10 +85,7 @@ PlayMode PlayModeKeeper::Mode() const {
     auto storage = Levels::Storage::LevelsStorage::Instance();
     if (!config || !storage || (_gameConfig && _gameConfig->IsTesting && _gameConfig->TestLevel))
         return PlayMode::Ordered;
-    const auto& ordered = storage->LevelsByOrder();
-    const int index = _game->LevelIndex();
-    const bool isOrdered = index >= 0 && index < static_cast<int>(ordered.size()) &&
-                           ordered[static_cast<size_t>(index)].get() == config;
+    const bool isOrdered = storage->OrderedLevel(_game->LevelIndex()).get() == config;
     return isOrdered ? PlayMode::Ordered : PlayMode::Pool;
 }
 

@@ -167,6 +167,7 @@ bool Session::Start(std::string& error, bool waitForFirstLevel) {
         error = "the game scene '" + std::string(SCENE_PATH) + "' has no Game";
         return false;
     }
+    if (s.options.onStep) s.options.onStep("scene");
     if (!waitForFirstLevel) return true;
     if (!Until([&s] { return s.game && s.game->State() == GameState::WaitingForStart; }, WAIT_LIMIT)) {
         error = "the first level did not load";

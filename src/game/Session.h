@@ -33,6 +33,9 @@ struct SessionOptions {
     // A player sees the run (a window, a page) and can answer the consent card; a headless run has
     // nobody to ask and sends as the configuration's "on" would.
     bool playerPresent = false;
+    // Told as the start passes a step of its own ("scene": the game scene is built, before the first
+    // level loads), for the page's start-up marks.
+    std::function<void(const char* step)> onStep;
 };
 
 class Session {

@@ -86,14 +86,25 @@ bool TeachingCards::Shows(const Levels::LevelGrid& grid, Mechanic mechanic) {
 }
 
 std::vector<int> TeachingCards::FirstLevels(const std::vector<std::shared_ptr<LevelConfig>>& ordered) {
+    return FirstLevels(static_cast<int>(ordered.size()),
+                       [&ordered](int i) { return ordered[static_cast<size_t>(i)]; });
+}
+
+std::vector<int> TeachingCards::FirstLevels(int count,
+                                            const std::function<std::shared_ptr<LevelConfig>(int)>& level) {
     std::vector<int> first(static_cast<size_t>(Mechanic::Count), -1);
-    for (size_t i = 0; i < ordered.size(); ++i) {
-        if (!ordered[i] || !ordered[i]->Grid()) continue;
+    int unmet = static_cast<int>(Mechanic::Count);
+    for (int i = 0; i < count && unmet > 0; ++i) {
+        const auto config = level(i);
+        if (!config || !config->Grid()) continue;
         for (int m = 0; m < static_cast<int>(Mechanic::Count); ++m) {
             if (first[m] >= 0) continue;
             // Nothing falls on the tutorial level: falling is first met on the level after it.
             if (static_cast<Mechanic>(m) == Mechanic::Fall && i == 0) continue;
-            if (Shows(*ordered[i]->Grid(), static_cast<Mechanic>(m))) first[m] = static_cast<int>(i);
+            if (Shows(*config->Grid(), static_cast<Mechanic>(m))) {
+                first[m] = i;
+                --unmet;
+            }
         }
     }
     return first;
@@ -135,15 +146,19 @@ void TeachingCards::Tick() {
         auto storage = Levels::Storage::LevelsStorage::Instance();
         LevelConfig* config = game ? game->CurrentLevelConfig() : nullptr;
         if (level && storage && config) {
-            const auto& ordered = storage->LevelsByOrder();
-            if (_orderedOf != &ordered || _firstLevels.empty()) {
-                _firstLevels = FirstLevels(ordered);
-                _orderedOf = &ordered;
-            }
             // Only the ordered run teaches; a random level later meets nothing new.
             const int number = game->Save() ? game->Save()->Level() : -1;
-            if (number >= 0 && number < static_cast<int>(ordered.size()) && ordered[number].get() == config)
+            if (storage->OrderedLevel(number).get() == config) {
+                // What a level teaches depends on the levels up to it alone, so a start reads no
+                // level past the one played.
+                if (_orderedOf != storage.get() || _firstLevelsUpTo < number) {
+                    _firstLevels =
+                        FirstLevels(number + 1, [&storage](int i) { return storage->OrderedLevel(i); });
+                    _orderedOf = storage.get();
+                    _firstLevelsUpTo = number;
+                }
                 lines = LinesFor(_firstLevels, number);
+            }
             _index = number;
         }
         ShowCard(lines);

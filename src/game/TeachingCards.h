@@ -5,6 +5,7 @@
 // level a swipe that does nothing gets a visible nudge: the hint pulses and the character wobbles.
 // Placed on the game object; it owns which card shows and the nudge.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +43,10 @@ public:
     // The first level is the tutorial, where nothing falls: falling is taught on the next level.
     static std::vector<int> FirstLevels(
         const std::vector<std::shared_ptr<Levels::Storage::LevelConfig>>& ordered);
+    // The same for the first `count` levels that `level` gives by index, asking for no level past the
+    // one where every mechanic has been met: levels are read when first asked for.
+    static std::vector<int> FirstLevels(
+        int count, const std::function<std::shared_ptr<Levels::Storage::LevelConfig>(int)>& level);
     // The card lines for the ordered level at `index` (empty for most levels).
     static std::vector<std::string> LinesFor(const std::vector<int>& firstLevels, int index);
 
@@ -67,6 +72,7 @@ private:
     const void* _level = nullptr;
     std::vector<int> _firstLevels;
     const void* _orderedOf = nullptr;
+    int _firstLevelsUpTo = -1;  // _firstLevels holds what the levels up to this index teach
     std::vector<std::string> _lines;
     int _index = -1;  // the ordered level whose lines are shown
     int _linesGeneration = -1;

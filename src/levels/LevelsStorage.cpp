@@ -32,44 +32,64 @@ void LevelsStorage::Reflect(Platform::Reflector& r) {
     r.Field("Items", _itemNames);
 }
 
-std::vector<std::shared_ptr<LevelConfig>> LevelsStorage::ImportAll(
-    const std::vector<std::string>& names) const {
-    const std::string& self = AssetPath();
-    const size_t slash = self.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string() : self.substr(0, slash + 1);
-    std::vector<std::shared_ptr<LevelConfig>> configs;
-    for (const auto& name : names) {
-        const std::string path = folder + name;
-        // One config per level file, shared by both lists and by later loads of the same path.
-        std::shared_ptr<LevelConfig> config;
-        static std::map<std::string, std::weak_ptr<LevelConfig>> imported;
-        if (auto it = imported.find(path); it != imported.end()) config = it->second.lock();
-        if (!config) {
-            config = LevelConfig::FromLevelFile(path);
-            // The importer has written the file's error line. The entry keeps its place (empty), so
-            // the levels after it keep their numbers.
-            if (!config) {
-                configs.push_back(nullptr);
-                continue;
-            }
-            imported[path] = config;
-            Platform::AssetDatabase::Put<LevelConfig>(path, config);
-        }
-        configs.push_back(std::move(config));
-    }
-    return configs;
+std::shared_ptr<LevelConfig> LevelsStorage::Import(const std::string& name) const {
+    const std::string path = _folder + name;
+    // One config per level file, shared by both lists and by later loads of the same path.
+    static std::map<std::string, std::weak_ptr<LevelConfig>> imported;
+    if (auto it = imported.find(path); it != imported.end())
+        if (auto config = it->second.lock()) return config;
+    auto config = LevelConfig::FromLevelFile(path);
+    // The importer has written the file's error line. The entry keeps its place (empty), so the levels
+    // after it keep their numbers.
+    if (!config) return nullptr;
+    imported[path] = config;
+    Platform::AssetDatabase::Put<LevelConfig>(path, config);
+    return config;
 }
 
 void LevelsStorage::OnLoaded() {
-    _levelsByOrder = ImportAll(_levelsByOrderNames);
-    Items = ImportAll(_itemNames);
+    const std::string& self = AssetPath();
+    const size_t slash = self.find_last_of('/');
+    _folder = slash == std::string::npos ? std::string() : self.substr(0, slash + 1);
+    _levelsByOrder.assign(_levelsByOrderNames.size(), nullptr);
+    _orderedRead.assign(_levelsByOrderNames.size(), false);
+    Items.clear();
+    _poolRead = false;
+    _deckMade = false;
     NameVersion(_levelsByOrderNames, _itemNames);
+}
+
+std::shared_ptr<LevelConfig> LevelsStorage::OrderedLevel(int index) const {
+    if (index < 0 || index >= OrderedCount()) return nullptr;
+    const auto at = static_cast<size_t>(index);
+    if (!_orderedRead[at]) {
+        _orderedRead[at] = true;
+        if (at < _levelsByOrderNames.size()) _levelsByOrder[at] = Import(_levelsByOrderNames[at]);
+    }
+    return _levelsByOrder[at];
+}
+
+const std::vector<std::shared_ptr<LevelConfig>>& LevelsStorage::LevelsByOrder() const {
+    for (int i = 0; i < OrderedCount(); ++i) OrderedLevel(i);
+    return _levelsByOrder;
+}
+
+const std::vector<std::shared_ptr<LevelConfig>>& LevelsStorage::PoolLevels() {
+    if (!_poolRead) {
+        _poolRead = true;
+        Items.clear();
+        for (const auto& name : _itemNames) Items.push_back(Import(name));
+    }
+    return Items;
 }
 
 void LevelsStorage::SetLevels(std::vector<std::shared_ptr<LevelConfig>> byOrder,
                               std::vector<std::shared_ptr<LevelConfig>> items, int randomStartIndex) {
     _levelsByOrder = std::move(byOrder);
+    _orderedRead.assign(_levelsByOrder.size(), true);
     Items = std::move(items);
+    _poolRead = true;
+    _deckMade = false;
     _randomStartIndex = randomStartIndex;
     auto names = [](const std::vector<std::shared_ptr<LevelConfig>>& levels) {
         std::vector<std::string> list;
@@ -103,29 +123,28 @@ void LevelsStorage::NameVersion(const std::vector<std::string>& ordered,
 }
 
 bool LevelsStorage::IsOrderedLevel(int currentLevelNum, const std::shared_ptr<LevelConfig>& level) const {
-    return level && currentLevelNum >= 0 && currentLevelNum < static_cast<int>(_levelsByOrder.size()) &&
-           _levelsByOrder[static_cast<std::size_t>(currentLevelNum)] == level;
+    return level && OrderedLevel(currentLevelNum) == level;
 }
 
-std::vector<std::shared_ptr<LevelConfig>> LevelsStorage::GetLevelsForRandom() const {
+std::vector<std::shared_ptr<LevelConfig>> LevelsStorage::GetLevelsForRandom() {
     std::vector<std::shared_ptr<LevelConfig>> list;
-    for (size_t i = static_cast<size_t>(std::max(0, _randomStartIndex)); i < Items.size(); ++i)
-        if (Items[i]) list.push_back(Items[i]);
+    const auto& pool = PoolLevels();
+    for (size_t i = static_cast<size_t>(std::max(0, _randomStartIndex)); i < pool.size(); ++i)
+        if (pool[i]) list.push_back(pool[i]);
     return list;
 }
 
 void LevelsStorage::InitLevelsDeck() {
     _randomLevelsDeck = Pellomar::Scripts::Tools::Deck<std::shared_ptr<LevelConfig>>();
     _randomLevelsDeck.DeckName = "random levels";
-    _randomLevelsDeck.Init(GetLevelsForRandom());
-    _normalLevelsNum = static_cast<int>(_levelsByOrder.size());
+    _deckMade = false;
+    _normalLevelsNum = OrderedCount();
 }
 
 std::shared_ptr<LevelConfig> LevelsStorage::GetLevelConfig(
     int currentLevelNum, const std::shared_ptr<LevelConfig>& previousConfig) {
     if (currentLevelNum >= 0 && currentLevelNum < _normalLevelsNum) {
-        const auto& ordered = _levelsByOrder[static_cast<size_t>(currentLevelNum)];
-        if (ordered) return ordered;
+        if (auto ordered = OrderedLevel(currentLevelNum)) return ordered;
         // An ordered level whose file could not be read is passed over: a pool level is played under
         // its number, and the levels after it keep theirs.
         if (_reportedUnreadable.insert(currentLevelNum).second) {
@@ -136,6 +155,10 @@ std::shared_ptr<LevelConfig> LevelsStorage::GetLevelConfig(
                 "') could not be read; a level of the random pool is played in its place");
         }
     }
+    if (!_deckMade) {
+        _randomLevelsDeck.Init(GetLevelsForRandom());
+        _deckMade = true;
+    }
     auto first = _randomLevelsDeck.GetRandom();
     if (first != previousConfig) return first;
     auto second = _randomLevelsDeck.GetRandom();
@@ -144,7 +167,7 @@ std::shared_ptr<LevelConfig> LevelsStorage::GetLevelConfig(
 }
 
 bool LevelsStorage::IsFirstLevel(const std::shared_ptr<LevelConfig>& level) const {
-    return !_levelsByOrder.empty() && level && level == _levelsByOrder.front();
+    return level && level == OrderedLevel(0);
 }
 
 }  // namespace Vantrel::Levels::Storage

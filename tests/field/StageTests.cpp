@@ -148,7 +148,8 @@ TEST_F(StageFixture, StageInitialisesActiveObjectsInOrderAndFindsTheField) {
 }
 
 // A malformed file keeps its place: the ordered levels after it keep their numbers (the tutorial
-// stays level 1), and play passes over it with a pool level, reported once.
+// stays level 1), and play passes over it with a pool level, reported once. Files are read when first
+// asked for, so the reader's line comes then.
 TEST(Catalogue, AMalformedLevelKeepsItsPlaceAndIsPassedOverInPlay) {
     TempAssets assets;
     assets.Write("levels/a.level", "S 1 1\n");
@@ -162,6 +163,9 @@ TEST(Catalogue, AMalformedLevelKeepsItsPlaceAndIsPassedOverInPlay) {
     Platform::LogCapture log;
     auto storage = LevelsStorage::Instance();
     ASSERT_NE(storage, nullptr);
+    EXPECT_EQ(storage->OrderedCount(), 3);
+    EXPECT_TRUE(log.Errors().empty()) << "nothing read yet: " << log.Errors().front();
+    EXPECT_EQ(storage->OrderedLevel(1), nullptr);
     ASSERT_EQ(log.Errors().size(), 1u);
     EXPECT_NE(log.Errors()[0].find("bad.level"), std::string::npos) << log.Errors()[0];
     EXPECT_NE(log.Errors()[0].find("line 2, column 3"), std::string::npos)
@@ -169,9 +173,11 @@ TEST(Catalogue, AMalformedLevelKeepsItsPlaceAndIsPassedOverInPlay) {
 
     ASSERT_EQ(storage->LevelsByOrder().size(), 3u);
     EXPECT_EQ(storage->LevelsByOrder()[1], nullptr);
-    ASSERT_EQ(storage->Items.size(), 2u);
+    EXPECT_EQ(log.Errors().size(), 1u) << "a file is read once";
+    const auto& pool = storage->PoolLevels();
+    ASSERT_EQ(pool.size(), 2u);
     // A level in both lists is one config, so the previous-level rule recognises it.
-    EXPECT_EQ(storage->Items[1], storage->LevelsByOrder()[0]);
+    EXPECT_EQ(pool[1], storage->LevelsByOrder()[0]);
     EXPECT_EQ(storage->LevelsByOrder()[0]->StagePath(), "levels/a.level");
     ASSERT_NE(storage->LevelsByOrder()[0]->Stage(), nullptr);
     EXPECT_EQ(LevelsStorage::Instance(), storage);
@@ -180,8 +186,8 @@ TEST(Catalogue, AMalformedLevelKeepsItsPlaceAndIsPassedOverInPlay) {
     EXPECT_TRUE(storage->IsFirstLevel(storage->GetLevelConfig(0, nullptr)));
     log.Clear();
     // The pool starts at _randomStartIndex 1: only a.level stands in for the unreadable level 2.
-    EXPECT_EQ(storage->GetLevelConfig(1, nullptr), storage->Items[1]);
-    EXPECT_EQ(storage->GetLevelConfig(1, nullptr), storage->Items[1]);
+    EXPECT_EQ(storage->GetLevelConfig(1, nullptr), pool[1]);
+    EXPECT_EQ(storage->GetLevelConfig(1, nullptr), pool[1]);
     EXPECT_EQ(log.Errors().size(), 1u) << "reported once";
     ASSERT_NE(storage->GetLevelConfig(2, nullptr), nullptr);
     EXPECT_EQ(storage->GetLevelConfig(2, nullptr)->StagePath(), "levels/c.level") << "level 3 stays level 3";

@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool anyReadable = false;
     for (const auto& level : storage->LevelsByOrder()) anyReadable |= level != nullptr;
     std::shared_ptr<Vantrel::Levels::Storage::LevelConfig> previous;
-    const int reach = static_cast<int>(storage->LevelsByOrder().size() + storage->Items.size()) + 3;
+    const int reach = static_cast<int>(storage->LevelsByOrder().size() + storage->PoolLevels().size()) + 3;
     for (int index = 0; index < reach && index < 200; ++index) {
         auto level = storage->GetLevelConfig(index, previous);
         if (index < static_cast<int>(storage->LevelsByOrder().size()) && storage->LevelsByOrder()[index])

@@ -7,7 +7,9 @@
 // canvas once (build/web/bare-site), so the ratio of the two is taken in the same run; the WebGL calls
 // the page makes at start that wait on the GPU process are counted. --json prints the figures as one
 // JSON line for scripts/bench instead of the report.
-// Usage: node web/tests/measure.mjs [LOADS] [--json]   (default 5)
+// --compare SITE also loads another build's page (a copy of build/web/site made before a change) in
+// each round, between the bare page and this one, and prints both pages' steps side by side.
+// Usage: node web/tests/measure.mjs [LOADS] [--json] [--compare SITE]   (default 5)
 import fs from "node:fs";
 import path from "node:path";
 import zlib from "node:zlib";
@@ -17,6 +19,12 @@ import { startServer } from "../serve.mjs";
 const args = process.argv.slice(2);
 const asJson = args.includes("--json");
 const loads = Number(args.find((a) => /^\d+$/.test(a)) || 5);
+const compareAt = args.indexOf("--compare");
+const compareDir = compareAt >= 0 ? path.resolve(args[compareAt + 1] || "") : null;
+if (compareDir && !fs.existsSync(path.join(compareDir, "index.html"))) {
+  console.error(`measure: no page to compare with in ${compareDir}`);
+  process.exit(2);
+}
 const bareDir = path.join(siteDir, "..", "bare-site");
 const gzip9 = (b) => zlib.gzipSync(b, { level: 9 }).length;
 const brotli = (b) => zlib.brotliCompressSync(b, {
@@ -40,6 +48,8 @@ const COUNT_GL_CALLS = () => {
 const session = await openBrowser();
 const bareServer = fs.existsSync(path.join(bareDir, "index.html")) ? await startServer(bareDir, 0, "127.0.0.1") : null;
 const bareUrl = bareServer ? `http://127.0.0.1:${bareServer.address().port}/` : null;
+const compareServer = compareDir ? await startServer(compareDir, 0, "127.0.0.1") : null;
+const compareUrl = compareServer ? `http://127.0.0.1:${compareServer.address().port}/` : null;
 const median = (values) => {
   const v = values.slice().sort((a, b) => a - b);
   return v.length ? v[Math.floor(v.length / 2)] : null;
@@ -51,8 +61,17 @@ try {
   const marks = [];
   const memories = [];
   const p95s = [];
+  const compareMarks = [];
   let files = [];
   for (let i = 0; i < loads; ++i) {
+    if (compareUrl) {
+      const compareContext = await session.browser.newContext({ viewport: { width: 405, height: 720 }, isMobile: true, hasTouch: true });
+      const comparePage = await compareContext.newPage();
+      await comparePage.goto(compareUrl);
+      const readyAt = await waitReady(comparePage, 60000);
+      compareMarks.push({ ...(await comparePage.evaluate(() => window.vantrel.marks || {})), "first frame": readyAt });
+      await compareContext.close();
+    }
     // A new context each time: nothing cached, nothing stored, as on a first visit.
     if (bareUrl) {
       const bareContext = await session.browser.newContext({ viewport: { width: 405, height: 720 }, isMobile: true, hasTouch: true });
@@ -81,7 +100,7 @@ try {
     });
     await page.goto(session.url);
     times.push(await waitReady(page, 60000));
-    marks.push(await page.evaluate(() => window.vantrel.marks || {}));
+    marks.push({ ...(await page.evaluate(() => window.vantrel.marks || {})), "first frame": times[times.length - 1] });
     glCalls.push(await page.evaluate(() => window.__glCalls || {}));
     await page.waitForTimeout(200);
     memories.push(await page.evaluate(() => (window.Module && window.Module.HEAP8 ? window.Module.HEAP8.length : 0)));
@@ -138,11 +157,24 @@ try {
   console.log(`navigation to first interactive frame: median ${first.toFixed(0)} ms over ${times.length} loads ` +
               `(min ${times[0].toFixed(0)}, max ${times[times.length - 1].toFixed(0)})`);
   // Each step of the start, as the median time since navigation over the loads.
-  const steps = ["glue", "runtime", "main", "window", "session"];
+  const steps = ["glue", "runtime", "main", "window", "scene", "session"];
   const medianOf = (values) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
   console.log("  steps (median ms since navigation): " +
               steps.filter((s) => marks.every((m) => s in m)).map((s) => `${s} ${medianOf(marks.map((m) => m[s])).toFixed(0)}`)
                 .concat([`first frame ${first.toFixed(0)}`]).join(", "));
+  if (compareMarks.length) {
+    // Each step since navigation and since the step before, median over the loads: the other page, then this one.
+    const rows = [["other", compareMarks], ["this", marks]];
+    const all = steps.concat(["first frame"]);
+    for (const [name, list] of rows) {
+      const shown = all.filter((s) => list.every((m) => s in m));
+      console.log(`  ${name.padEnd(5)} ` + shown.map((s, k) => {
+        const at = medianOf(list.map((m) => m[s]));
+        const since = k ? ` (+${medianOf(list.map((m) => m[s] - m[shown[k - 1]])).toFixed(0)})` : "";
+        return `${s} ${at.toFixed(0)}${since}`;
+      }).join(", ") + (bare ? `; ${(medianOf(list.map((m) => m["first frame"])) / bare).toFixed(2)}x bare` : ""));
+    }
+  }
   p95s.sort((a, b) => a - b);
   console.log(`level 1 frame interval p95: median ${p95s[Math.floor(p95s.length / 2)].toFixed(1)} ms over ${p95s.length} loads`);
   memories.sort((a, b) => a - b);
@@ -150,4 +182,5 @@ try {
 } finally {
   await session.close();
   if (bareServer) await new Promise((resolve) => bareServer.close(resolve));
+  if (compareServer) await new Promise((resolve) => compareServer.close(resolve));
 }

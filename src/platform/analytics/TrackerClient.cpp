@@ -47,7 +47,6 @@ TrackerClient::TrackerClient(TrackerOptions options) : _options(std::move(option
 #else
     _platform = "pc";
 #endif
-    _timezone = Tracker::LocalTimezone();
     _store = _options.Store ? _options.Store : &PreferenceStore::Current();
     _queue = MakeDurableEventQueue(_options.Directory, _options.Capacity, Tracker::IsEventText);
     _awaiting = _options.Allowed && _options.AskFirst;
@@ -137,7 +136,8 @@ void TrackerClient::Enqueue(const AnalyticsEvent& event, std::int64_t deviceTime
     envelope.SessionIndex = identity.SessionIndex();
     envelope.DeviceTimeMs = deviceTimeMs;
     envelope.Platform = _platform;
-    envelope.Timezone = _timezone;
+    if (!_timezone) _timezone = Tracker::LocalTimezone();
+    envelope.Timezone = *_timezone;
     if (_options.Language) envelope.Language = _options.Language();
 #ifdef __EMSCRIPTEN__
     const auto sizes = PageSizes();
@@ -201,7 +201,7 @@ void TrackerClient::OnBackground() {
 void TrackerClient::OnForeground() {
     if (_identity) _identity->OnForeground();
     // A device that travelled while the game was away has changed its zone.
-    _timezone = Tracker::LocalTimezone();
+    _timezone.reset();
 }
 
 std::size_t TrackerClient::QueuedCount() const { return _queue->Size(); }

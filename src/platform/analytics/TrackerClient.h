@@ -108,7 +108,9 @@ private:
     std::unique_ptr<EventSender> _sender;
     std::deque<AnalyticsEvent> _recent;
     std::string _platform;
-    std::string _timezone;
+    // Asked for when the first event is queued: in the browser the question starts the page's
+    // time zone data (some 10 ms), which a start need not wait for.
+    std::optional<std::string> _timezone;
     bool _enabled = true;
     bool _reportedLogError = false;
 };

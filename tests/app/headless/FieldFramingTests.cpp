@@ -199,7 +199,7 @@ TEST_P(FieldFillTest, EveryShippedLevelFillsItsBandUpToTheZoomLimit) {
     auto storage = Vantrel::Levels::Storage::LevelsStorage::Instance();
     ASSERT_NE(storage, nullptr);
     auto levels = storage->LevelsByOrder();
-    levels.insert(levels.end(), storage->Items.begin(), storage->Items.end());
+    levels.insert(levels.end(), storage->PoolLevels().begin(), storage->PoolLevels().end());
     ASSERT_GE(levels.size(), 140u);
     float least = 1.0f;
     std::string leastLevel;

@@ -354,6 +354,12 @@ TEST(Teaching, EachMechanicIsTaughtOnTheFirstOrderedLevelThatHasItAndTheTutorial
         for (int i = 0; i < at; ++i)
             EXPECT_FALSE(TeachingCards::Shows(*storage->LevelsByOrder()[i]->Grid(), m)) << "level " << i + 1;
     }
+    // The game reads the levels up to the one played alone: what each teaches is the same.
+    for (int n = 1; n <= first[static_cast<int>(M::Holes)] + 2; ++n)
+        EXPECT_EQ(TeachingCards::LinesFor(
+                      TeachingCards::FirstLevels(n, [&](int i) { return storage->OrderedLevel(i); }), n - 1),
+                  TeachingCards::LinesFor(first, n - 1))
+            << "level " << n;
 
     run.Frames(2);
     ASSERT_EQ(teach->ShownLines(), TeachingCards::LinesFor(first, 0));

@@ -62,7 +62,7 @@ TEST_P(ReplayCatalogue, EveryLevelIsWonWithTheSolversSolution) {
     auto storage = Vantrel::Levels::Storage::LevelsStorage::Instance();
     ASSERT_NE(storage, nullptr);
     std::vector<std::shared_ptr<Vantrel::Levels::Storage::LevelConfig>> levels = storage->LevelsByOrder();
-    levels.insert(levels.end(), storage->Items.begin(), storage->Items.end());
+    levels.insert(levels.end(), storage->PoolLevels().begin(), storage->PoolLevels().end());
     ASSERT_GE(levels.size(), 140u);
     for (size_t i = static_cast<size_t>(GetParam()); i < levels.size(); i += REPLAY_SHARDS) {
         const std::string& path = levels[i]->StagePath();

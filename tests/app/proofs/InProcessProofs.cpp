@@ -93,8 +93,8 @@ TEST(Proofs, ASoakOfManyLevelsKeepsMemoryFlat) {
     // a pass) before anything is measured.
     auto catalogue = Vantrel::Levels::Storage::LevelsStorage::Instance();
     ASSERT_NE(catalogue, nullptr);
-    const int ordered = static_cast<int>(catalogue->LevelsByOrder().size());
-    const int warmUp = static_cast<int>(catalogue->Items.size()) + 2;
+    const int ordered = catalogue->OrderedCount();
+    const int warmUp = static_cast<int>(catalogue->PoolLevels().size()) + 2;
     Platform::Log::SetQuiet(true);
     GameRunIn run("soak", [ordered](Vantrel::Configs::GameConfig& c) {
         c.IsStartFromLevel = true;
