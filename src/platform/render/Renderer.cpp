@@ -53,6 +53,8 @@ constexpr int PARTICLE_FLOATS = 8;
 constexpr int UI_FLOATS = 18;
 // Textures one 2D draw samples at once (units 0..3; the UI shader has a sampler for each).
 constexpr std::size_t UI_TEXTURE_SLOTS = 4;
+// The UI shader's shape for a texture copied whole and opaque.
+constexpr float UI_BACKDROP_SHAPE = 4.0f;
 
 // The targets are made of formats every ES 3.0 and WebGL 2 context renders to (RGBA8, DEPTH_COMPONENT24,
 // samples up to GL_MAX_SAMPLES), so they are complete by the standard. A browser answers the check
@@ -195,7 +197,8 @@ struct Renderer::State {
     void DrawSky();
     void DrawWorld(const FramePlan& plan);
     void DrawParticles(const glm::mat4& viewProj);
-    void DrawUi();
+    // The 2D layer, over `backdrop` (a texture scaled up to the whole frame first) when it is not 0.
+    void DrawUi(GLuint backdrop = 0);
     // True when the picture is already in the window.
     bool FinishPicture(const FramePlan& plan);
     void CopyToWindow(glm::ivec2 windowSize);
@@ -767,9 +770,9 @@ void Renderer::State::DrawParticles(const glm::mat4& viewProj) {
     glDepthMask(GL_TRUE);
 }
 
-void Renderer::State::DrawUi() {
+void Renderer::State::DrawUi(GLuint backdrop) {
     const std::vector<UiItem>& items = Ui.Items();
-    if (items.empty()) return;
+    if (items.empty() && !backdrop) return;
     // Runs of items that need at most UI_TEXTURE_SLOTS textures between them, each one draw call.
     // Shapes drawn purely from their distance field need none and join whatever run they are in, so
     // the HUD's pills, buttons, icons and the text of every size over them draw together.
@@ -799,7 +802,16 @@ void Renderer::State::DrawUi() {
     runs.back().End = items.size();
 
     std::vector<float> data;
-    data.reserve(items.size() * UI_FLOATS);
+    data.reserve((items.size() + 1) * UI_FLOATS);
+    // The world drawn below full size goes under the 2D layer as an item of the 2D pass's own rather
+    // than as a scaling blit: a software driver then builds no blit program and sets its triangles up
+    // as the 2D layer's, which is half of what its first frame would compile otherwise. Its texture's
+    // rows run bottom to top.
+    if (backdrop) {
+        const glm::vec2 frame(FrameSize);
+        data.insert(data.end(), {0.0f, 0.0f, frame.x, frame.y, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f,
+                                 0.0f, 0.0f, 0.0f, 0.0f, UI_BACKDROP_SHAPE, 0.0f});
+    }
     for (std::size_t i = 0; i < items.size(); ++i) {
         const UiItem& u = items[i];
         const float* parts[] = {glm::value_ptr(u.Rect), glm::value_ptr(u.Uv), glm::value_ptr(u.Colour),
@@ -819,21 +831,35 @@ void Renderer::State::DrawUi() {
     glBindVertexArray(UiVao);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    std::size_t first = 0;
-    for (const Run& run : runs) {
-        for (std::size_t slot = 0; slot < UI_TEXTURE_SLOTS; ++slot) {
-            glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + slot));
-            glBindTexture(GL_TEXTURE_2D,
-                          slot < run.Textures.size() ? TextureId(run.Textures[slot]) : WhiteTexture);
-        }
-        const std::size_t base = first * UI_FLOATS * sizeof(float);
+    const auto pointAt = [](std::size_t item) {
+        const std::size_t base = item * UI_FLOATS * sizeof(float);
         for (GLuint a = 0; a < 4; ++a)
             glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, UI_FLOATS * sizeof(float),
                                   reinterpret_cast<const void*>(base + a * 4 * sizeof(float)));
         glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, UI_FLOATS * sizeof(float),
                               reinterpret_cast<const void*>(base + 16 * sizeof(float)));
+    };
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    // Drawn in the same state as the layer (blended, though it is opaque): a software driver builds
+    // a routine for every state a program is drawn in.
+    if (backdrop) {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, backdrop);
+        pointAt(0);
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, 1);
+        ++Stats.DrawCalls;
+    }
+    std::size_t first = 0;
+    const std::size_t shift = backdrop ? 1 : 0;  // the backdrop's place at the start of the buffer
+    for (const Run& run : runs) {
+        if (run.End == first) continue;
+        for (std::size_t slot = 0; slot < UI_TEXTURE_SLOTS; ++slot) {
+            glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + slot));
+            glBindTexture(GL_TEXTURE_2D,
+                          slot < run.Textures.size() ? TextureId(run.Textures[slot]) : WhiteTexture);
+        }
+        pointAt(first + shift);
         glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(run.End - first));
         ++Stats.DrawCalls;
         ++Stats.UiDrawCalls;
@@ -962,13 +988,9 @@ bool Renderer::State::FinishPicture(const FramePlan& plan) {
             glBlitFramebuffer(0, 0, scene.x, scene.y, 0, 0, scene.x, scene.y, GL_COLOR_BUFFER_BIT,
                               GL_NEAREST);
         }
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, Scaled.Fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, plan.FrameFbo);
-        glBlitFramebuffer(0, 0, scene.x, scene.y, 0, 0, FrameSize.x, FrameSize.y, GL_COLOR_BUFFER_BIT,
-                          GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, plan.FrameFbo);
         glViewport(0, 0, FrameSize.x, FrameSize.y);
-        DrawUi();
+        DrawUi(Scaled.Colour);
     } else {
         DrawUi();
         if (Samples > 1) {

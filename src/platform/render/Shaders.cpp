@@ -262,11 +262,14 @@ void main() {
             a *= clamp((vParams.y - turn) * TAU * max(r, 1.0) + 0.5, 0.0, 1.0);
         }
         c.a *= a;
-    } else if (vShape == 2) {
+    } else if (vShape == 2 || vShape == 4) {
         c *= Sample(vUv);
     } else {
         c.a *= Sample(vUv).r;
     }
+    // Shape 4 is the world drawn below full size, copied whole under the 2D layer: opaque, so that
+    // blended as the layer is it replaces what was there.
+    if (vShape == 4) c.a = 1.0;
     if (c.a <= 0.002) discard;
     fragColour = c;
 }
