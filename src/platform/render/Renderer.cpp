@@ -179,7 +179,9 @@ struct Renderer::State {
         auto it = Textures.find(h.Id);
         return it == Textures.end() ? WhiteTexture : it->second;
     }
-    bool EnsureTargets(glm::ivec2 size, glm::ivec2 sceneSize);
+    // The targets of a frame of `size` whose world is drawn at `sceneSize`; the full-size one only
+    // when `withResolved` (a frame drawn straight into the window has no use for it).
+    bool EnsureTargets(glm::ivec2 size, glm::ivec2 sceneSize, bool withResolved);
     // The shadow map at `size` texels a side, attached to its framebuffer; whether that is complete.
     bool MakeShadowMap(int size);
     // The full-size map made the first time a frame draws shadows; false (said once) when it fails.
@@ -560,14 +562,18 @@ bool Renderer::State::EnsureShadowMap() {
     return false;
 }
 
-bool Renderer::State::EnsureTargets(glm::ivec2 size, glm::ivec2 sceneSize) {
-    if (size == TargetSize && sceneSize == SceneSize && Resolved.Fbo) return true;
+bool Renderer::State::EnsureTargets(glm::ivec2 size, glm::ivec2 sceneSize, bool withResolved) {
+    if (size == TargetSize && sceneSize == SceneSize && (Resolved.Fbo || !withResolved)) return true;
     TargetSize = size;
     SceneSize = sceneSize;
     const bool scaledScene = sceneSize != size;
     // Only a target the world is drawn into needs depth; one that receives a resolve or a blit does not.
     const GLenum format = TargetFormat();
-    bool ok = MakeTarget(Resolved, size, 0, true, format, Samples <= 1 && !scaledScene);
+    bool ok = true;
+    if (withResolved)
+        ok = MakeTarget(Resolved, size, 0, true, format, Samples <= 1 && !scaledScene);
+    else
+        DestroyTarget(Resolved);
     if (ok && scaledScene) ok = MakeTarget(Scaled, sceneSize, 0, true, format, Samples <= 1);
     if (ok && Samples > 1) ok = MakeTarget(Multisampled, sceneSize, Samples, false, format);
     if (!ok) {
@@ -1036,17 +1042,21 @@ void Renderer::EndFrame(glm::ivec2 windowSize) {
     State& s = *_state;
     FramePlan plan;
     plan.SceneSize = s.SceneSizeFor(s.FrameSize);
-    if (!s.Ready || !s.EnsureTargets(s.FrameSize, plan.SceneSize)) return;
     plan.Scaled = plan.SceneSize != s.FrameSize;
     // A scaled-up world goes straight to the window when nobody reads the picture back: one
     // full-screen copy less. (The window has no depth buffer, so a full-size world keeps its target.)
     plan.Direct = plan.Scaled && !s.KeepPicture && windowSize == s.FrameSize;
-    plan.FrameFbo = plan.Direct ? 0 : s.Resolved.Fbo;
 #ifndef __EMSCRIPTEN__
     // (A browser answers glGetError only after its GPU process has caught up, so it keeps two blits.)
     plan.ResolveToWindow = !plan.Scaled && s.Samples > 1 && !s.KeepPicture && windowSize == s.FrameSize &&
                            s.ResolveIntoWindow != State::WindowResolve::Refused;
 #endif
+    // A frame that goes straight into the window needs no full-size target of its own: not making one
+    // spares its memory, which a software driver clears page by page.
+    const bool resolvedUnused =
+        plan.Direct || (plan.ResolveToWindow && s.ResolveIntoWindow == State::WindowResolve::Works);
+    if (!s.Ready || !s.EnsureTargets(s.FrameSize, plan.SceneSize, !resolvedUnused)) return;
+    plan.FrameFbo = plan.Direct ? 0 : s.Resolved.Fbo;
     plan.ViewProj = ViewProjection(s.Settings.View, glm::vec2(s.FrameSize));
     plan.LightViewProj = State::LightViewProjection(s.Settings.Light);
     plan.Shadows = s.Settings.Light.Shadows && s.ShadowsAllowed && !s.Items.empty() && s.Shadow.Ready() &&
