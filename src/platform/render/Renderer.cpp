@@ -53,8 +53,6 @@ constexpr int PARTICLE_FLOATS = 8;
 constexpr int UI_FLOATS = 18;
 // Textures one 2D draw samples at once (units 0..3; the UI shader has a sampler for each).
 constexpr std::size_t UI_TEXTURE_SLOTS = 4;
-// The UI shader's shape for a texture copied whole and opaque.
-constexpr float UI_BACKDROP_SHAPE = 4.0f;
 
 // The targets are made of formats every ES 3.0 and WebGL 2 context renders to (RGBA8, DEPTH_COMPONENT24,
 // samples up to GL_MAX_SAMPLES), so they are complete by the standard. A browser answers the check
@@ -147,7 +145,7 @@ struct Renderer::State {
     std::unordered_map<std::uint32_t, GpuMesh> Meshes;
     std::unordered_map<std::uint32_t, GLuint> Textures;
     std::unordered_map<std::uint32_t, Material> Materials;
-    GlProgram Lit, Shadow, SkyPass, Particles, Ui2D;
+    GlProgram Lit, Shadow, SkyPass, Upscale, Particles, Ui2D;
     GLuint WhiteTexture = 0;
     GLuint InstanceBuffer = 0, ParticleBuffer = 0, UiBuffer = 0;
     GLuint EmptyVao = 0, ParticleVao = 0, UiVao = 0;
@@ -199,8 +197,9 @@ struct Renderer::State {
     void DrawSky();
     void DrawWorld(const FramePlan& plan);
     void DrawParticles(const glm::mat4& viewProj);
-    // The 2D layer, over `backdrop` (a texture scaled up to the whole frame first) when it is not 0.
-    void DrawUi(GLuint backdrop = 0);
+    void DrawUi();
+    // The world's smaller target scaled up into the bound framebuffer, which is the frame's size.
+    void DrawUpscaled(const RenderTarget& scene);
     // True when the picture is already in the window.
     bool FinishPicture(const FramePlan& plan);
     void CopyToWindow(glm::ivec2 windowSize);
@@ -252,11 +251,12 @@ bool Renderer::Init(const RendererOptions& options) {
     s.Lit.Define("lit", Shaders::LIT_VERTEX, Shaders::LIT_FRAGMENT);
     s.Shadow.Define("shadow", Shaders::SHADOW_VERTEX, Shaders::SHADOW_FRAGMENT);
     s.SkyPass.Define("sky", Shaders::SKY_VERTEX, Shaders::SKY_FRAGMENT);
+    s.Upscale.Define("upscale", Shaders::FULL_SCREEN_VERTEX, Shaders::UPSCALE_FRAGMENT);
     s.Particles.Define("particles", Shaders::PARTICLE_VERTEX, Shaders::PARTICLE_FRAGMENT);
     s.Ui2D.Define("ui", Shaders::UI_VERTEX, Shaders::UI_FRAGMENT);
-    // Every frame draws with these; the shadow and particle programs are built by the first frame that
-    // draws shadows or particles, so a start (or a device on low quality) does not compile what it does
-    // not draw. A program that fails then logs its line and its pass is left out.
+    // Every frame draws with these; the shadow, scaling and particle programs are built by the first
+    // frame that draws shadows, below full size or particles, so a start (or a device on low quality) does
+    // not compile what it does not draw. A program that fails then logs its line and its pass is left out.
     if (!s.Lit.Ready() || !s.SkyPass.Ready() || !s.Ui2D.Ready()) {
         Log::Error("renderer: shaders failed to build");
         return false;
@@ -355,6 +355,7 @@ void Renderer::Shutdown() {
     s.Lit.Destroy();
     s.Shadow.Destroy();
     s.SkyPass.Destroy();
+    s.Upscale.Destroy();
     s.Particles.Destroy();
     s.Ui2D.Destroy();
     _state = std::make_unique<State>();
@@ -776,9 +777,9 @@ void Renderer::State::DrawParticles(const glm::mat4& viewProj) {
     glDepthMask(GL_TRUE);
 }
 
-void Renderer::State::DrawUi(GLuint backdrop) {
+void Renderer::State::DrawUi() {
     const std::vector<UiItem>& items = Ui.Items();
-    if (items.empty() && !backdrop) return;
+    if (items.empty()) return;
     // Runs of items that need at most UI_TEXTURE_SLOTS textures between them, each one draw call.
     // Shapes drawn purely from their distance field need none and join whatever run they are in, so
     // the HUD's pills, buttons, icons and the text of every size over them draw together.
@@ -808,16 +809,7 @@ void Renderer::State::DrawUi(GLuint backdrop) {
     runs.back().End = items.size();
 
     std::vector<float> data;
-    data.reserve((items.size() + 1) * UI_FLOATS);
-    // The world drawn below full size goes under the 2D layer as an item of the 2D pass's own rather
-    // than as a scaling blit: a software driver then builds no blit program and sets its triangles up
-    // as the 2D layer's, which is half of what its first frame would compile otherwise. Its texture's
-    // rows run bottom to top.
-    if (backdrop) {
-        const glm::vec2 frame(FrameSize);
-        data.insert(data.end(), {0.0f, 0.0f, frame.x, frame.y, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f,
-                                 0.0f, 0.0f, 0.0f, 0.0f, UI_BACKDROP_SHAPE, 0.0f});
-    }
+    data.reserve(items.size() * UI_FLOATS);
     for (std::size_t i = 0; i < items.size(); ++i) {
         const UiItem& u = items[i];
         const float* parts[] = {glm::value_ptr(u.Rect), glm::value_ptr(u.Uv), glm::value_ptr(u.Colour),
@@ -837,35 +829,21 @@ void Renderer::State::DrawUi(GLuint backdrop) {
     glBindVertexArray(UiVao);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
-    const auto pointAt = [](std::size_t item) {
-        const std::size_t base = item * UI_FLOATS * sizeof(float);
-        for (GLuint a = 0; a < 4; ++a)
-            glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, UI_FLOATS * sizeof(float),
-                                  reinterpret_cast<const void*>(base + a * 4 * sizeof(float)));
-        glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, UI_FLOATS * sizeof(float),
-                              reinterpret_cast<const void*>(base + 16 * sizeof(float)));
-    };
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    // Drawn in the same state as the layer (blended, though it is opaque): a software driver builds
-    // a routine for every state a program is drawn in.
-    if (backdrop) {
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, backdrop);
-        pointAt(0);
-        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, 1);
-        ++Stats.DrawCalls;
-    }
     std::size_t first = 0;
-    const std::size_t shift = backdrop ? 1 : 0;  // the backdrop's place at the start of the buffer
     for (const Run& run : runs) {
-        if (run.End == first) continue;
         for (std::size_t slot = 0; slot < UI_TEXTURE_SLOTS; ++slot) {
             glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + slot));
             glBindTexture(GL_TEXTURE_2D,
                           slot < run.Textures.size() ? TextureId(run.Textures[slot]) : WhiteTexture);
         }
-        pointAt(first + shift);
+        const std::size_t base = first * UI_FLOATS * sizeof(float);
+        for (GLuint a = 0; a < 4; ++a)
+            glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, UI_FLOATS * sizeof(float),
+                                  reinterpret_cast<const void*>(base + a * 4 * sizeof(float)));
+        glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, UI_FLOATS * sizeof(float),
+                              reinterpret_cast<const void*>(base + 16 * sizeof(float)));
         glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(run.End - first));
         ++Stats.DrawCalls;
         ++Stats.UiDrawCalls;
@@ -960,6 +938,22 @@ void Renderer::State::DrawSky() {
     ++Stats.DrawCalls;
 }
 
+void Renderer::State::DrawUpscaled(const RenderTarget& scene) {
+    if (!Upscale.Ready()) return;
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(Upscale.Id());
+    glUniform1i(Upscale.Uniform("uScene"), 0);
+    glUniform2f(Upscale.Uniform("uInvFrameSize"), 1.0f / static_cast<float>(FrameSize.x),
+                1.0f / static_cast<float>(FrameSize.y));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, scene.Colour);
+    glBindVertexArray(EmptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++Stats.DrawCalls;
+}
+
 void Renderer::State::DrawWorld(const FramePlan& plan) {
     const GLuint sceneFbo = Samples > 1 ? Multisampled.Fbo : plan.Scaled ? Scaled.Fbo : Resolved.Fbo;
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
@@ -996,7 +990,8 @@ bool Renderer::State::FinishPicture(const FramePlan& plan) {
         }
         glBindFramebuffer(GL_FRAMEBUFFER, plan.FrameFbo);
         glViewport(0, 0, FrameSize.x, FrameSize.y);
-        DrawUi(Scaled.Colour);
+        DrawUpscaled(Scaled);
+        DrawUi();
     } else {
         DrawUi();
         if (Samples > 1) {
