@@ -23,6 +23,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/locale/Languages.h"
 #include "platform/storage/PreferenceStore.h"
+#include "platform/window/Window.h"
 #include "toolkit/SafeArea.h"
 #include "toolkit/SafeAreaData.h"
 
@@ -209,6 +210,8 @@ int TakeScreenshot(const WindowCommand& command, std::ostream& out, std::ostream
 }
 
 int Play(const WindowCommand& command, std::ostream& err) {
+    // Before the session and the asset thread start: no thread reads the environment yet.
+    Platform::PrepareWindowEnvironment();
     Vantrel::LanguageChoice::SetDeviceLocales(Platform::PreferredLocales());
     Session session(SessionOptions{command.dataDir, command.levelFile, {}, {}, true, {}});
     Platform::WindowApp app;

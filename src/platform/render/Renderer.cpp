@@ -145,7 +145,7 @@ struct Renderer::State {
     std::unordered_map<std::uint32_t, GpuMesh> Meshes;
     std::unordered_map<std::uint32_t, GLuint> Textures;
     std::unordered_map<std::uint32_t, Material> Materials;
-    GlProgram Lit, Shadow, SkyPass, Particles, Ui2D;
+    GlProgram Lit, Shadow, SkyPass, Upscale, Particles, Ui2D;
     GLuint WhiteTexture = 0;
     GLuint InstanceBuffer = 0, ParticleBuffer = 0, UiBuffer = 0;
     GLuint EmptyVao = 0, ParticleVao = 0, UiVao = 0;
@@ -177,7 +177,9 @@ struct Renderer::State {
         auto it = Textures.find(h.Id);
         return it == Textures.end() ? WhiteTexture : it->second;
     }
-    bool EnsureTargets(glm::ivec2 size, glm::ivec2 sceneSize);
+    // The targets of a frame of `size` whose world is drawn at `sceneSize`; the full-size one only
+    // when `withResolved` (a frame drawn straight into the window has no use for it).
+    bool EnsureTargets(glm::ivec2 size, glm::ivec2 sceneSize, bool withResolved);
     // The shadow map at `size` texels a side, attached to its framebuffer; whether that is complete.
     bool MakeShadowMap(int size);
     // The full-size map made the first time a frame draws shadows; false (said once) when it fails.
@@ -196,6 +198,8 @@ struct Renderer::State {
     void DrawWorld(const FramePlan& plan);
     void DrawParticles(const glm::mat4& viewProj);
     void DrawUi();
+    // The world's smaller target scaled up into the bound framebuffer, which is the frame's size.
+    void DrawUpscaled(const RenderTarget& scene);
     // True when the picture is already in the window.
     bool FinishPicture(const FramePlan& plan);
     void CopyToWindow(glm::ivec2 windowSize);
@@ -247,11 +251,12 @@ bool Renderer::Init(const RendererOptions& options) {
     s.Lit.Define("lit", Shaders::LIT_VERTEX, Shaders::LIT_FRAGMENT);
     s.Shadow.Define("shadow", Shaders::SHADOW_VERTEX, Shaders::SHADOW_FRAGMENT);
     s.SkyPass.Define("sky", Shaders::SKY_VERTEX, Shaders::SKY_FRAGMENT);
+    s.Upscale.Define("upscale", Shaders::FULL_SCREEN_VERTEX, Shaders::UPSCALE_FRAGMENT);
     s.Particles.Define("particles", Shaders::PARTICLE_VERTEX, Shaders::PARTICLE_FRAGMENT);
     s.Ui2D.Define("ui", Shaders::UI_VERTEX, Shaders::UI_FRAGMENT);
-    // Every frame draws with these; the shadow and particle programs are built by the first frame that
-    // draws shadows or particles, so a start (or a device on low quality) does not compile what it does
-    // not draw. A program that fails then logs its line and its pass is left out.
+    // Every frame draws with these; the shadow, scaling and particle programs are built by the first
+    // frame that draws shadows, below full size or particles, so a start (or a device on low quality) does
+    // not compile what it does not draw. A program that fails then logs its line and its pass is left out.
     if (!s.Lit.Ready() || !s.SkyPass.Ready() || !s.Ui2D.Ready()) {
         Log::Error("renderer: shaders failed to build");
         return false;
@@ -350,6 +355,7 @@ void Renderer::Shutdown() {
     s.Lit.Destroy();
     s.Shadow.Destroy();
     s.SkyPass.Destroy();
+    s.Upscale.Destroy();
     s.Particles.Destroy();
     s.Ui2D.Destroy();
     _state = std::make_unique<State>();
@@ -557,14 +563,18 @@ bool Renderer::State::EnsureShadowMap() {
     return false;
 }
 
-bool Renderer::State::EnsureTargets(glm::ivec2 size, glm::ivec2 sceneSize) {
-    if (size == TargetSize && sceneSize == SceneSize && Resolved.Fbo) return true;
+bool Renderer::State::EnsureTargets(glm::ivec2 size, glm::ivec2 sceneSize, bool withResolved) {
+    if (size == TargetSize && sceneSize == SceneSize && (Resolved.Fbo || !withResolved)) return true;
     TargetSize = size;
     SceneSize = sceneSize;
     const bool scaledScene = sceneSize != size;
     // Only a target the world is drawn into needs depth; one that receives a resolve or a blit does not.
     const GLenum format = TargetFormat();
-    bool ok = MakeTarget(Resolved, size, 0, true, format, Samples <= 1 && !scaledScene);
+    bool ok = true;
+    if (withResolved)
+        ok = MakeTarget(Resolved, size, 0, true, format, Samples <= 1 && !scaledScene);
+    else
+        DestroyTarget(Resolved);
     if (ok && scaledScene) ok = MakeTarget(Scaled, sceneSize, 0, true, format, Samples <= 1);
     if (ok && Samples > 1) ok = MakeTarget(Multisampled, sceneSize, Samples, false, format);
     if (!ok) {
@@ -928,6 +938,22 @@ void Renderer::State::DrawSky() {
     ++Stats.DrawCalls;
 }
 
+void Renderer::State::DrawUpscaled(const RenderTarget& scene) {
+    if (!Upscale.Ready()) return;
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(Upscale.Id());
+    glUniform1i(Upscale.Uniform("uScene"), 0);
+    glUniform2f(Upscale.Uniform("uInvFrameSize"), 1.0f / static_cast<float>(FrameSize.x),
+                1.0f / static_cast<float>(FrameSize.y));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, scene.Colour);
+    glBindVertexArray(EmptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++Stats.DrawCalls;
+}
+
 void Renderer::State::DrawWorld(const FramePlan& plan) {
     const GLuint sceneFbo = Samples > 1 ? Multisampled.Fbo : plan.Scaled ? Scaled.Fbo : Resolved.Fbo;
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
@@ -962,12 +988,9 @@ bool Renderer::State::FinishPicture(const FramePlan& plan) {
             glBlitFramebuffer(0, 0, scene.x, scene.y, 0, 0, scene.x, scene.y, GL_COLOR_BUFFER_BIT,
                               GL_NEAREST);
         }
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, Scaled.Fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, plan.FrameFbo);
-        glBlitFramebuffer(0, 0, scene.x, scene.y, 0, 0, FrameSize.x, FrameSize.y, GL_COLOR_BUFFER_BIT,
-                          GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, plan.FrameFbo);
         glViewport(0, 0, FrameSize.x, FrameSize.y);
+        DrawUpscaled(Scaled);
         DrawUi();
     } else {
         DrawUi();
@@ -1014,17 +1037,21 @@ void Renderer::EndFrame(glm::ivec2 windowSize) {
     State& s = *_state;
     FramePlan plan;
     plan.SceneSize = s.SceneSizeFor(s.FrameSize);
-    if (!s.Ready || !s.EnsureTargets(s.FrameSize, plan.SceneSize)) return;
     plan.Scaled = plan.SceneSize != s.FrameSize;
     // A scaled-up world goes straight to the window when nobody reads the picture back: one
     // full-screen copy less. (The window has no depth buffer, so a full-size world keeps its target.)
     plan.Direct = plan.Scaled && !s.KeepPicture && windowSize == s.FrameSize;
-    plan.FrameFbo = plan.Direct ? 0 : s.Resolved.Fbo;
 #ifndef __EMSCRIPTEN__
     // (A browser answers glGetError only after its GPU process has caught up, so it keeps two blits.)
     plan.ResolveToWindow = !plan.Scaled && s.Samples > 1 && !s.KeepPicture && windowSize == s.FrameSize &&
                            s.ResolveIntoWindow != State::WindowResolve::Refused;
 #endif
+    // A frame that goes straight into the window needs no full-size target of its own: not making one
+    // spares its memory, which a software driver clears page by page.
+    const bool resolvedUnused =
+        plan.Direct || (plan.ResolveToWindow && s.ResolveIntoWindow == State::WindowResolve::Works);
+    if (!s.Ready || !s.EnsureTargets(s.FrameSize, plan.SceneSize, !resolvedUnused)) return;
+    plan.FrameFbo = plan.Direct ? 0 : s.Resolved.Fbo;
     plan.ViewProj = ViewProjection(s.Settings.View, glm::vec2(s.FrameSize));
     plan.LightViewProj = State::LightViewProjection(s.Settings.Light);
     plan.Shadows = s.Settings.Light.Shadows && s.ShadowsAllowed && !s.Items.empty() && s.Shadow.Ready() &&

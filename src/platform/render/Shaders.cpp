@@ -157,6 +157,27 @@ void main() {
 }
 )";
 
+// One triangle over the whole target.
+const char* const FULL_SCREEN_VERTEX = R"(#version 300 es
+void main() {
+    vec2 p = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID >> 1) * 4 - 1));
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+// The world drawn below full size, scaled up into the frame with bilinear filtering as a linear blit
+// would. A pass of our own rather than a blit: a software driver builds a blit's routines anew at
+// every start, where its disk cache keeps ours.
+const char* const UPSCALE_FRAGMENT = R"(#version 300 es
+precision highp float;
+uniform sampler2D uScene;
+uniform vec2 uInvFrameSize;
+out vec4 fragColour;
+void main() {
+    fragColour = texture(uScene, gl_FragCoord.xy * uInvFrameSize);
+}
+)";
+
 const char* const PARTICLE_VERTEX = R"(#version 300 es
 layout(location = 0) in vec4 iPositionSize;
 layout(location = 1) in vec4 iColour;

@@ -265,11 +265,15 @@ bool PreferenceStore::ReadStoredText(std::string& text) {
                  std::to_string(MAX_FILE_BYTES));
         return false;
     }
-    // One byte past the limit tells a file that grew since it was measured.
-    text.resize(MAX_FILE_BYTES + 1);
+    // Room for what was measured and a byte more, grown while the file turns out longer, up to one byte
+    // past the limit, which tells a file that grew since it was measured. (Room for the limit at once
+    // would clear a mebibyte at every start for a file of a few hundred bytes.)
+    const std::size_t limit = MAX_FILE_BYTES + 1;
+    text.resize(std::min<std::size_t>(static_cast<std::size_t>(st.st_size) + 1, limit));
     std::size_t done = 0;
     int error = 0;
-    while (done < text.size()) {
+    while (done < limit) {
+        if (done == text.size()) text.resize(std::min(limit, text.size() * 2));
         const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) error = errno;

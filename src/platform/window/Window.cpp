@@ -32,6 +32,19 @@ std::vector<std::string> DriverCandidates(bool hidden) {
 }
 }  // namespace
 
+void PrepareWindowEnvironment() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    // With no session bus to talk to, libdbus would start one itself (for SDL's screensaver and
+    // input-method calls) by forking the game while its asset thread runs; a child forked from a
+    // threaded process can hang before it gets to exec. Such a bus has nothing for the game anyway.
+    if (!EnvSet("DBUS_SESSION_BUS_ADDRESS")) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+    // The game takes no typed text, only keys and pointers, yet opening X11's input method parses the
+    // locale's whole table of compose sequences, a character at a time, twice: several milliseconds of
+    // every start. An empty table spares that; one the user names is read as before.
+    if (!EnvSet("XCOMPOSEFILE")) setenv("XCOMPOSEFILE", "/dev/null", 0);
+#endif
+}
+
 Window::~Window() { Close(); }
 
 bool Window::Fail(WindowError error, std::string message) {
@@ -49,12 +62,7 @@ bool Window::Open(const WindowOptions& options) {
     SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
-    // With no session bus to talk to, libdbus would start one itself (for SDL's screensaver and
-    // input-method calls) by forking the game while its asset thread runs; a child forked from a
-    // threaded process can hang before it gets to exec. Such a bus has nothing for the game anyway.
-    if (!EnvSet("DBUS_SESSION_BUS_ADDRESS")) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
-#endif
+    PrepareWindowEnvironment();
     std::string lastError = "no video driver available";
     for (const std::string& driver : DriverCandidates(options.Hidden)) {
         if (!driver.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());

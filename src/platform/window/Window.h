@@ -28,6 +28,11 @@ enum class WindowError {
     Other,
 };
 
+// Sets what the windowing libraries read from the environment, where the user has not set it. The
+// environment is not safe to change while other threads read it: a program that starts threads before
+// its window opens calls this first (Window::Open calls it too).
+void PrepareWindowEnvironment();
+
 class Window {
 public:
     Window() = default;

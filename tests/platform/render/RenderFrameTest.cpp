@@ -111,6 +111,14 @@ TEST(RenderFrame, ShowcaseSceneHasSkyBlocksTextAndFewDrawCalls) {
                               return false;
                           }),
               200 * 200 / 2);
+    // It is the full-size picture but for the detail lost (one upside down or shifted would not be).
+    int unlike = 0;
+    for (int y = 0; y < size.y; ++y)
+        for (int x = 0; x < size.x; ++x)
+            if (glm::any(glm::greaterThan(glm::abs(glm::ivec3(img.At(x, y)) - glm::ivec3(scaled.At(x, y))),
+                                          glm::ivec3(48))))
+                ++unlike;
+    EXPECT_LT(unlike, size.x * size.y / 20);
     if (scene.HasFont()) {
         EXPECT_GT(
             CountPixels(scaled, ShowcaseScene::LevelPanelRect(size),
@@ -120,24 +128,30 @@ TEST(RenderFrame, ShowcaseSceneHasSkyBlocksTextAndFewDrawCalls) {
     renderer.SetRenderScale(1.0f);
 
     // Where nothing reads the picture back, a multisampled frame is resolved straight into the window
-    // (in the window's format): the window shows what the kept picture shows.
+    // (in the window's format), and one below full render scale is scaled up straight into it: the
+    // window shows what the kept picture shows.
     ASSERT_EQ(window.DrawableSize(), size);
-    scene.Render(renderer, size, 0.0f, size);
-    const Image kept = renderer.ReadPixels();
-    renderer.SetKeepPicture(false);
-    scene.Render(renderer, size, 0.0f, size);
-    EXPECT_TRUE(renderer.ReadPixels().Empty()) << "nothing is kept";
-    Image shown(size.x, size.y);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, shown.Pixels.data());
-    int differing = 0;
-    for (int y = 0; y < size.y; ++y)
-        for (int x = 0; x < size.x; ++x) {
-            const glm::ivec3 a(kept.At(x, size.y - 1 - y)), b(shown.At(x, y));  // GL rows run bottom up
-            if (glm::any(glm::greaterThan(glm::abs(a - b), glm::ivec3(2)))) ++differing;
-        }
-    EXPECT_EQ(differing, 0);
-    renderer.SetKeepPicture(true);
+    for (const float renderScale : {1.0f, 0.5f}) {
+        SCOPED_TRACE(renderScale);
+        renderer.SetRenderScale(renderScale);
+        scene.Render(renderer, size, 0.0f, size);
+        const Image kept = renderer.ReadPixels();
+        renderer.SetKeepPicture(false);
+        scene.Render(renderer, size, 0.0f, size);
+        EXPECT_TRUE(renderer.ReadPixels().Empty()) << "nothing is kept";
+        Image shown(size.x, size.y);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, shown.Pixels.data());
+        int differing = 0;
+        for (int y = 0; y < size.y; ++y)
+            for (int x = 0; x < size.x; ++x) {
+                const glm::ivec3 a(kept.At(x, size.y - 1 - y)), b(shown.At(x, y));  // GL rows run bottom up
+                if (glm::any(glm::greaterThan(glm::abs(a - b), glm::ivec3(2)))) ++differing;
+            }
+        EXPECT_EQ(differing, 0);
+        renderer.SetKeepPicture(true);
+    }
+    renderer.SetRenderScale(1.0f);
 
     // Small meshes of any opaque untextured material are put into the world and drawn as one: the
     // same picture as drawing each mesh and material on its own, in fewer calls.
