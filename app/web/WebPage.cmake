@@ -89,6 +89,24 @@ target_link_options(vantrel_web PRIVATE
 if(VANTREL_WEB_OPT STREQUAL "-Oz")
   target_link_options(vantrel_web PRIVATE -sBINARYEN_EXTRA_PASSES=--converge)
 endif()
+# Runtime pieces the page never uses: the page sets only these of the glue's Module fields (its own
+# fields, such as onGameReady, are read by name and stay), no code is made from text at run time, and
+# every browser with WebGL 2 has TextDecoder and needs none of the glue's fallbacks for older ones.
+target_link_options(vantrel_web PRIVATE
+  "-sINCOMING_MODULE_JS_API=canvas,print,printErr,setStatus,onRuntimeInitialized,onAbort,preRun,postRun,locateFile,monitorRunDependencies"
+  -sDYNAMIC_EXECUTION=0 -sTEXTDECODER=2 -sGL_TRACK_ERRORS=0 -sHTML5_SUPPORT_DEFERRING_USER_SENSITIVE_REQUESTS=0
+  -sMIN_CHROME_VERSION=85 -sMIN_EDGE_VERSION=85 -sMIN_FIREFOX_VERSION=79 -sMIN_SAFARI_VERSION=150000)
+# The glue through the Closure Compiler (scripts/build-web installs it from app/web/closure): it drops
+# what the page never calls and shortens the runtime's own property names (about a fifth of the glue).
+# JavaScript of ours inside the game reaches the page's objects by quoted names, which it keeps.
+set(VANTREL_CLOSURE_COMPILER "" CACHE FILEPATH "google-closure-compiler for the page's JS glue (none: terser alone)")
+if(VANTREL_CLOSURE_COMPILER AND EXISTS "${VANTREL_CLOSURE_COMPILER}" AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+  target_link_options(vantrel_web PRIVATE --closure 1)
+  set_target_properties(vantrel_web PROPERTIES
+    CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;EM_CLOSURE_COMPILER=${VANTREL_CLOSURE_COMPILER}")
+elseif(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+  message(WARNING "No Closure Compiler (scripts/build-web installs it): the page's JS glue is larger")
+endif()
 
 # The JS glue goes to the page minified (app/web/MinifyJs.cjs); without node it goes as emscripten wrote it.
 function(vantrel_web_minify_js out_commands input output)
