@@ -66,6 +66,13 @@ add_custom_command(OUTPUT "${VANTREL_SITE_ASSETS_STAMP}"
   COMMENT "Preparing the page's assets")
 add_custom_target(vantrel_web_assets DEPENDS "${VANTREL_SITE_ASSETS_STAMP}")
 
+# The developer's tools (src/devtools: a fly camera, mesh bounds, closest points) are for the desktop
+# build; no scene or code of the game names them, so the player's page goes without them.
+# (An object library needs a source: an empty one stands in.)
+if(NOT EXISTS "${CMAKE_BINARY_DIR}/devtools-left-out.cpp")
+  file(WRITE "${CMAKE_BINARY_DIR}/devtools-left-out.cpp" "// The page has no developer's tools.\n")
+endif()
+set_property(TARGET vantrel_devtools PROPERTY SOURCES "${CMAKE_BINARY_DIR}/devtools-left-out.cpp")
 add_executable(vantrel_web "${CMAKE_CURRENT_LIST_DIR}/WebMain.cpp")
 set_target_properties(vantrel_web PROPERTIES OUTPUT_NAME vantrel SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/app/web" LINK_DEPENDS "${VANTREL_SITE_ASSETS_STAMP}")
