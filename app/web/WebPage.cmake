@@ -91,7 +91,9 @@ target_link_options(vantrel_web PRIVATE
   "--preload-file=${VANTREL_SITE_ASSETS}@/assets"
   # The small allocator: the game allocates mostly at a level's load, where dlmalloc's speed is not
   # what the player waits on, and dlmalloc is three times its code.
-  -sMALLOC=emmalloc)
+  -sMALLOC=emmalloc
+  # Numbers read without the C library's long double reader (src/platform/compat/BrowserStrtod.cpp).
+  -Wl,--wrap=strtod -Wl,--wrap=strtof)
 # The optimiser's passes repeated until they shrink nothing more (about 3 KB of the smallest build).
 if(VANTREL_WEB_OPT STREQUAL "-Oz")
   target_link_options(vantrel_web PRIVATE -sBINARYEN_EXTRA_PASSES=--converge)
@@ -157,6 +159,15 @@ endif()
 if(NOT VANTREL_WEB_OPT MATCHES "^-O[sz]$")
   set_source_files_properties("${CMAKE_SOURCE_DIR}/src/game/CancellableMethodsPack.cpp" PROPERTIES COMPILE_OPTIONS "-Os")
 endif()
+
+# The browser's own strtod and strtof, checked under node by web/tests/strtod.test.mjs.
+add_executable(vantrel_web_strtod_check "${CMAKE_CURRENT_LIST_DIR}/StrtodCheck.cpp"
+  "${CMAKE_SOURCE_DIR}/src/platform/compat/BrowserStrtod.cpp")
+set_target_properties(vantrel_web_strtod_check PROPERTIES OUTPUT_NAME strtod-check SUFFIX ".js"
+  RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/checks")
+vantrel_warnings(vantrel_web_strtod_check)
+target_link_options(vantrel_web_strtod_check PRIVATE -sENVIRONMENT=node -sSINGLE_FILE=1 -Wl,--wrap=strtod -Wl,--wrap=strtof)
+add_dependencies(vantrel_web_site vantrel_web_strtod_check)
 
 # The level editor beside the game (app/web/editor).
 include("${CMAKE_CURRENT_LIST_DIR}/editor/EditorPage.cmake")

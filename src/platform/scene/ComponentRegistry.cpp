@@ -21,7 +21,8 @@ Tables& Get() {
 }
 }  // namespace
 
-bool ComponentRegistry::Add(const char* typeName, const std::type_info& info, std::shared_ptr<Component> (*create)()) {
+bool ComponentRegistry::Add(const char* typeName, const std::type_info& info,
+                            std::shared_ptr<Component> (*create)()) {
     auto& t = Get();
     Entry entry{typeName, std::type_index(info), create};
     if (t.byName.count(entry.name)) {
