@@ -85,9 +85,6 @@ target_link_options(vantrel_web PRIVATE
   -sINITIAL_MEMORY=33554432
   -sEXPORTED_FUNCTIONS=_main,_vantrel_query,_vantrel_daily,_vantrel_set_language,_vantrel_language_ready,_malloc,_free
   -sEXPORTED_RUNTIME_METHODS=ccall
-  # app/web/vantrel.js.symbols: the names of the wasm's functions, for web/tests/size.mjs and for
-  # reading a stack trace from the field. The page does not ship it.
-  --emit-symbol-map
   "--preload-file=${VANTREL_SITE_ASSETS}@/assets"
   # The small allocator: the game allocates mostly at a level's load, where dlmalloc's speed is not
   # what the player waits on, and dlmalloc is three times its code.
@@ -97,6 +94,23 @@ target_link_options(vantrel_web PRIVATE
 # The optimiser's passes repeated until they shrink nothing more (about 3 KB of the smallest build).
 if(VANTREL_WEB_OPT STREQUAL "-Oz")
   target_link_options(vantrel_web PRIVATE -sBINARYEN_EXTRA_PASSES=--converge)
+endif()
+# app/web/vantrel.js.symbols: the names of the wasm's functions, for web/tests/size.mjs and for reading
+# a stack trace from the field. The page does not ship it. emscripten optimises the wasm before it drops
+# what the glue does not use; one more run of the optimiser over the finished file takes what that left
+# (about 1.5 KB gzip). The link keeps the functions' names for it; the run writes the map from them, and
+# app/web/StripWasmNames.cjs leaves them out of the page's copy.
+find_program(VANTREL_WASM_OPT wasm-opt)
+if(VANTREL_WEB_OPT STREQUAL "-Oz" AND VANTREL_WASM_OPT AND VANTREL_NODE)
+  target_link_options(vantrel_web PRIVATE --profiling-funcs)
+  add_custom_command(TARGET vantrel_web POST_BUILD
+    COMMAND "${VANTREL_WASM_OPT}" vantrel.wasm -g -Oz --symbolmap=vantrel.js.symbols -o vantrel.named.wasm
+    COMMAND "${VANTREL_NODE}" "${CMAKE_CURRENT_LIST_DIR}/StripWasmNames.cjs" vantrel.named.wasm vantrel.wasm
+    COMMAND ${CMAKE_COMMAND} -E rm vantrel.named.wasm
+    WORKING_DIRECTORY "${CMAKE_BINARY_DIR}/app/web"
+    COMMENT "Optimising the finished wasm once more")
+else()
+  target_link_options(vantrel_web PRIVATE --emit-symbol-map)
 endif()
 # Runtime pieces the page never uses: the page sets only these of the glue's Module fields (its own
 # fields, such as onGameReady, are read by name and stay), no code is made from text at run time, and
