@@ -2,7 +2,7 @@
 # by scripts/build-web; the header-only libraries are Debian's, reached through a folder of their own
 # because emscripten never searches the system include folder. The targets carry the same names as the
 # native ones, so the rest of the build does not know which one it is in.
-set(VANTREL_WEB_PREFIX "$ENV{HOME}/.cache/vantrel-web/sysroot-lean4" CACHE PATH
+set(VANTREL_WEB_PREFIX "$ENV{HOME}/.cache/vantrel-web/sysroot-lean5" CACHE PATH
   "Install prefix of SDL2 and Bullet built for the web (scripts/build-web prepares it)")
 # -Oz makes the smallest download with no start-up cost measured against -O2. Files clang 14 cannot
 # optimise for speed are listed in app/web/WebPage.cmake.
