@@ -1,6 +1,6 @@
 // strtod and strtof for the browser build, in place of the C library's (the link wraps both names,
 // app/web/WebPage.cmake). Its reader works in long double, which WebAssembly has only in software:
-// the reader and that arithmetic were some 15 KB of the page's code. Here the number is found by the C
+// the reader and that arithmetic were some 13 KB of the page's code. Here the number is found by the C
 // grammar and its decimal text read by the browser's own parser, which rounds correctly; hexadecimal numbers
 // are read here. The natively built game uses the system's C library.
 #ifdef __EMSCRIPTEN__
