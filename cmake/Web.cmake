@@ -2,7 +2,7 @@
 # by scripts/build-web; the header-only libraries are Debian's, reached through a folder of their own
 # because emscripten never searches the system include folder. The targets carry the same names as the
 # native ones, so the rest of the build does not know which one it is in.
-set(VANTREL_WEB_PREFIX "$ENV{HOME}/.cache/vantrel-web/sysroot-lean2" CACHE PATH
+set(VANTREL_WEB_PREFIX "$ENV{HOME}/.cache/vantrel-web/sysroot-lean5" CACHE PATH
   "Install prefix of SDL2 and Bullet built for the web (scripts/build-web prepares it)")
 # -Oz makes the smallest download with no start-up cost measured against -O2. Files clang 14 cannot
 # optimise for speed are listed in app/web/WebPage.cmake.
@@ -13,6 +13,11 @@ set(CMAKE_CXX_FLAGS_RELEASE "${VANTREL_WEB_OPT} -DNDEBUG")
 # built: a failed check in a library aborts as it would anyway, without the code that makes the
 # exception object and its message.
 string(APPEND CMAKE_CXX_FLAGS " -fno-exceptions")
+# libc++'s compact std::function: a table of two plain functions per stored type instead of a class
+# with seven virtual ones, and none at all for a small lambda that copies as bytes. The game stores
+# several hundred kinds of callable; every part of the page is compiled with it and libc++'s own
+# archive passes no std::function across its interface, so the layouts never meet.
+string(APPEND CMAKE_CXX_FLAGS " -D_LIBCPP_ABI_OPTIMIZED_FUNCTION")
 # The smallest build is optimised across the whole game at link time (about 2 % of the wasm; the
 # link takes a minute longer).
 if(VANTREL_WEB_OPT STREQUAL "-Oz")

@@ -81,7 +81,7 @@ EM_JS(void, vantrel_fetch_language, (const char* code, int catalogue, int font),
     Promise.all(wanted)
         .then((files) => {
             for (const file of files) FS.writeFile("/assets/" + file.path, new Uint8Array(file.bytes));
-            Module.ccall("vantrel_language_ready", null, ["string"], [name]);
+            Module["ccall"]("vantrel_language_ready", null, ["string"], [name]);
         })
         .catch((e) => console.error("the " + name + " language could not be loaded: " + e.message));
 });
@@ -173,7 +173,7 @@ EM_JS(char*, vantrel_audio_state, (), {
 // The play-test level's text the page took from its address, or nothing.
 // clang-format off
 EM_JS(char*, vantrel_playtest_level, (), {
-    const text = Module.playtestLevel;
+    const text = Module["playtestLevel"];
     if (typeof text !== "string") return 0;
     const size = lengthBytesUTF8(text) + 1;
     const out = _malloc(size);
@@ -212,7 +212,8 @@ bool PreparePlaytest(Vantrel::SessionOptions& options, std::string& error) {
 // start-up measurement.
 // clang-format off
 EM_JS(void, vantrel_mark, (const char* name), {
-    if (window.vantrel && window.vantrel.marks) window.vantrel.marks[UTF8ToString(name)] = performance.now();
+    const hook = window["vantrel"];
+    if (hook && hook["marks"]) hook["marks"][UTF8ToString(name)] = performance.now();
 });
 // clang-format on
 

@@ -66,6 +66,13 @@ add_custom_command(OUTPUT "${VANTREL_SITE_ASSETS_STAMP}"
   COMMENT "Preparing the page's assets")
 add_custom_target(vantrel_web_assets DEPENDS "${VANTREL_SITE_ASSETS_STAMP}")
 
+# The developer's tools (src/devtools: a fly camera, mesh bounds, closest points) are for the desktop
+# build; no scene or code of the game names them, so the player's page goes without them.
+# (An object library needs a source: an empty one stands in.)
+if(NOT EXISTS "${CMAKE_BINARY_DIR}/devtools-left-out.cpp")
+  file(WRITE "${CMAKE_BINARY_DIR}/devtools-left-out.cpp" "// The page has no developer's tools.\n")
+endif()
+set_property(TARGET vantrel_devtools PROPERTY SOURCES "${CMAKE_BINARY_DIR}/devtools-left-out.cpp")
 add_executable(vantrel_web "${CMAKE_CURRENT_LIST_DIR}/WebMain.cpp")
 set_target_properties(vantrel_web PROPERTIES OUTPUT_NAME vantrel SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/app/web" LINK_DEPENDS "${VANTREL_SITE_ASSETS_STAMP}")
@@ -78,16 +85,50 @@ target_link_options(vantrel_web PRIVATE
   -sINITIAL_MEMORY=33554432
   -sEXPORTED_FUNCTIONS=_main,_vantrel_query,_vantrel_daily,_vantrel_set_language,_vantrel_language_ready,_malloc,_free
   -sEXPORTED_RUNTIME_METHODS=ccall
-  # app/web/vantrel.js.symbols: the names of the wasm's functions, for web/tests/size.mjs and for
-  # reading a stack trace from the field. The page does not ship it.
-  --emit-symbol-map
   "--preload-file=${VANTREL_SITE_ASSETS}@/assets"
   # The small allocator: the game allocates mostly at a level's load, where dlmalloc's speed is not
   # what the player waits on, and dlmalloc is three times its code.
-  -sMALLOC=emmalloc)
+  -sMALLOC=emmalloc
+  # Numbers read without the C library's long double reader (src/platform/compat/BrowserStrtod.cpp).
+  -Wl,--wrap=strtod -Wl,--wrap=strtof)
 # The optimiser's passes repeated until they shrink nothing more (about 3 KB of the smallest build).
 if(VANTREL_WEB_OPT STREQUAL "-Oz")
   target_link_options(vantrel_web PRIVATE -sBINARYEN_EXTRA_PASSES=--converge)
+endif()
+# app/web/vantrel.js.symbols: the names of the wasm's functions, for web/tests/size.mjs and for reading
+# a stack trace from the field. The page does not ship it. emscripten optimises the wasm before it drops
+# what the glue does not use; one more run of the optimiser over the finished file takes what that left
+# (about 1.5 KB gzip). The link keeps the functions' names for it; the run writes the map from them, and
+# app/web/StripWasmNames.cjs leaves them out of the page's copy.
+find_program(VANTREL_WASM_OPT wasm-opt)
+if(VANTREL_WEB_OPT STREQUAL "-Oz" AND VANTREL_WASM_OPT AND VANTREL_NODE)
+  target_link_options(vantrel_web PRIVATE --profiling-funcs)
+  add_custom_command(TARGET vantrel_web POST_BUILD
+    COMMAND "${VANTREL_WASM_OPT}" vantrel.wasm -g -Oz --symbolmap=vantrel.js.symbols -o vantrel.named.wasm
+    COMMAND "${VANTREL_NODE}" "${CMAKE_CURRENT_LIST_DIR}/StripWasmNames.cjs" vantrel.named.wasm vantrel.wasm
+    COMMAND ${CMAKE_COMMAND} -E rm vantrel.named.wasm
+    WORKING_DIRECTORY "${CMAKE_BINARY_DIR}/app/web"
+    COMMENT "Optimising the finished wasm once more")
+else()
+  target_link_options(vantrel_web PRIVATE --emit-symbol-map)
+endif()
+# Runtime pieces the page never uses: the page sets only these of the glue's Module fields (its own
+# fields, such as onGameReady, are read by name and stay), no code is made from text at run time, and
+# every browser with WebGL 2 has TextDecoder and needs none of the glue's fallbacks for older ones.
+target_link_options(vantrel_web PRIVATE
+  "-sINCOMING_MODULE_JS_API=canvas,print,printErr,setStatus,onRuntimeInitialized,onAbort,preRun,postRun,locateFile,monitorRunDependencies"
+  -sDYNAMIC_EXECUTION=0 -sTEXTDECODER=2 -sGL_TRACK_ERRORS=0 -sHTML5_SUPPORT_DEFERRING_USER_SENSITIVE_REQUESTS=0
+  -sMIN_CHROME_VERSION=85 -sMIN_EDGE_VERSION=85 -sMIN_FIREFOX_VERSION=79 -sMIN_SAFARI_VERSION=150000)
+# The glue through the Closure Compiler (scripts/build-web installs it from app/web/closure): it drops
+# what the page never calls and shortens the runtime's own property names (about a fifth of the glue).
+# JavaScript of ours inside the game reaches the page's objects by quoted names, which it keeps.
+set(VANTREL_CLOSURE_COMPILER "" CACHE FILEPATH "google-closure-compiler for the page's JS glue (none: terser alone)")
+if(VANTREL_CLOSURE_COMPILER AND EXISTS "${VANTREL_CLOSURE_COMPILER}" AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+  target_link_options(vantrel_web PRIVATE --closure 1)
+  set_target_properties(vantrel_web PROPERTIES
+    CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;EM_CLOSURE_COMPILER=${VANTREL_CLOSURE_COMPILER}")
+elseif(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+  message(WARNING "No Closure Compiler (scripts/build-web installs it): the page's JS glue is larger")
 endif()
 
 # The JS glue goes to the page minified (app/web/MinifyJs.cjs); without node it goes as emscripten wrote it.
@@ -132,6 +173,15 @@ endif()
 if(NOT VANTREL_WEB_OPT MATCHES "^-O[sz]$")
   set_source_files_properties("${CMAKE_SOURCE_DIR}/src/game/CancellableMethodsPack.cpp" PROPERTIES COMPILE_OPTIONS "-Os")
 endif()
+
+# The browser's own strtod and strtof, checked under node by web/tests/strtod.test.mjs.
+add_executable(vantrel_web_strtod_check "${CMAKE_CURRENT_LIST_DIR}/StrtodCheck.cpp"
+  "${CMAKE_SOURCE_DIR}/src/platform/compat/BrowserStrtod.cpp")
+set_target_properties(vantrel_web_strtod_check PROPERTIES OUTPUT_NAME strtod-check SUFFIX ".js"
+  RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/checks")
+vantrel_warnings(vantrel_web_strtod_check)
+target_link_options(vantrel_web_strtod_check PRIVATE -sENVIRONMENT=node -sSINGLE_FILE=1 -Wl,--wrap=strtod -Wl,--wrap=strtof)
+add_dependencies(vantrel_web_site vantrel_web_strtod_check)
 
 # The level editor beside the game (app/web/editor).
 include("${CMAKE_CURRENT_LIST_DIR}/editor/EditorPage.cmake")

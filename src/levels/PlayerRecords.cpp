@@ -1,6 +1,7 @@
 #include "levels/PlayerRecords.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <vector>
 
@@ -24,7 +25,9 @@ void KeepAside(Platform::PreferenceStore& store, const std::string& key, const s
     const std::time_t now = std::time(nullptr);
     std::tm parts{};
     localtime_r(&now, &parts);
-    std::strftime(stamp, sizeof(stamp), "%Y%m%d-%H%M%S", &parts);
+    // As the preference store stamps its own copies, without strftime (JavaScript in the browser).
+    std::snprintf(stamp, sizeof(stamp), "%04d%02d%02d-%02d%02d%02d", parts.tm_year + 1900, parts.tm_mon + 1,
+                  parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
     std::string copyKey = prefix + stamp;
     for (int n = 2; store.HasKey(copyKey); ++n) copyKey = prefix + stamp + "-" + std::to_string(n);
     store.SetString(copyKey, text);

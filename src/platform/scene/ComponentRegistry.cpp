@@ -21,16 +21,19 @@ Tables& Get() {
 }
 }  // namespace
 
-void ComponentRegistry::Add(Entry entry, const std::type_info& info) {
+bool ComponentRegistry::Add(const char* typeName, const std::type_info& info,
+                            std::shared_ptr<Component> (*create)()) {
     auto& t = Get();
+    Entry entry{typeName, std::type_index(info), create};
     if (t.byName.count(entry.name)) {
         Log::Error("component type '" + entry.name + "' is registered twice");
-        return;
+        return true;
     }
     t.nameByType[entry.type] = entry.name;
     std::string name = entry.name;
     // Map nodes never move, so the entry's address stays valid for the table by type_info.
     t.byInfo[&info] = &t.byName.emplace(std::move(name), std::move(entry)).first->second;
+    return true;
 }
 
 const ComponentRegistry::Entry* ComponentRegistry::Find(std::string_view name) {

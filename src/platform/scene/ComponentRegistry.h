@@ -24,11 +24,16 @@ public:
     };
 
     template <class T>
+    static std::shared_ptr<Component> Create() {
+        return std::make_shared<T>();
+    }
+
+    // Each registration is one call: the entry is made inside Add, not at every registering site
+    // (well over a hundred of them run at start).
+    template <class T>
     static bool Register(const char* name) {
         static_assert(std::is_base_of_v<Component, T>);
-        Add(Entry{name, typeid(T), []() -> std::shared_ptr<Component> { return std::make_shared<T>(); }},
-            typeid(T));
-        return true;
+        return Add(name, typeid(T), &Create<T>);
     }
 
     static const Entry* Find(std::string_view name);
@@ -38,7 +43,7 @@ public:
     static std::vector<std::string> Names();
 
 private:
-    static void Add(Entry entry, const std::type_info& info);
+    static bool Add(const char* name, const std::type_info& info, std::shared_ptr<Component> (*create)());
 };
 
 }  // namespace Platform

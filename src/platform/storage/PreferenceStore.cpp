@@ -46,7 +46,10 @@ std::string TimeStamp() {
     localtime_r(&now, &parts);
 #endif
     char text[32];
-    std::strftime(text, sizeof(text), "%Y%m%d-%H%M%S", &parts);
+    // Formatted by hand: the browser's C library does strftime in its JavaScript glue, all of it for
+    // this one fixed format.
+    std::snprintf(text, sizeof(text), "%04d%02d%02d-%02d%02d%02d", parts.tm_year + 1900, parts.tm_mon + 1,
+                  parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
     return text;
 }
 
