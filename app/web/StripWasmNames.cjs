@@ -4,37 +4,29 @@
 "use strict";
 const fs = require("fs");
 const [input, output] = process.argv.slice(2);
+const { WasmReader } = require("./WasmReader.cjs");
 const wasm = fs.readFileSync(input);
-if (wasm.readUInt32LE(0) !== 0x6d736100) {
+const r = new WasmReader(wasm);
+if (!r.isWasm()) {
   console.error(`StripWasmNames: ${input} is not a wasm file`);
   process.exit(1);
 }
-let at = 8;
-const leb = () => {
-  let value = 0, shift = 0, byte;
-  do {
-    byte = wasm[at++];
-    value += (byte & 0x7f) * 2 ** shift;
-    shift += 7;
-  } while (byte & 0x80);
-  return value;
-};
 const kept = [wasm.subarray(0, 8)];
-while (at < wasm.length) {
-  const start = at;
-  const id = wasm[at++];
-  const size = leb();
-  const end = at + size;
+while (r.at < wasm.length) {
+  const start = r.at;
+  const id = wasm[r.at++];
+  const size = r.leb();
+  const end = r.at + size;
   if (end > wasm.length) {
     console.error(`StripWasmNames: ${input} ends inside a section`);
     process.exit(1);
   }
   let drop = false;
   if (id === 0) {
-    const length = leb();
-    drop = wasm.toString("utf8", at, at + length) === "name";
+    const length = r.leb();
+    drop = wasm.toString("utf8", r.at, r.at + length) === "name";
   }
   if (!drop) kept.push(wasm.subarray(start, end));
-  at = end;
+  r.at = end;
 }
 fs.writeFileSync(output, Buffer.concat(kept));

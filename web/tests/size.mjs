@@ -9,6 +9,9 @@ import fs from "node:fs";
 import path from "node:path";
 import zlib from "node:zlib";
 import { execFileSync } from "node:child_process";
+import { createRequire } from "node:module";
+
+const { WasmReader } = createRequire(import.meta.url)("../../app/web/WasmReader.cjs");
 
 const build = path.resolve(process.argv[2] || "build/web");
 const top = Number(process.argv[3] || 25);
@@ -41,46 +44,38 @@ for (const [title, names] of groups) {
 
 // The wasm's sections and the body size of each function.
 const wasm = fs.readFileSync(path.join(site, "vantrel.wasm"));
-let at = 8;
-const leb = () => {
-  let value = 0, shift = 0, byte;
-  do {
-    byte = wasm[at++];
-    value += (byte & 0x7f) * 2 ** shift;
-    shift += 7;
-  } while (byte & 0x80);
-  return value;
-};
+const r = new WasmReader(wasm);
+const leb = () => r.leb();
 const SECTION = ["custom", "type", "import", "function", "table", "memory", "global", "export", "start", "element",
                  "code", "data", "data count"];
 const sections = [];
 let importedFunctions = 0;
 const bodies = [];
-while (at < wasm.length) {
-  const id = wasm[at++];
+while (r.at < wasm.length) {
+  const id = wasm[r.at++];
   const size = leb();
-  const start = at;
+  const start = r.at;
   sections.push({ name: SECTION[id] || `section ${id}`, size, bytes: wasm.subarray(start, start + size) });
   if (id === 2) {
     for (let n = leb(); n > 0; --n) {
       for (let part = 0; part < 2; ++part) { // module and field names
         const length = leb();
-        at += length;
+        r.at += length;
       }
-      const kind = wasm[at++];
+      const kind = wasm[r.at++];
       if (kind === 0) { leb(); ++importedFunctions; }
-      else if (kind === 1) { at++; const flags = leb(); leb(); if (flags & 1) leb(); }
+      else if (kind === 1) { r.at++; const flags = leb(); leb(); if (flags & 1) leb(); }
       else if (kind === 2) { const flags = leb(); leb(); if (flags & 1) leb(); }
-      else if (kind === 3) { at += 2; }
+      else if (kind === 3) { r.at += 2; }
     }
   } else if (id === 10) {
     for (let n = leb(); n > 0; --n) {
       const bodySize = leb();
-      bodies.push({ start: at, size: bodySize });
-      at += bodySize;
+      bodies.push({ start: r.at, size: bodySize });
+      r.at += bodySize;
     }
   }
-  at = start + size;
+  r.at = start + size;
 }
 console.log("\nvantrel.wasm by section      raw     gzip");
 for (const s of sections) console.log(`  ${s.name.padEnd(22)} ${kb(s.size)} ${kb(gzip(s.bytes))}`);
