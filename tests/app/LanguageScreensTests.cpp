@@ -19,13 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "game/DailyKeeper.h"
 #include "game/HintGiver.h"
 #include "game/LanguageChoice.h"
 #include "game/LevelMap.h"
 #include "game/PlayerSettings.h"
 #include "game/TeachingCards.h"
-#include "levels/LevelSolver.h"
 #include "levels/LevelsStorage.h"
 #include "platform/app/WindowApp.h"
 #include "platform/engine/Engine.h"
@@ -373,21 +371,11 @@ TEST_P(LanguageScreens, EveryMomentFitsItsElements) {
     run->Step(0.5f);
 
     // The day's level, played to its win card with the streak.
-    ::setenv("VANTREL_TODAY", "2027-01-06", 1);
-    run->Game().GetObject().GetComponent<Vantrel::DailyKeeper>()->PlayDay(
-        *Vantrel::Levels::ParseDate("2027-01-06"));
-    ::unsetenv("VANTREL_TODAY");
-    ASSERT_TRUE(run->Until(
-        [&] { return run->Game().State() == GameState::WaitingForStart && !run->Game().IsLoading(); }));
+    ASSERT_TRUE(run->PlayDay("2027-01-06"));
     run->Step(1.0f);
     Moment("daily-level");
-    const auto grid = run->Game().CurrentLevelConfig()->Grid();
-    ASSERT_TRUE(grid);
     std::string error;
-    ASSERT_TRUE(run->Driver().RunScript(
-        Vantrel::Levels::MovesToString(Vantrel::Levels::SolveLevel(*grid).moves), error))
-        << error;
-    ASSERT_TRUE(run->Until([&] { return run->Open<WinPanel>(); }, 3.0f));
+    ASSERT_TRUE(run->PlayToWin(error)) << error;
     run->Step(1.5f);
     Moment("daily-win");
     std::vector<std::string> streaks;

@@ -19,7 +19,6 @@
 
 #include "field/BaseBlock.h"
 #include "field/Field.h"
-#include "game/DailyKeeper.h"
 #include "game/HintGiver.h"
 #include "game/LanguageChoice.h"
 #include "game/LevelMap.h"
@@ -29,7 +28,6 @@
 #include "game/WinnabilityWatch.h"
 #include "levels/Level.h"
 #include "levels/LevelConfig.h"
-#include "levels/LevelSolver.h"
 #include "levels/LevelsStorage.h"
 #include "levels/Stage.h"
 #include "platform/app/WindowApp.h"
@@ -600,22 +598,12 @@ TEST_F(Screens, TheLevelMapOnEveryScreenShape) {
 TEST_F(Screens, TheDaysLevelWinCardWithTheStreak) {
     Open();
     if (!app) return;
-    ::setenv("VANTREL_TODAY", "2027-01-06", 1);
-    run->Game().GetObject().GetComponent<Vantrel::DailyKeeper>()->PlayDay(
-        *Vantrel::Levels::ParseDate("2027-01-06"));
-    ::unsetenv("VANTREL_TODAY");
-    ASSERT_TRUE(run->Until(
-        [&] { return run->Game().State() == GameState::WaitingForStart && !run->Game().IsLoading(); }));
+    ASSERT_TRUE(run->PlayDay("2027-01-06"));
     EXPECT_STREQ(Vantrel::PlayModeKeeper::ModeNameOf(run->Game()), "daily");
     run->Step(1.0f);
     Shot("daily-level");
-    const auto grid = run->Game().CurrentLevelConfig()->Grid();
-    ASSERT_TRUE(grid);
     std::string error;
-    ASSERT_TRUE(run->Driver().RunScript(
-        Vantrel::Levels::MovesToString(Vantrel::Levels::SolveLevel(*grid).moves), error))
-        << error;
-    ASSERT_TRUE(run->Until([&] { return run->Open<WinPanel>(); }, 3.0f));
+    ASSERT_TRUE(run->PlayToWin(error)) << error;
     run->Step(1.5f);
     const Image card = Shot("daily-win-card");
     const auto* pill = GameRun::FindShown("StreakPill", "WinPanel");

@@ -137,6 +137,13 @@ public:
     // Presses a button of the UI by its object name (the first one that is on screen and interactable).
     bool Press(const std::string& buttonName, const std::string& underPanel);
 
+    // Plays the day's level of `date` (YYYY-MM-DD) as the day's button does on that day, and waits
+    // until it is loaded and waits for its first tap.
+    bool PlayDay(const std::string& date);
+    // Plays the current level's shortest solution and waits for the win card; false, with why in
+    // `error`, when there is no solution to play or no card comes.
+    bool PlayToWin(std::string& error);
+
 private:
     std::filesystem::path _dir;
     std::unique_ptr<Vantrel::Driver::HeadlessDriver> _driver;
@@ -149,7 +156,14 @@ inline constexpr glm::vec2 DOWN{0.0f, -240.0f};
 
 }  // namespace PresentationTests
 
+#include <cstdlib>
+
+#include "game/DailyKeeper.h"
+#include "levels/LevelConfig.h"
+#include "levels/LevelDaily.h"
+#include "levels/LevelSolver.h"
 #include "platform/ui/Button.h"
+#include "presentation/ui/GamePanels.h"
 
 inline bool PresentationTests::GameRun::Press(const std::string& buttonName, const std::string& underPanel) {
     Platform::Button* target = nullptr;
@@ -165,5 +179,32 @@ inline bool PresentationTests::GameRun::Press(const std::string& buttonName, con
         });
     if (!target) return false;
     target->Press();
+    return true;
+}
+
+inline bool PresentationTests::GameRun::PlayDay(const std::string& date) {
+    const auto day = Vantrel::Levels::ParseDate(date);
+    auto* keeper = Game().GetObject().GetComponent<Vantrel::DailyKeeper>();
+    if (!day || !keeper) return false;
+    ::setenv("VANTREL_TODAY", date.c_str(), 1);
+    keeper->PlayDay(*day);
+    ::unsetenv("VANTREL_TODAY");
+    return Until(
+        [this] { return Game().State() == Vantrel::GameState::WaitingForStart && !Game().IsLoading(); });
+}
+
+inline bool PresentationTests::GameRun::PlayToWin(std::string& error) {
+    const auto* config = Game().CurrentLevelConfig();
+    const auto grid = config ? config->Grid() : std::nullopt;
+    if (!grid) {
+        error = "the level has no grid to solve";
+        return false;
+    }
+    if (!Driver().RunScript(Vantrel::Levels::MovesToString(Vantrel::Levels::SolveLevel(*grid).moves), error))
+        return false;
+    if (!Until([this] { return Open<Pellomar::UI::Panels::WinPanel>(); }, 3.0f)) {
+        error = "the solution played, but no win card came";
+        return false;
+    }
     return true;
 }
