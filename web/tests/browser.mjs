@@ -147,6 +147,17 @@ export class Touch {
   }
 }
 
+// A mouse drag in the level editor from one square of its board to another ([column, row]), in four
+// steps; `ed.square(col, row)` gives a square's middle on the page.
+export async function dragSquares(page, ed, from, to) {
+  const a = await ed.square(...from);
+  const b = await ed.square(...to);
+  await page.mouse.move(a.x, a.y);
+  await page.mouse.down();
+  for (let i = 1; i <= 4; ++i) await page.mouse.move(a.x + ((b.x - a.x) * i) / 4, a.y + ((b.y - a.y) * i) / 4);
+  await page.mouse.up();
+}
+
 export async function screenshot(page, name) {
   fs.mkdirSync(outputDir, { recursive: true });
   const file = path.join(outputDir, `${name}.png`);

@@ -6,7 +6,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
-import { openBrowser, repoRoot, screenshot } from "./browser.mjs";
+import { dragSquares as drag, openBrowser, repoRoot, screenshot } from "./browser.mjs";
 
 const CATALOGUES = path.join(repoRoot, "assets", "locale", "editor");
 const catalogue = (code) => JSON.parse(fs.readFileSync(path.join(CATALOGUES, code + ".json"), "utf8"));
@@ -50,15 +50,6 @@ async function paste(page, ed, text) {
   await page.fill("#paste-text", text);
   await page.click("#paste-open");
   return ed.settled((v, want) => v.text === want, text);
-}
-
-async function drag(page, ed, from, to) {
-  const a = await ed.square(...from);
-  const b = await ed.square(...to);
-  await page.mouse.move(a.x, a.y);
-  await page.mouse.down();
-  for (let i = 1; i <= 4; ++i) await page.mouse.move(a.x + ((b.x - a.x) * i) / 4, a.y + ((b.y - a.y) * i) / 4);
-  await page.mouse.up();
 }
 
 async function desktop(t) {

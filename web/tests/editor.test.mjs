@@ -5,7 +5,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
-import { frames, openBrowser, repoRoot, screenshot, Touch, waitReady, waitUntil } from "./browser.mjs";
+import { dragSquares as drag, frames, openBrowser, repoRoot, screenshot, Touch, waitReady, waitUntil } from "./browser.mjs";
 
 // The same files `vantrel-levels check` reads in the native suite.
 const FIXTURES = path.join(repoRoot, "tests", "levels", "editor", "drawn", "levels");
@@ -44,15 +44,6 @@ function editor(page) {
     },
     count: () => page.evaluate(() => window.vantrelEditor.verdicts),
   };
-}
-
-async function drag(page, ed, from, to) {
-  const a = await ed.square(...from);
-  const b = await ed.square(...to);
-  await page.mouse.move(a.x, a.y);
-  await page.mouse.down();
-  for (let i = 1; i <= 4; ++i) await page.mouse.move(a.x + ((b.x - a.x) * i) / 4, a.y + ((b.y - a.y) * i) / 4);
-  await page.mouse.up();
 }
 
 async function clickSquare(page, ed, col, row, options = {}) {
