@@ -1,8 +1,6 @@
 #include "levels/PlayerRecords.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <ctime>
 #include <vector>
 
 #include "levels/LevelDaily.h"
@@ -21,13 +19,7 @@ void KeepAside(Platform::PreferenceStore& store, const std::string& key, const s
     // Said and kept once: a copy of the same text already there means the player has been told.
     for (const std::string& existing : store.Keys())
         if (existing.starts_with(prefix) && store.GetString(existing) == text) return;
-    char stamp[32];
-    const std::time_t now = std::time(nullptr);
-    std::tm parts{};
-    localtime_r(&now, &parts);
-    // As the preference store stamps its own copies, without strftime (JavaScript in the browser).
-    std::snprintf(stamp, sizeof(stamp), "%04d%02d%02d-%02d%02d%02d", parts.tm_year + 1900, parts.tm_mon + 1,
-                  parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
+    const std::string stamp = Platform::PreferenceStore::TimeStamp();
     std::string copyKey = prefix + stamp;
     for (int n = 2; store.HasKey(copyKey); ++n) copyKey = prefix + stamp + "-" + std::to_string(n);
     store.SetString(copyKey, text);

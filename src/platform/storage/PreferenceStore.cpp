@@ -37,22 +37,6 @@ PreferenceStore* g_current = nullptr;
 
 std::string ErrnoText(int error) { return std::strerror(error); }
 
-std::string TimeStamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm parts{};
-#ifdef _WIN32
-    localtime_s(&parts, &now);
-#else
-    localtime_r(&now, &parts);
-#endif
-    char text[32];
-    // Formatted by hand: the browser's C library does strftime in its JavaScript glue, all of it for
-    // this one fixed format.
-    std::snprintf(text, sizeof(text), "%04d%02d%02d-%02d%02d%02d", parts.tm_year + 1900, parts.tm_mon + 1,
-                  parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
-    return text;
-}
-
 // Makes a finished rename survive power loss: the directory entry itself must reach the disk.
 void SyncDirectory(const std::filesystem::path& directory) {
 #ifndef _WIN32
@@ -594,6 +578,22 @@ bool PreferenceStore::Save() {
     SyncDirectory(_directory);
     _lastWriteFailure.clear();
     return true;
+}
+
+std::string PreferenceStore::TimeStamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm parts{};
+#ifdef _WIN32
+    localtime_s(&parts, &now);
+#else
+    localtime_r(&now, &parts);
+#endif
+    char text[32];
+    // Formatted by hand: the browser's C library does strftime in its JavaScript glue, all of it for
+    // this one fixed format.
+    std::snprintf(text, sizeof(text), "%04d%02d%02d-%02d%02d%02d", parts.tm_year + 1900, parts.tm_mon + 1,
+                  parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
+    return text;
 }
 
 PreferenceStore& PreferenceStore::Current() {

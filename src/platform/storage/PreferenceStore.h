@@ -85,6 +85,10 @@ public:
     static PreferenceStore& Current();
     static void SetCurrent(PreferenceStore* store);
 
+    // The local time as the store names the copies it keeps aside ("20270103-014500"), for records
+    // that keep their own damaged texts aside beside them.
+    static std::string TimeStamp();
+
 private:
     void Load();
     bool ClaimDirectory();
